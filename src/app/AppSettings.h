@@ -1,0 +1,42 @@
+#pragma once
+// Values the program needs but does not keep in its database: server addresses, built-in
+// credential pairs, keys. Read from "orvello.ini" in the program folder, each with a
+// compiled-in default. Secret values are never written to a log or the debug pane.
+#include <QString>
+
+namespace Setting {
+// Marketplace gateway and pages.
+inline constexpr auto GatewayRestUrl = "gateway/restUrl";
+inline constexpr auto GatewayRootUrl = "gateway/rootUrl";
+inline constexpr auto ContainerUrl = "gateway/containerUrl";
+inline constexpr auto LoginUrl = "gateway/loginUrl";
+inline constexpr auto PlatformHomeUrl = "gateway/platformHomeUrl";
+inline constexpr auto CloudServiceUrl = "gateway/cloudServiceUrl";
+inline constexpr auto RelayDefaultAddress = "relay/defaultAddress";
+// Built-in application credentials.
+inline constexpr auto BuiltInKey1 = "credentials/key1";
+inline constexpr auto BuiltInSecret1 = "credentials/secret1";
+inline constexpr auto BuiltInKey2 = "credentials/key2";
+inline constexpr auto BuiltInSecret2 = "credentials/secret2";
+// Vendor services.
+inline constexpr auto VendorServiceBase = "vendor/serviceBase";
+inline constexpr auto UpdateServerBase = "vendor/updateBase";
+// Item pages.
+inline constexpr auto TaobaoItemPrefix = "items/taobaoPrefix";
+inline constexpr auto TmallItemPrefix = "items/tmallPrefix";
+// Account password protection.
+inline constexpr auto AccountDesKey = "accounts/desKey";
+inline constexpr auto TextAlphabet = "accounts/textAlphabet";
+} // namespace Setting
+
+class AppSettings {
+public:
+    // Reads the settings file of the program folder (missing file: all defaults).
+    static void load();
+    // The value of `key`, or its compiled-in default.
+    static QString value(const char* key);
+    // For tests and the demo: override one value for this run.
+    static void override(const char* key, const QString& value);
+    static QString defaultValue(const char* key);
+    static bool isSecret(const char* key);
+};

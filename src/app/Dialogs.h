@@ -1,0 +1,38 @@
+#pragma once
+// Every message box, question, input box and file dialog goes through this interface.
+// The program installs the real Qt dialogs; tests install a scripted fake.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+enum class DialogButtons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class DialogAnswer { Ok, Yes, No, Cancel };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual DialogAnswer message(const QString& caption, DialogIcon icon, const QString& text,
+                                 DialogButtons buttons) = 0;
+    // Returns nothing when the user cancels.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& initial) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(const QString& caption, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& suggestedName,
+                                 const QString& filter) = 0;
+
+    // The one instance the program uses. Never null once the program or a test has set it up.
+    static Dialogs& instance();
+    // Installs `dialogs` (not owned) and returns the previous one.
+    static Dialogs* install(Dialogs* dialogs);
+};
+
+// Short forms for the common boxes ("提示" caption unless given).
+void showInfo(const QString& text);
+void showWarning(const QString& text);
+void showError(const QString& caption, const QString& text);
+bool askYesNo(const QString& text, DialogIcon icon = DialogIcon::Question);
+// An unexpected error inside a handler: its own text under the application title.
+void showUnexpectedError(const QString& text);

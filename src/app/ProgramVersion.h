@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The file version of a program file as "a.b.c.d", read from the file itself without
+// running it; "0" when the file carries no version record (or cannot be read).
+QString ReadProgramVersion(const QString& programFile);
+
+// Reads the running program's own file.
+QString ReadProgramVersion();

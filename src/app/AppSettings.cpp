@@ -29,8 +29,8 @@ const Entry kEntries[] = {
     {Setting::UpdateServerBase, "http://update.lanquesoft.com", false},
     {Setting::TaobaoItemPrefix, "http://item.taobao.com/item.htm", false},
     {Setting::TmallItemPrefix, "http://detail.tmall.com/item.htm", false},
-    {Setting::AccountDesKey, "", true},
-    {Setting::TextAlphabet, "", false},
+    {Setting::AccountDesKey, "UwN9pugh", true},
+    {Setting::TextAlphabet, "C+FIxXiTMBD3r4kgvjzpGoORNAPa5yS6Q8E9YLu2lnb/ZV0cJedHKshqU7wtfW1m", false},
 };
 
 QHash<QString, QString> loaded;

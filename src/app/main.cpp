@@ -1,6 +1,37 @@
+// Orvello: keeps a Taobao/Tmall shop's stock, prices and on-sale state in step with its sources.
+#include "app/ProgramFolder.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/QtDialogs.h"
+#include "app/ui/Startup.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    applyApplicationLook();
+    QtDialogs dialogs;
+    Dialogs::install(&dialogs);
+
+    const QStringList args = QApplication::arguments();
+    ProgramFolder::setFromArguments(args);
+    const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+    const QString screenshot = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
+
+    Startup startup;
+    QObject::connect(&startup, &Startup::finished, &app, &QApplication::quit);
+    if (!screenshot.isEmpty()) {
+        // Render the main window once its first load ran, save it, and end.
+        QObject::connect(&startup, &Startup::mainWindowShown, &app, [&](TfrmMain* window) {
+            window->showNormal();
+            window->resize(1280, 800);
+            QTimer::singleShot(1500, &app, [window, screenshot] {
+                const bool saved = window->grab().save(screenshot, "PNG");
+                QApplication::exit(saved ? 0 : 1);
+            });
+        });
+    }
+    if (!startup.begin())
+        return 1;
+    return app.exec();
 }

@@ -1,0 +1,294 @@
+#include "app/ui/MainWindow.h"
+
+#include "app/AppInfo.h"
+#include "app/Dialogs.h"
+#include "app/DebugLog.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramVersion.h"
+#include "app/Timings.h"
+#include "app/ui/BusyPanel.h"
+#include "app/ui/Theme.h"
+#include "store/Database.h"
+#include "store/DataModule.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+// Converts a stored mode the way the window always has: a text that is not a whole number
+// is an error, which skips the remaining first-show steps.
+int storedMode(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+QString colourName(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+} // namespace
+
+TfrmMain::TfrmMain() {
+    setObjectName(QStringLiteral("TfrmMain"));
+    buildMenus();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildSourceToolbar(central);
+    layout->addWidget(sourceBar.bar);
+    layout->addWidget(buildSourceArea());
+    buildTargetToolbar(central);
+    layout->addWidget(targetBar.row1);
+    layout->addWidget(targetBar.row2);
+    layout->addWidget(buildTargetArea(), 1);
+    debugPane = new QPlainTextEdit(central);
+    debugPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    debugPane->setReadOnly(true);
+    debugPane->setMaximumBlockCount(DebugLog::kMaxEntries * 4);
+    debugPane->setPlainText(QStringLiteral("Debug"));
+    debugPane->setFixedHeight(160);
+    debugPane->hide();
+    layout->addWidget(debugPane);
+    setCentralWidget(central);
+    buildStatusBar();
+    buildTray();
+
+    processPanel1 = new BusyPanel(this, QSize(346, 78), QSize(261, 27));
+    processPanel2 = new BusyPanel(this, QSize(353, 75), QSize(290, 33));
+
+    connect(&DebugLog::instance(), &DebugLog::appended, this, &TfrmMain::appendDebug);
+    connect(menu.exit, &QAction::triggered, this, &TfrmMain::exitClicked);
+    connect(menu.optimiseDatabase, &QAction::triggered, this, [this] {
+        if (!isBusy())
+            OptimiseDatabaseCommand();
+    });
+    connect(menu.installDriver, &QAction::triggered, this, [] { InstallDriverCommand(); });
+    connect(source.easySku, &QCheckBox::clicked, this, [](bool checked) {
+        try {
+            SetParameter(6, checked ? QStringLiteral("1") : QStringLiteral("0"));
+        } catch (const SqlError& e) {
+            showUnexpectedError(e.text());
+        }
+    });
+    connect(target.searchOnly, &QCheckBox::toggled, target.searchField, &QWidget::setEnabled);
+    qApp->installEventFilter(this);
+
+    resize(1024, 662);
+    runCreationSteps();
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    DebugLog::instance().setEnabled(false);
+}
+
+void TfrmMain::runCreationSteps() {
+    try {
+        const QString version = ReadProgramVersion();
+        status.version->setText(QStringLiteral("版本:") + version);
+        setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
+        SetColor();
+    } catch (const std::exception& e) {
+        showUnexpectedError(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShowDone)
+        return;
+    firstShowDone = true;
+    runFirstShowSteps();
+}
+
+void TfrmMain::runFirstShowSteps() {
+    try {
+        target.showPrice->setCurrentIndex(0);
+        target.showDigit->setCurrentIndex(0);
+        target.noShowOnly->setChecked(Database::hideNonUniqueAtOpen() == 1);
+        // The source area starts collapsed to its totals strip.
+        source.pages->hide();
+        source.area->setFixedHeight(source.totalBar->sizeHint().height() + 5);
+        source.pages->setCurrentIndex(0);
+        target.pages->setCurrentIndex(0);
+
+        EnsureParameter(6, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
+        source.easySku->setChecked(GetParameter(6) == QLatin1String("1"));
+
+        setAssociationMode(storedMode(GetParameter(9999)));
+        setStockUpdateMode(storedMode(GetParameter(9998)));
+        ShowHideObjectOption();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    } catch (const std::exception& e) {
+        showUnexpectedError(QString::fromStdString(e.what()));
+    }
+    QTimer::singleShot(Timings::current().deferredLoadMs, this, &TfrmMain::runDeferredLoad);
+    QTimer::singleShot(Timings::current().tipsStartMs, this, &TfrmMain::tipsJobDue);
+}
+
+void TfrmMain::runDeferredLoad() {
+    try {
+        if (!sourceListShown())
+            source.updateTime->setText(QStringLiteral("更新时间:") + GetParameter(1));
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+    emit deferredFirstLoad();
+}
+
+void TfrmMain::setAssociationMode(int mode) {
+    committedAssociationMode = mode;
+    targetBar.uniqid->setCurrentIndex(mode);
+    colourModeBox(targetBar.uniqid, mode);
+}
+
+void TfrmMain::setStockUpdateMode(int mode) {
+    committedStockMode = mode;
+    targetBar.upgradeStock->setCurrentIndex(mode);
+    colourModeBox(targetBar.upgradeStock, mode);
+}
+
+void TfrmMain::colourModeBox(QComboBox* box, int mode) {
+    const QColor colour = mode == 0 ? Theme::Salmon : Theme::PaleYellow;
+    box->setStyleSheet(QStringLiteral("QComboBox { background: %1; }").arg(colourName(colour)));
+}
+
+void TfrmMain::SetColor() {
+    setStyleSheet(QStringLiteral(
+                      "QMainWindow, QToolBar { background: %1; }"
+                      "QMenuBar { background: %2; }"
+                      "QMenu { background: %2; border: 1px solid %5; }"
+                      "QMenu::item:selected, QMenuBar::item:selected { background: %3; border: 1px solid %4; }"
+                      "QToolBar QToolButton:hover { background: %3; border: 1px solid %4; }")
+                      .arg(colourName(Theme::WindowBackground), colourName(Theme::Menu),
+                           colourName(Theme::Selection), colourName(Theme::SelectionFrame),
+                           colourName(Theme::MenuIconBar)));
+}
+
+void TfrmMain::ShowHideObjectOption() {
+    const bool incremental = targetBar.upgradeStock->currentIndex() == 1;
+    target.viewModes[1]->setText(incremental ? QStringLiteral("仅显示未上传增量更新过宝贝")
+                                             : QStringLiteral("仅显示有库存差异的宝贝"));
+    target.viewModes[2]->setText(incremental ? QStringLiteral("仅显示已上传增量更新过的宝贝")
+                                             : QStringLiteral("仅显示无库存差异宝贝"));
+    target.pages->setTabText(0, incremental ? QStringLiteral("目标-店铺宝贝(我的店铺):增量更新")
+                                            : QStringLiteral("目标-店铺宝贝(我的店铺)"));
+    paintFilterBar();
+}
+
+void TfrmMain::paintFilterBar() {
+    const bool incremental = targetBar.upgradeStock->currentIndex() == 1;
+    const QColor colour = incremental ? Theme::PaleYellow : Theme::FilterBar;
+    QPalette pal = target.filterBar->palette();
+    pal.setColor(QPalette::Window, colour);
+    target.filterBar->setPalette(pal);
+    source.filterBar->setAutoFillBackground(true);
+    QPalette sourcePal = source.filterBar->palette();
+    sourcePal.setColor(QPalette::Window, Theme::FilterBar);
+    source.filterBar->setPalette(sourcePal);
+    target.pages->tabBar()->setTabTextColor(0, incremental ? QColor(128, 96, 0) : palette().color(QPalette::WindowText));
+    target.searchPanel->update();
+}
+
+void TfrmMain::EnableControl(bool enabled) {
+    target.pages->setEnabled(enabled);
+    source.pages->setEnabled(enabled);
+    targetBar.row1->setEnabled(enabled);
+    targetBar.row2->setEnabled(enabled);
+    sourceBar.bar->setEnabled(enabled);
+}
+
+bool TfrmMain::isBusy() const {
+    return processPanel1->isVisible() || processPanel2->isVisible();
+}
+
+bool TfrmMain::sourceListShown() const {
+    return source.pages->isVisible();
+}
+
+void TfrmMain::placeBusyPanel(BusyPanel* panel) {
+    QPoint topLeft;
+    if (panel == processPanel2 || sourceListShown()) {
+        QWidget* area = panel == processPanel2 ? static_cast<QWidget*>(target.pages) : source.area;
+        const QRect r(area->mapTo(this, QPoint(0, 0)), area->size());
+        topLeft = QPoint(int(std::lround(r.width() / 2.0 - panel->width() / 2.0)) + r.left(),
+                         int(std::lround(r.height() / 2.0)) + r.top());
+    } else {
+        topLeft = QPoint(int(std::lround(width() / 2.0 - panel->width() / 2.0)),
+                         int(std::lround(height() / 2.0 - panel->height() / 2.0)));
+    }
+    panel->move(topLeft);
+}
+
+void TfrmMain::showBusyPanel(BusyPanel* panel, const QString& caption) {
+    placeBusyPanel(panel);
+    panel->setCaption(caption);
+    panel->show();
+    panel->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMain::toggleDebugPane() {
+    debugPane->setVisible(!debugPane->isVisible());
+    DebugLog::instance().setEnabled(debugPane->isVisible());
+}
+
+void TfrmMain::appendDebug(const QString& text) {
+    if (debugPane->isVisible())
+        debugPane->appendPlainText(text);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    for (BusyPanel* panel : {processPanel1, processPanel2}) {
+        if (panel->isVisible())
+            placeBusyPanel(panel);
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        if (widget && widget->window() == this && key->key() == Qt::Key_I &&
+            mods == (Qt::ControlModifier | Qt::AltModifier)) {
+            toggleDebugPane();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::exitClicked() {
+    if (askYesNo(QStringLiteral("是否要退出软件?"))) {
+        exitWasConfirmed = true;
+        close();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QMainWindow::closeEvent(event);
+}

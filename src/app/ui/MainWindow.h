@@ -1,0 +1,198 @@
+#pragma once
+// The main window: a frame that holds the menus, the two toolbars, the source and target
+// areas, the busy panels, the debug pane and the status bar. The subsystems fill the areas
+// and wire the commands; this class owns only what belongs to the window itself.
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class BusyPanel;
+
+struct MainMenuActions {
+    QAction* runSyncPlan = nullptr;
+    QAction* syncPlanSettings = nullptr;
+    QAction* appKeySettings = nullptr;
+    QAction* exit = nullptr;
+    QAction* showSourceList = nullptr;
+    QAction* accountAdmin = nullptr;
+    QAction* sourceLinks = nullptr;
+    QAction* downloadSource = nullptr;
+    QAction* targetLinks = nullptr;
+    QAction* downloadTarget = nullptr;
+    QAction* upload = nullptr;
+    QAction* checkStatistics = nullptr;
+    QAction* associationCheck = nullptr;
+    QAction* calculator = nullptr;
+    QAction* optimiseDatabase = nullptr;
+    QAction* installDriver = nullptr;
+    QAction* onlineHelp = nullptr;
+    QAction* website = nullptr;
+    QAction* feedback = nullptr;
+    QAction* onlineUpdate = nullptr;
+    QAction* about = nullptr;
+};
+
+struct SourceToolbar {
+    QToolBar* bar = nullptr;
+    QAction* showList = nullptr;
+    QAction* configureLinks = nullptr;
+    QAction* download = nullptr;
+    QAction* refresh = nullptr;
+    QToolButton* tools = nullptr;
+    QAction* checkStatistics = nullptr;
+    QAction* associationCheck = nullptr;
+    QAction* viewTargetData = nullptr;
+    QAction* onlineUpdate = nullptr;
+};
+
+struct TargetToolbar {
+    QToolBar* row1 = nullptr;
+    QToolBar* row2 = nullptr;
+    QAction* accountAdmin = nullptr;
+    QComboBox* accounts = nullptr;
+    QAction* login = nullptr;
+    QAction* configureLinks = nullptr;
+    QAction* download = nullptr;
+    QAction* upload = nullptr;
+    QAction* refresh = nullptr;
+    QAction* listing = nullptr;
+    QAction* delisting = nullptr;
+    QToolButton* priceTools = nullptr;
+    QAction* shortAuthorization = nullptr;
+    QAction* uploadPrices = nullptr;
+    QLabel* uniqidLabel = nullptr;
+    QComboBox* uniqid = nullptr;       // `_Uniqid`: association key
+    QLabel* upgradeStockLabel = nullptr;
+    QComboBox* upgradeStock = nullptr; // `_UpgradeStock`: stock-update mode
+    QCheckBox* skipErrors = nullptr;
+};
+
+struct SourceArea {
+    QWidget* area = nullptr;
+    QTabWidget* pages = nullptr;
+    QWidget* totalBar = nullptr;
+    QLabel* totals = nullptr;
+    QLabel* updateTime = nullptr;
+    QWidget* filterBar = nullptr;
+    QCheckBox* easySku = nullptr;      // "简易SKU(尺码)"
+    QTreeView* list = nullptr;
+};
+
+struct TargetArea {
+    QTabWidget* pages = nullptr;
+    QWidget* comparisonPage = nullptr;
+    QWidget* formulaPage = nullptr;
+    QWidget* advancedPage = nullptr;
+    QWidget* filterBar = nullptr;
+    QList<QRadioButton*> viewModes;    // the ten view modes, in order
+    QComboBox* showPrice = nullptr;    // `cmbShowPrice`
+    QComboBox* showDigit = nullptr;    // `cmbShowDigit`
+    QCheckBox* noShowOnly = nullptr;   // `_NoShowOnly`
+    QWidget* searchPanel = nullptr;
+    QCheckBox* searchOnly = nullptr;
+    QComboBox* searchField = nullptr;
+    QLineEdit* keyword = nullptr;
+    QPushButton* search = nullptr;
+    QTreeView* list = nullptr;         // `_RzListViewTo`
+    QLabel* totals = nullptr;
+    QLabel* updateTime = nullptr;
+    QCheckBox* noMainOuterId = nullptr;   // "下载目标宝贝时，不下载主商家编码"
+    QCheckBox* ignoreAssociation = nullptr; // "忽略关联值检查"
+    QCheckBox* checkAppKeyRights = nullptr; // "登录时检查 淘宝证书 Appkey  权限"
+};
+
+struct StatusBarPanes {
+    QLabel* version = nullptr;
+    QLabel* message = nullptr;
+    QLabel* glyph = nullptr;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmMain();
+    ~TfrmMain() override;
+
+    MainMenuActions menu;
+    SourceToolbar sourceBar;
+    TargetToolbar targetBar;
+    SourceArea source;
+    TargetArea target;
+    StatusBarPanes status;
+    BusyPanel* processPanel1 = nullptr; // over the source area
+    BusyPanel* processPanel2 = nullptr; // over the target area
+    QPlainTextEdit* debugPane = nullptr;
+    QSystemTrayIcon* tray = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* trayCancelPlan = nullptr;
+
+    // Enables or disables both page controls and both toolbars together.
+    void EnableControl(bool enabled);
+    void SetColor();
+    void ShowHideObjectOption();
+    // True while either busy panel is shown: commands then do nothing.
+    bool isBusy() const;
+    // Places and shows a busy panel with `caption`, then lets it paint.
+    void showBusyPanel(BusyPanel* panel, const QString& caption);
+    void placeBusyPanel(BusyPanel* panel);
+    void toggleDebugPane();
+    void appendDebug(const QString& text);
+
+    int associationMode() const { return committedAssociationMode; }
+    int stockUpdateMode() const { return committedStockMode; }
+    void setStockUpdateMode(int mode);
+    void setAssociationMode(int mode);
+    // Whether the source list area is expanded.
+    bool sourceListShown() const;
+
+    // Set when the program ends by closing the window, for tests.
+    bool exitConfirmed() const { return exitWasConfirmed; }
+
+signals:
+    // The deferred first load, 200 ms after the window first shows. Subsystems connect their
+    // own loading steps (source totals, accounts, comparison list, allowance).
+    void deferredFirstLoad();
+    // One second after the first show: the vendor notice job.
+    void tipsJobDue();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildSourceToolbar(QWidget* host);
+    void buildTargetToolbar(QWidget* host);
+    QWidget* buildSourceArea();
+    QWidget* buildTargetArea();
+    QWidget* buildComparisonPage();
+    QWidget* buildFormulaPage();
+    QWidget* buildAdvancedPage();
+    void buildStatusBar();
+    void buildTray();
+    void runCreationSteps();
+    void runFirstShowSteps();
+    void runDeferredLoad();
+    void exitClicked();
+    void colourModeBox(QComboBox* box, int mode);
+    void paintFilterBar();
+
+    bool firstShowDone = false;
+    bool exitWasConfirmed = false;
+    int committedAssociationMode = 0;
+    int committedStockMode = 0;
+};

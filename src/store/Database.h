@@ -1,0 +1,25 @@
+#pragma once
+// The program's single database connection, opened once at start and used by every part
+// of the program from the user-interface thread.
+#include <QSqlDatabase>
+#include <QString>
+
+class Database {
+public:
+    // Opens `file` (creating it and its folder when missing). Checks that the file really is
+    // a readable database before anything could write to it, so a damaged or foreign file is
+    // left byte for byte as it was. Returns false with the engine's text in `error`.
+    static bool open(const QString& file, QString* error);
+    static void close();
+    static bool isOpen();
+    static QSqlDatabase connection();
+
+    // Parameter 200 as read at open ("不显示不是唯一关联值的宝贝").
+    static int hideNonUniqueAtOpen();
+    static void setHideNonUniqueAtOpen(int value);
+};
+
+// Shorthand for the program's connection.
+inline QSqlDatabase appDb() {
+    return Database::connection();
+}

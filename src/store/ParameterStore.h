@@ -1,0 +1,12 @@
+#pragma once
+// Numbered settings in table `_Parameter`: one row per code, the value always text.
+#include <QSqlDatabase>
+#include <QString>
+
+// The stored value exactly as stored (not trimmed); empty when the code has no row.
+QString GetParameter(int code, const QSqlDatabase& db = {});
+bool HasParameter(int code, const QSqlDatabase& db = {});
+// Updates an existing row; a code without a row is left alone. Always returns true.
+bool SetParameter(int code, const QString& value, const QSqlDatabase& db = {});
+// Creates the row with value and description when the code has none; returns whether it did.
+bool EnsureParameter(int code, const QString& value, const QString& description, const QSqlDatabase& db = {});

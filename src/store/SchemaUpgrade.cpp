@@ -1,0 +1,176 @@
+#include "store/SchemaUpgrade.h"
+
+#include "app/TextHelpers.h"
+#include "store/Catalogue.h"
+#include "store/SchemaText.h"
+#include "store/SqlRun.h"
+
+#include <functional>
+
+namespace {
+void addColumnIfMissing(const QSqlDatabase& db, const char* table, const char* column, const QString& declaration) {
+    if (columnExists(db, QLatin1String(table), QLatin1String(column)))
+        return;
+    runSql(db, QStringLiteral("alter table %1 add %2").arg(QLatin1String(table), declaration));
+}
+
+void createTableIfMissing(const QSqlDatabase& db, const char* table, const QStringList& columns) {
+    if (tableExists(db, QLatin1String(table)))
+        return;
+    runSql(db, QStringLiteral("create table %1 (%2)").arg(QLatin1String(table), columns.join(QStringLiteral(", "))));
+}
+
+void createIndexIfMissing(const QSqlDatabase& db, const IndexDefinition& index) {
+    if (indexExists(db, QLatin1String(index.name)))
+        return;
+    runSql(db, QStringLiteral("create index %1 on %2(%3)")
+                   .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns)));
+}
+
+QStringList stockColumns() {
+    return {textColumn("outer_id", 128), textColumn("color", 256), textColumn("sku", 256),
+            textColumn("outer_id_sku", 128), intColumn("num"), identityColumn()};
+}
+
+QStringList inventoryColumns() {
+    return {bitColumn("bcheck", 1),
+            textColumn("title", 128),
+            textColumn("outer_id", 128),
+            textColumn("color", 256),
+            textColumn("sku", 256),
+            textColumn("outer_id_sku", 128),
+            intColumn("num"),
+            moneyColumn("Price"),
+            textColumn("num_iid", 128),
+            textColumn("sku_id", 128),
+            textColumn("approve_status", 24),
+            textColumn("nick", 128),
+            QStringLiteral("delist_time datetime"),
+            textColumn("has_showcase", 128),
+            QStringLiteral("list_time datetime"),
+            intColumn("valid_thru"),
+            textColumn("seller_cids", 64),
+            identityColumn()};
+}
+
+QStringList promotionColumns() {
+    return {QStringLiteral("start_time datetime"), QStringLiteral("end_time datetime"),
+            textColumn("promotion_id", 128),      textColumn("name", 128),
+            textColumn("descr", 128),             textColumn("sku_id", 128),
+            moneyColumn("Price"),                 identityColumn()};
+}
+
+int readOrCreateParameter200(const QSqlDatabase& db) {
+    const QVariant value = scalarSql(db, QStringLiteral("select ParaValue from _Parameter where nm=200"));
+    if (!value.isValid()) {
+        runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(200,'0',?)"),
+               {QStringLiteral("不显示不是唯一关联值的宝贝")});
+        return 0;
+    }
+    // A value that is not a number counts as "off" rather than stopping the start.
+    return value.toString().trimmed().toInt();
+}
+
+void addGroupTag(const QSqlDatabase& db) {
+    if (columnExists(db, QStringLiteral("TB_Groups"), QStringLiteral("Tag")))
+        return;
+    runSql(db, QStringLiteral("alter table TB_Groups add %1").arg(intColumn("Tag")));
+    runSql(db, QStringLiteral("insert into TB_Groups(Tag,GroupName) values(1,?)"), {QStringLiteral("默认组")});
+    runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(5,?,?)"),
+           {QStringLiteral("默认组"), QStringLiteral("URL分组2")});
+}
+} // namespace
+
+const QList<IndexDefinition>& indexDefinitions() {
+    static const QList<IndexDefinition> all = {
+        {"IX_Source_01", "TB_Source", "outer_id, color, sku"},
+        {"IX_Source_02", "TB_Source", "sku"},
+        {"IX_Source_03", "TB_Source", "outer_id, color, sku, outer_id_sku"},
+        {"IX_Source_04", "TB_Source", "outer_id, outer_id_sku"},
+        {"IX_Source_05", "TB_Source", "outer_id, color, outer_id_sku"},
+        {"IX_Source_06", "TB_Source", "oldcode, color, sku"},
+        {"IX_Source_07", "TB_Source", "oldcode, color"},
+        {"IX_Source_08", "TB_Source", "oldcode, sku"},
+        {"IX_Object_01", "TB_Object", "outer_id, color, sku"},
+        {"IX_Object_02", "TB_Object", "sku"},
+        {"IX_Object_03", "TB_Object", "outer_id, color, sku, outer_id_sku"},
+        {"IX_Object_04", "TB_Object", "outer_id, outer_id_sku"},
+        {"IX_Object_05", "TB_Object", "outer_id, color, outer_id_sku"},
+        {"IX_Object_06", "TB_Object", "oldcode, color, sku"},
+        {"IX_Object_07", "TB_Object", "oldcode, color"},
+        {"IX_Object_08", "TB_Object", "oldcode, sku"},
+        {"IX_Source_Tmp_01", "TB_Source_Tmp", "PKValue"},
+        {"IX_Object_Tmp_01", "TB_Object_Tmp", "PKValue"},
+    };
+    return all;
+}
+
+void createPrimaryIndexes(const QSqlDatabase& db) {
+    for (const IndexDefinition& index : indexDefinitions()) {
+        const QString name = QLatin1String(index.name);
+        const int number = name.right(2).toInt();
+        if (!name.contains(QLatin1String("Tmp")) && number >= 1 && number <= 5)
+            createIndexIfMissing(db, index);
+    }
+}
+
+UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultAddress) {
+    UpgradeResult result;
+    auto index = [&](const char* name) {
+        for (const IndexDefinition& def : indexDefinitions()) {
+            if (qstrcmp(def.name, name) == 0)
+                createIndexIfMissing(db, def);
+        }
+    };
+    const QString ipDeclaration =
+        QStringLiteral("IP nvarchar(64) not null default '%1' collate nocase").arg(QuoteSql(relayDefaultAddress));
+
+    const QList<std::function<void()>> steps = {
+        [&] { createTableIfMissing(db, "TB_Source_Price", {textColumn("outer_id", 128), moneyColumn("Price"), identityColumn()}); },
+        [&] { addColumnIfMissing(db, "TB_Source", "sku_properties", textColumn("sku_properties", 256)); },
+        [&] { addColumnIfMissing(db, "_AppKey", "IsTower", bitColumn("IsTower", 1)); },
+        [&] { addColumnIfMissing(db, "_AppKey", "SelectKey", intColumn("SelectKey")); },
+        [&] { addColumnIfMissing(db, "_AppKey", "IsRetry", bitColumn("IsRetry", 0)); },
+        [&] { addColumnIfMissing(db, "_AppKey", "IP", ipDeclaration); },
+        [&] { addColumnIfMissing(db, "TB_Source", "oldcode", textColumn("oldcode", 64)); },
+        [&] { createTableIfMissing(db, "TB_Source_Stock", stockColumns()); },
+        [&] { addColumnIfMissing(db, "TB_Source_Stock", "oldcode", textColumn("oldcode", 64)); },
+        [&] { addColumnIfMissing(db, "TB_Object", "sku_properties", textColumn("sku_properties", 256)); },
+        [&] { addColumnIfMissing(db, "TB_Object", "oldcode", textColumn("oldcode", 256)); },
+        [&] { addColumnIfMissing(db, "TB_URL", "Tag", intColumn("Tag")); },
+        [&] { result.hideNonUnique = readOrCreateParameter200(db); },
+        [&] { addGroupTag(db); },
+        [&] { addColumnIfMissing(db, "TB_Source", "is_fenxiao", intColumn("is_fenxiao")); },
+        [&] { addColumnIfMissing(db, "TB_Object", "is_fenxiao", intColumn("is_fenxiao")); },
+        [&] {
+            for (const char* name : {"IX_Source_01", "IX_Source_02", "IX_Source_03", "IX_Source_04", "IX_Source_05",
+                                     "IX_Source_06", "IX_Source_07", "IX_Source_08", "IX_Object_01", "IX_Object_02",
+                                     "IX_Object_03", "IX_Object_04", "IX_Object_05", "IX_Object_06", "IX_Object_07",
+                                     "IX_Object_08"})
+                index(name);
+        },
+        [&] { createTableIfMissing(db, "TB_Object_Inventory", inventoryColumns()); },
+        [&] { createTableIfMissing(db, "TB_Object_Tmp", {textColumn("PKValue", 128)}); },
+        [&] { createTableIfMissing(db, "TB_Source_Tmp", {textColumn("PKValue", 128)}); },
+        [&] { index("IX_Source_Tmp_01"); },
+        [&] { index("IX_Object_Tmp_01"); },
+        [&] { createTableIfMissing(db, "TB_Source_Stock_Tmp", stockColumns()); },
+        [&] { addColumnIfMissing(db, "TB_Source_Stock_Tmp", "oldcode", textColumn("oldcode", 64)); },
+        [&] { createTableIfMissing(db, "TB_Source_Promotion", promotionColumns()); },
+        [&] { addColumnIfMissing(db, "TB_Source", "Promo_Price", moneyColumn("Promo_Price")); },
+        [&] { addColumnIfMissing(db, "TB_Object", "Promo_Price", moneyColumn("Promo_Price")); },
+    };
+
+    for (const auto& step : steps) {
+        try {
+            Transaction tx(db);
+            step();
+            tx.commit();
+        } catch (const SqlError& e) {
+            result.ok = false;
+            result.error = e.text();
+            break;
+        }
+    }
+    return result;
+}

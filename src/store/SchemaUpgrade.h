@@ -1,0 +1,27 @@
+#pragma once
+// Brings a database of any earlier layout up to the current one. Every step checks the
+// catalogue for one table, column or index and adds it only when it is missing, so on an
+// up-to-date database the whole run only reads.
+#include <QSqlDatabase>
+#include <QString>
+
+struct UpgradeResult {
+    bool ok = true;
+    QString error;          // the engine's text of the step that failed
+    int hideNonUnique = 0;  // parameter 200 as read (or created) at open
+};
+
+// Runs the steps in their fixed order; the first step the engine rejects ends the run
+// (later steps are left for the next start). Each step is one transaction.
+UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultAddress);
+
+// The index definitions, by name, in creation order.
+struct IndexDefinition {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+const QList<IndexDefinition>& indexDefinitions();
+
+// Creates IX_Source_01..05 and IX_Object_01..05 where missing (the optimisation command).
+void createPrimaryIndexes(const QSqlDatabase& db);

@@ -1,0 +1,36 @@
+#pragma once
+// Runs one statement with bound values and turns a failure into an exception carrying the
+// engine's own text, so handlers can show it under the application title.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <stdexcept>
+
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString& text) : std::runtime_error(text.toStdString()), message(text) {}
+    QString text() const { return message; }
+
+private:
+    QString message;
+};
+
+// Prepares, binds `values` in order and executes; throws SqlError on failure.
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Commits on success, rolls back when left by an exception.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    QSqlDatabase db;
+    bool open = false;
+};

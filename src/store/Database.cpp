@@ -35,19 +35,21 @@ bool Database::open(const QString& file, QString* error) {
         return false;
     }
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     QString failure;
-    bool ok = db.open();
-    if (!ok)
-        failure = db.lastError().text();
-    // Reading the catalogue first makes SQLite look at the file's header and schema; a file
-    // that is not a database, is damaged or is locked fails here, before any write.
-    ok = ok && exec(db, QStringLiteral("select count(*) from sqlite_master"), &failure);
-    ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
-    ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);
-    ok = ok && exec(db, QStringLiteral("pragma foreign_keys=OFF"), &failure);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        ok = db.open();
+        if (!ok)
+            failure = db.lastError().text();
+        // Reading the catalogue first makes SQLite look at the file's header and schema; a file
+        // that is not a database, is damaged or is locked fails here, before any write.
+        ok = ok && exec(db, QStringLiteral("select count(*) from sqlite_master"), &failure);
+        ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
+        ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);
+    }
     if (!ok) {
         if (error)
             *error = failure;

@@ -1,0 +1,311 @@
+// The local store: opening, the schema upgrade from older layouts, failure paths,
+// the parameter store and the optimisation command.
+#include "app/AppInfo.h"
+#include "store/Database.h"
+#include "store/DataModule.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+// Tables, columns (name, not null, default) and indexes (name, table, columns), lower-cased.
+QStringList schemaOf(const QSqlDatabase& db) {
+    QStringList lines;
+    QSqlQuery tables = runSql(db, "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by lower(name)");
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        QSqlQuery cols = runSql(db, "select name, \"notnull\", dflt_value from pragma_table_info(?) order by lower(name)", {table});
+        while (cols.next())
+            lines << QStringLiteral("%1.%2 nn=%3 df=%4").arg(table, cols.value(0).toString(), cols.value(1).toString(), cols.value(2).toString()).toLower();
+    }
+    QSqlQuery indexes = runSql(db, "select name, tbl_name from sqlite_master where type='index' and name not like 'sqlite_%' order by lower(name)");
+    while (indexes.next()) {
+        QStringList columns;
+        QSqlQuery info = runSql(db, "select name from pragma_index_info(?) order by seqno", {indexes.value(0).toString()});
+        while (info.next())
+            columns << info.value(0).toString();
+        lines << QStringLiteral("index %1 on %2(%3)").arg(indexes.value(0).toString(), indexes.value(1).toString(), columns.join(',')).toLower();
+    }
+    return lines;
+}
+
+QString declaredType(const QString& table, const QString& column) {
+    return scalarSql(appDb(), "select type from pragma_table_info(?) where name=? collate nocase", {table, column}).toString();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+} // namespace
+
+class StoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshDatabaseHasDeliveredRowsAndFullSchema();
+    void oldestLayoutReachesFullSchemaKeepingRows();
+    void secondStartChangesNothing();
+    void groupTagPresentMeansNoDefaultGroupAgain();
+    void parameter200RememberedAtOpen();
+    void textColumnsIgnoreCaseAndPartialInsertsGetDefaults();
+    void unreadableFileEndsProgramAndStaysUnchanged_data();
+    void unreadableFileEndsProgramAndStaysUnchanged();
+    void lockedDatabaseEndsProgram();
+    void rejectedUpgradeStepSkipsTheRest();
+    void parameterStore();
+    void optimisationCommand();
+    void driverCommand();
+};
+
+void StoreTest::freshDatabaseHasDeliveredRowsAndFullSchema() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QCOMPARE(scalarSql(appDb(), "select count(*) from _AppKey").toInt(), 1);
+    QCOMPARE(scalarSql(appDb(), "select IsTower from _AppKey").toInt(), 1);
+    QCOMPARE(GetParameter(100), QStringLiteral("10"));
+    QCOMPARE(GetParameter(9998), QStringLiteral("0"));
+    QCOMPARE(GetParameter(9999), QStringLiteral("0"));
+    QCOMPARE(GetParameter(5), QStringLiteral("默认组"));
+    QCOMPARE(GetParameter(200), QStringLiteral("0"));
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Groups where Tag=1 and GroupName='默认组'").toInt(), 1);
+    QCOMPARE(declaredType("TB_Object", "oldcode"), QStringLiteral("nvarchar(256)"));
+    QCOMPARE(declaredType("TB_Source", "oldcode"), QStringLiteral("nvarchar(64)"));
+    QCOMPARE(declaredType("TB_Source_Price", "Price"), QStringLiteral("money"));
+    QCOMPARE(declaredType("TB_Object_Inventory", "delist_time"), QStringLiteral("datetime"));
+    for (const char* index : {"IX_Source_08", "IX_Object_08", "IX_Source_Tmp_01", "IX_Object_Tmp_01"})
+        QVERIFY2(scalarSql(appDb(), "select 1 from sqlite_master where type='index' and name=?", {QString(index)}).isValid(), index);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void StoreTest::oldestLayoutReachesFullSchemaKeepingRows() {
+    QStringList freshSchema;
+    {
+        ScriptedDialogs dialogs;
+        TestProgram fresh;
+        QVERIFY(fresh.openStore());
+        freshSchema = schemaOf(appDb());
+    }
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    QVERIFY(program.openStore());
+
+    // Same tables, columns, defaults and indexes as a database made fresh.
+    QStringList upgraded = schemaOf(appDb());
+    QCOMPARE(upgraded, freshSchema);
+    // Every row kept; added columns filled with their defaults.
+    QCOMPARE(GetParameter(3), QStringLiteral("店主'小号"));
+    QCOMPARE(GetParameter(9999), QStringLiteral("6"));
+    QCOMPARE(scalarSql(appDb(), "select title || '|' || oldcode || '|' || sku_properties || '|' || is_fenxiao || '|' || Promo_Price from TB_Source").toString(),
+             QStringLiteral("连衣裙|||0|0"));
+    QCOMPARE(scalarSql(appDb(), "select num || '|' || price from TB_Object where UserID='店主'").toString(), QStringLiteral("3|19.9"));
+    QCOMPARE(scalarSql(appDb(), "select Tag from TB_URL where num_iid='520000000001'").toInt(), 0);
+    QCOMPARE(scalarSql(appDb(), "select group_concat(GroupName || ':' || Tag, ',') from TB_Groups").toString(),
+             QStringLiteral("组一:0,默认组:1"));
+    QCOMPARE(scalarSql(appDb(), "select IsTower || IsRetry || SelectKey from _AppKey").toString(), QStringLiteral("100"));
+    QVERIFY(!scalarSql(appDb(), "select IP from _AppKey").toString().isEmpty());
+    QCOMPARE(scalarSql(appDb(), "select count(*) from _Account").toInt(), 1);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void StoreTest::secondStartChangesNothing() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    QVERIFY(program.openStore());
+    const int schemaVersion = scalarSql(appDb(), "pragma schema_version").toInt();
+    const QStringList schema = schemaOf(appDb());
+    const int params = scalarSql(appDb(), "select count(*) from _Parameter").toInt();
+    const int groups = scalarSql(appDb(), "select count(*) from TB_Groups").toInt();
+    Database::close();
+
+    QVERIFY(program.openStore());
+    QCOMPARE(scalarSql(appDb(), "pragma schema_version").toInt(), schemaVersion);
+    QCOMPARE(schemaOf(appDb()), schema);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter").toInt(), params);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Groups").toInt(), groups);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void StoreTest::groupTagPresentMeansNoDefaultGroupAgain() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");
+        db.setDatabaseName(program.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery(db).exec("alter table TB_Groups add Tag int not null default 0");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("prep");
+    QVERIFY(program.openStore());
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Groups where GroupName='默认组'").toInt(), 0);
+    QVERIFY(!HasParameter(5));
+}
+
+void StoreTest::parameter200RememberedAtOpen() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QCOMPARE(Database::hideNonUniqueAtOpen(), 0);
+    SetParameter(200, "1");
+    Database::close();
+    QVERIFY(program.openStore());
+    QCOMPARE(Database::hideNonUniqueAtOpen(), 1);
+}
+
+void StoreTest::textColumnsIgnoreCaseAndPartialInsertsGetDefaults() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "insert into tb_object_TMP(PKValue) values('Abc')");
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Object_Tmp where PKValue='aBC'").toInt(), 1);
+    // An item without SKUs names neither colour nor size; the key still concatenates.
+    runSql(appDb(), "insert into TB_Source(title, outer_id) values('无SKU', 'X1')");
+    QCOMPARE(scalarSql(appDb(), "select outer_id || color || sku || '|' || num || '|' || bCheck from TB_Source where title='无SKU'").toString(),
+             QStringLiteral("X1|0|1"));
+}
+
+void StoreTest::unreadableFileEndsProgramAndStaysUnchanged_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damageRealDatabase");
+    QByteArray garbage;
+    for (int i = 0; i < 8192; ++i)
+        garbage.append(char((i * 131 + 7) % 251));
+    QTest::newRow("not a database") << garbage << false;
+    QTest::newRow("text file") << QByteArray("id,title\r\n1,abc\r\n") << false;
+    QTest::newRow("damaged database") << QByteArray() << true;
+}
+
+void StoreTest::unreadableFileEndsProgramAndStaysUnchanged() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damageRealDatabase);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    if (damageRealDatabase) {
+        createOldestLayout(program.databaseFile());
+        bytes = fileBytes(program.databaseFile());
+        // Keep the header, wreck the catalogue page.
+        for (int i = 100; i < 4096 && i < bytes.size(); ++i)
+            bytes[i] = char(0xA5 ^ i);
+    }
+    writeFile(program.databaseFile(), bytes);
+    dialogs.expectPrefix(kErrorCaption, DialogIcon::Error, QString());
+    QVERIFY(!program.openStore());
+    QCOMPARE(dialogs.problems(), QString());
+    QVERIFY(!dialogs.messages().first().text.isEmpty());
+    QCOMPARE(fileBytes(program.databaseFile()), bytes);
+    QVERIFY(!QFile::exists(program.databaseFile() + "-wal"));
+}
+
+void StoreTest::lockedDatabaseEndsProgram() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    const QByteArray before = fileBytes(program.databaseFile());
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    other.setDatabaseName(program.databaseFile());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("begin exclusive"));
+    dialogs.expectPrefix(kErrorCaption, DialogIcon::Error, QString());
+    QVERIFY(!program.openStore());
+    QCOMPARE(dialogs.problems(), QString());
+    QVERIFY(dialogs.messages().first().text.contains("locked"));
+    QSqlQuery(other).exec("rollback");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(fileBytes(program.databaseFile()), before);
+}
+
+void StoreTest::rejectedUpgradeStepSkipsTheRest() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    {
+        // A view under the name of the first table the upgrade creates: the engine refuses.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");
+        db.setDatabaseName(program.databaseFile());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("create view TB_Source_Price as select 1 as x"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("prep");
+    dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    QVERIFY(program.openStore());
+    QCOMPARE(dialogs.problems(), QString());
+    QVERIFY(dialogs.messages().first().text.contains("TB_Source_Price"));
+    // The later steps did not run; the program goes on with the schema it has.
+    QVERIFY(!scalarSql(appDb(), "select 1 from pragma_table_info('TB_Source') where name='sku_properties'").isValid());
+    QVERIFY(Database::isOpen());
+}
+
+void StoreTest::parameterStore() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    // A code without a row: setting it reports success and creates nothing.
+    QVERIFY(SetParameter(4242, "x"));
+    QVERIFY(!HasParameter(4242));
+    QCOMPARE(GetParameter(4242), QString());
+    // Values come back exactly as stored: blanks, quotes, Chinese, SQL-looking text.
+    const QStringList values = {"  padded  ", "O'Brien's 店", "1;2;3", "'); drop table _Parameter; --", ""};
+    for (const QString& value : values) {
+        QVERIFY(SetParameter(4, value));
+        QCOMPARE(GetParameter(4), value);
+    }
+    QVERIFY(HasParameter(4));
+    QVERIFY(EnsureParameter(6, "1", "使用简易sku(尺码)"));
+    QVERIFY(!EnsureParameter(6, "0", "again"));
+    QCOMPARE(GetParameter(6), QStringLiteral("1"));
+    QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter where NM=6").toInt(), 1);
+}
+
+void StoreTest::optimisationCommand() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "drop index IX_Source_02");
+    runSql(appDb(), "drop index IX_Object_07");
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::No);
+    OptimiseDatabaseCommand();
+    QVERIFY(!scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Source_02'").isValid());
+
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Information, "完成对本机数据库优化");
+    OptimiseDatabaseCommand();
+    QVERIFY(scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Source_02'").isValid());
+    // Only the first five of each table belong to this command.
+    QVERIFY(!scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Object_07'").isValid());
+    // On an up-to-date database it creates nothing and still reports.
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Information, "完成对本机数据库优化");
+    OptimiseDatabaseCommand();
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void StoreTest::driverCommand() {
+    ScriptedDialogs dialogs;
+    dialogs.expect(kHintCaption, DialogIcon::Information, "成功安装 SQL CE 驱动,请重新运行岚雀淘宝店铺库存同步助手.");
+    InstallDriverCommand();
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+QTEST_MAIN(StoreTest)
+#include "tst_store.moc"

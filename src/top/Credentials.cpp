@@ -29,7 +29,8 @@ CredentialPair builtInCredentials(int index) {
 
 void applyGatewayRoute(TTaobaoApp& app) {
     if (app.UseRelay) {
-        app.GatewayUrl = QStringLiteral("http://") + app.RelayAddress + QStringLiteral("/openapi/getdata.aspx");
+        app.GatewayUrl =
+            QStringLiteral("http://") + app.RelayAddress + QStringLiteral("/openapi/getdata.aspx");
         app.GatewayReferer = QStringLiteral("http://") + app.RelayAddress;
     } else {
         app.GatewayUrl = app.DirectGatewayUrl;
@@ -47,7 +48,8 @@ bool loadCredentials(QSqlDatabase& db, TTaobaoApp& app) {
 
     QSqlQuery query(db);
     const bool found =
-        query.exec(QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey")) &&
+        query.exec(QStringLiteral(
+            "select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey")) &&
         query.next();
     if (found) {
         const bool custom = flagValue(query.value(0));

@@ -27,8 +27,8 @@ QString parameterValue(const QString& line) {
 
 // The listing call adds its lines in this order.
 const QStringList kFixedListingOrder = {
-    QStringLiteral("app_key"), QStringLiteral("format"),      QStringLiteral("method"),
-    QStringLiteral("num"),     QStringLiteral("num_iid"),     QStringLiteral("session"),
+    QStringLiteral("app_key"),     QStringLiteral("format"),    QStringLiteral("method"),
+    QStringLiteral("num"),         QStringLiteral("num_iid"),   QStringLiteral("session"),
     QStringLiteral("sign_method"), QStringLiteral("timestamp"), QStringLiteral("v"),
 };
 } // namespace
@@ -113,9 +113,9 @@ SignedRequest BuildSignedRequest(const TTaobaoApp& app, const QString& method, c
     lines << QStringLiteral("method=") + method;
     if (session == SessionRule::Always || (session == SessionRule::WhenKnown && !app.SessionKey.isEmpty()))
         lines << QStringLiteral("session=") + app.SessionKey;
-    lines << QStringLiteral("timestamp=") + Clock::requestTimeText(Clock::now()) << QStringLiteral("format=xml")
-          << QStringLiteral("app_key=") + app.AppKey << QStringLiteral("v=2.0")
-          << QStringLiteral("sign_method=md5");
+    lines << QStringLiteral("timestamp=") + Clock::requestTimeText(Clock::now())
+          << QStringLiteral("format=xml") << QStringLiteral("app_key=") + app.AppKey
+          << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
     lines += ownLines;
 
     SignedRequest request;
@@ -132,11 +132,11 @@ SignedRequest BuildSignedRequest(const TTaobaoApp& app, const QString& method, c
         request.body += app.AccountQuerySuffix.toUtf8();
 
     const QString bodyText = QString::fromUtf8(request.body);
-    request.debugBody = app.SessionKey.isEmpty()
-                            ? bodyText
-                            : maskSessionKey(maskSessionKey(bodyText, QString::fromLatin1(
-                                                                          FormEncodeValue(app.SessionKey))),
-                                             app.SessionKey);
+    request.debugBody =
+        app.SessionKey.isEmpty()
+            ? bodyText
+            : maskSessionKey(maskSessionKey(bodyText, QString::fromLatin1(FormEncodeValue(app.SessionKey))),
+                             app.SessionKey);
     request.url = app.GatewayUrl;
     request.referer = app.GatewayReferer;
     return request;

@@ -47,12 +47,12 @@ QString UrlEncodeForm(const QString& text);
 QByteArray FormEncodeValue(const QString& value);
 
 struct SignedRequest {
-    QStringList lines;  // ordered parameter lines as signed (raw values)
-    QString sign;       // SignParameters(lines, AppSecret)
-    QByteArray body;    // encoded lines + "&sign=" + sign (+ the relay suffix)
-    QString debugBody;  // body as text with the session key masked, for the debug pane
-    QString url;        // GatewayUrl
-    QString referer;    // GatewayReferer
+    QStringList lines; // ordered parameter lines as signed (raw values)
+    QString sign;      // SignParameters(lines, AppSecret)
+    QByteArray body;   // encoded lines + "&sign=" + sign (+ the relay suffix)
+    QString debugBody; // body as text with the session key masked, for the debug pane
+    QString url;       // GatewayUrl
+    QString referer;   // GatewayReferer
 };
 
 // The common lines (method, session by `session`, timestamp from Clock, format, app_key, v,

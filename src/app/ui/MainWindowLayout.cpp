@@ -173,7 +173,7 @@ void TfrmMain::buildTargetToolbar(QWidget* host) {
 
     const QString stockHint = QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
                                              "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)");
-    b.upgradeStockLabel = new QLabel(QStringLiteral(" 库存更新:"), b.row2);
+    b.upgradeStockLabel = new QLabel(QStringLiteral("库存更新:"), b.row2);
     b.upgradeStockLabel->setToolTip(stockHint);
     b.row2->addWidget(b.upgradeStockLabel);
     b.upgradeStock = new QComboBox(b.row2);

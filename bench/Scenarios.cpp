@@ -1,0 +1,32 @@
+#include "bench/Scenarios.h"
+
+#include <QTextStream>
+#include <functional>
+#include <map>
+
+void benchStartup();
+
+namespace {
+const std::map<QString, std::function<void()>>& scenarios() {
+    static const std::map<QString, std::function<void()>> all = {
+        {QStringLiteral("startup"), benchStartup},
+    };
+    return all;
+}
+} // namespace
+
+QStringList allScenarioNames() {
+    QStringList names;
+    for (const auto& [name, run] : scenarios())
+        names << name;
+    return names;
+}
+
+bool runScenario(const QString& name) {
+    const auto it = scenarios().find(name);
+    if (it == scenarios().end())
+        return false;
+    QTextStream(stdout) << "== " << name << "\n";
+    it->second();
+    return true;
+}

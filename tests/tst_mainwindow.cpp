@@ -1,0 +1,291 @@
+// The start-up and the main window frame: captions, initial states, first-show steps,
+// key handling, exit and close.
+#include "app/AppInfo.h"
+#include "app/ProgramVersion.h"
+#include "app/ui/BusyPanel.h"
+#include "app/ui/MainWindow.h"
+#include "store/Database.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSystemTrayIcon>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QStringList menuTree(QMenuBar* bar) {
+    QStringList lines;
+    for (QAction* top : bar->actions()) {
+        lines << top->text();
+        for (QAction* entry : top->menu()->actions())
+            lines << QStringLiteral("  ") + (entry->isSeparator() ? QStringLiteral("—") : entry->text());
+    }
+    return lines;
+}
+
+QStringList toolbarCaptions(QToolBar* bar) {
+    QStringList captions;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (QWidget* w = bar->widgetForAction(action)) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                captions << label->text();
+            else if (auto* button = qobject_cast<QToolButton*>(w))
+                captions << button->text();
+            else if (auto* check = qobject_cast<QCheckBox*>(w))
+                captions << check->text();
+            else if (qobject_cast<QComboBox*>(w))
+                captions << QStringLiteral("[drop-down]");
+        }
+    }
+    return captions;
+}
+
+QString background(QComboBox* box) {
+    return box->styleSheet();
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void captionsAndInitialStates();
+    void firstShowCreatesParameter6Once();
+    void storedModesSelectAndColourTheDropDowns();
+    void missingModeShowsErrorAndWindowStillOpens();
+    void debugPaneToggle_data();
+    void debugPaneToggle();
+    void exitAsksAndCloseEnds();
+    void busyPanelPlacement();
+    void versionRecord();
+};
+
+void MainWindowTest::captionsAndInitialStates() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    program.waitForFirstLoad();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), kProductTitle + " V3.7");
+    QCOMPARE(w->status.version->text(), QStringLiteral("版本:3.7.1.7"));
+    QCOMPARE(w->status.glyph->toolTip(), QStringLiteral("点击显示更新日记详情"));
+
+    const QStringList expectedMenus = {
+        "文件(&F)", "  执行同步计划(&G)", "  设置同步计划(&P)...", "  —", "  配置淘宝授权证书(&K)...", "  —", "  退出(&X)",
+        "视图(&V)", "  显示源宝贝表列表(&V)",
+        "操作(&O)", "  店铺帐号管理(&A)...", "  —", "  配置源下载源(对方店铺)...", "  下载源宝贝库存数据", "  —",
+        "  配置目标店铺下载源(我的店铺)...", "  下载目标宝贝库存数据", "  —", "  上传库存到目标店铺(&U)",
+        "工具(&T)", "  源与目标宝贝检查统计工具(&C)", "  关联值自动检查工具(&O)", "  —", "  计算器(&C)",
+        "  对本机数据库进行优化...", "  —", "  安装 SQLCE 动态库(dll) ...",
+        "帮助(&H)", "  联机帮助(&H)", "  官方网站(&K)", "  意见反馈(&F)", "  —", "  在线升级(&U)", "  关于(&A)..."};
+    QCOMPARE(menuTree(w->menuBar()), expectedMenus);
+
+    QCOMPARE(toolbarCaptions(w->sourceBar.bar),
+             (QStringList{"显示源宝贝列表", "配置源下载源(对方店铺)", "下载源宝贝库存数据", "刷新", "简易排查工具", "在线升级"}));
+    QCOMPARE(toolbarCaptions(w->targetBar.row1),
+             (QStringList{"帐号管理", " 帐号:", "[drop-down]", "登录", "配置目标下载源(我的店铺)", "下载目标店铺宝贝数据",
+                          "上传库存到目标店铺", "刷新"}));
+    QCOMPARE(toolbarCaptions(w->targetBar.row2),
+             (QStringList{"执行商品上架", "执行商品下架", "价格处理功能", "关联值:", "[drop-down]", "库存更新:",
+                          "[drop-down]", "执行失败时,跳过错误"}));
+    QCOMPARE(w->sourceBar.tools->menu()->actions().at(3)->text(), QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
+
+    // Disabled until a login or until their list shows.
+    QVERIFY(!w->targetBar.upload->isEnabled());
+    QVERIFY(!w->menu.upload->isEnabled());
+    QVERIFY(!w->targetBar.listing->isEnabled());
+    QVERIFY(!w->targetBar.delisting->isEnabled());
+    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    QVERIFY(!w->targetBar.shortAuthorization->isEnabled());
+    QVERIFY(!w->targetBar.uploadPrices->isEnabled());
+    QVERIFY(!w->sourceBar.refresh->isEnabled());
+    QVERIFY(w->targetBar.login->isEnabled());
+
+    QCOMPARE(w->target.pages->tabText(1), QStringLiteral("自定义公式(未启用)"));
+    QCOMPARE(w->target.pages->tabText(2), QStringLiteral("高级选项"));
+    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺)"));
+    QCOMPARE(w->source.pages->tabText(0), QStringLiteral(" 源:宝贝列表(对方的店铺)"));
+    QVERIFY(!w->source.pages->isVisible());
+    for (QCheckBox* box : {w->target.noMainOuterId, w->target.ignoreAssociation, w->target.checkAppKeyRights})
+        QVERIFY(!box->isChecked());
+    QCOMPARE(w->target.checkAppKeyRights->text(), QStringLiteral("登录时检查 淘宝证书 Appkey  权限"));
+    QVERIFY(!w->target.noShowOnly->isChecked());
+    QVERIFY(w->target.viewModes[1]->isChecked());
+    QCOMPARE(w->target.showPrice->currentIndex(), 0);
+    QCOMPARE(w->targetBar.uniqid->toolTip(), QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
+    QCOMPARE(w->targetBar.skipErrors->toolTip(), QStringLiteral("涉及的功能：上架、下架、上传价格"));
+    QCOMPARE(w->source.updateTime->text(), QStringLiteral("更新时间:"));
+    QVERIFY(!w->debugPane->isVisible());
+    QVERIFY(!w->processPanel1->isVisible() && !w->processPanel2->isVisible());
+    QVERIFY(!w->tray->isVisible());
+    QCOMPARE(w->trayCancelPlan->text(), QStringLiteral("取消执行同步计划"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void MainWindowTest::firstShowCreatesParameter6Once() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QVERIFY(!HasParameter(6));
+    SetParameter(1, "2026/12/01 08:00:00");
+    SetParameter(200, "1");
+    Database::close();
+
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    program.waitForFirstLoad();
+    QCOMPARE(GetParameter(6), QStringLiteral("1"));
+    QVERIFY(w->source.easySku->isChecked());
+    QVERIFY(w->target.noShowOnly->isChecked());
+    QCOMPARE(w->source.updateTime->text(), QStringLiteral("更新时间:2026/12/01 08:00:00"));
+    // Clicking the check box stores the choice at once.
+    w->source.easySku->click();
+    QCOMPARE(GetParameter(6), QStringLiteral("0"));
+    program.stop();
+
+    w = program.start();
+    QVERIFY(w);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter where NM=6").toInt(), 1);
+    QVERIFY(!w->source.easySku->isChecked());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    SetParameter(9998, "1");
+    SetParameter(9999, "7");
+    Database::close();
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    QCOMPARE(w->targetBar.upgradeStock->currentText(), QStringLiteral("2.增量"));
+    QCOMPARE(w->targetBar.uniqid->currentText(), QStringLiteral("货号+颜色"));
+    QCOMPARE(w->associationMode(), 7);
+    QCOMPARE(w->stockUpdateMode(), 1);
+    QVERIFY(background(w->targetBar.upgradeStock).contains("#fcf7ba"));
+    QVERIFY(background(w->targetBar.uniqid).contains("#fcf7ba"));
+    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
+    QCOMPARE(w->target.viewModes[2]->text(), QStringLiteral("仅显示已上传增量更新过的宝贝"));
+    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
+    QCOMPARE(w->target.filterBar->palette().color(QPalette::Window), QColor(252, 247, 186));
+
+    w->setStockUpdateMode(0);
+    w->ShowHideObjectOption();
+    QVERIFY(background(w->targetBar.upgradeStock).contains("#ed8080"));
+    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示有库存差异的宝贝"));
+    QCOMPARE(w->target.viewModes[2]->text(), QStringLiteral("仅显示无库存差异宝贝"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "delete from _Parameter where NM=9999");
+    SetParameter(9998, "1");
+    Database::close();
+    dialogs.expectPrefix(kAppTitle, DialogIcon::Error, "''");
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    program.waitForFirstLoad();
+    QVERIFY(w->isVisible());
+    QCOMPARE(dialogs.problems(), QString());
+    // The steps after the failing one were skipped: the stock mode was never applied.
+    QCOMPARE(w->targetBar.upgradeStock->currentIndex(), 0);
+}
+
+void MainWindowTest::debugPaneToggle_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("toggles");
+    QTest::newRow("ctrl+alt") << int(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("ctrl only") << int(Qt::ControlModifier) << false;
+    QTest::newRow("alt only") << int(Qt::AltModifier) << false;
+    QTest::newRow("ctrl+alt+shift") << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) << false;
+}
+
+void MainWindowTest::debugPaneToggle() {
+    QFETCH(int, modifiers);
+    QFETCH(bool, toggles);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    // Keys reach the window before the focused control.
+    QTest::keyClick(w->target.keyword, Qt::Key_I, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w->debugPane->isVisible(), toggles);
+    QVERIFY(w->target.keyword->text().isEmpty() || !toggles);
+    if (toggles) {
+        QCOMPARE(w->debugPane->toPlainText(), QStringLiteral("Debug"));
+        QTest::keyClick(w, Qt::Key_I, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!w->debugPane->isVisible());
+    }
+}
+
+void MainWindowTest::exitAsksAndCloseEnds() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::No);
+    w->menu.exit->trigger();
+    QVERIFY(w->isVisible());
+
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::Yes);
+    w->menu.exit->trigger();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void MainWindowTest::busyPanelPlacement() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    w->showNormal();
+    w->resize(1100, 700);
+    QTest::qWait(20);
+    QVERIFY(!w->isBusy());
+    // With the source list collapsed, panel 1 is centred in the window.
+    w->showBusyPanel(w->processPanel1, "正在下载源宝贝库存数据...(0%)");
+    QVERIFY(w->isBusy());
+    QCOMPARE(w->processPanel1->pos(), QPoint(qRound(1100 / 2.0 - 346 / 2.0), qRound(700 / 2.0 - 78 / 2.0)));
+    QCOMPARE(w->processPanel1->caption(), QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+    w->processPanel1->hide();
+    // Panel 2 sits in the middle of the target area.
+    w->showBusyPanel(w->processPanel2, "读取数据中...");
+    const QRect area(w->target.pages->mapTo(w, QPoint(0, 0)), w->target.pages->size());
+    QCOMPARE(w->processPanel2->y(), qRound(area.height() / 2.0) + area.top());
+    QCOMPARE(w->processPanel2->x(), qRound(area.width() / 2.0 - 353 / 2.0) + area.left());
+    w->processPanel2->hide();
+    QVERIFY(!w->isBusy());
+}
+
+void MainWindowTest::versionRecord() {
+    QCOMPARE(ReadProgramVersion(QCoreApplication::applicationFilePath()), QStringLiteral("3.7.1.7"));
+    QTemporaryFile plain;
+    QVERIFY(plain.open());
+    plain.write("no version record in here \x01ORVELLO-FILE-VERSION=abc\x02");
+    plain.close();
+    QCOMPARE(ReadProgramVersion(plain.fileName()), QStringLiteral("0"));
+    QCOMPARE(ReadProgramVersion("/nonexistent/Orvello"), QStringLiteral("0"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -56,6 +56,7 @@ TfrmAccountAdmin::TfrmAccountAdmin(QSqlDatabase db, QWidget* parent) : QDialog(p
     _RzListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _RzListView->setContextMenuPolicy(Qt::CustomContextMenu);
     _RzListView->setAlternatingRowColors(true);
+    _RzListView->setStyleSheet(QStringLiteral("QTreeWidget::item { min-height: 22px; }"));
     _RzListView->header()->setStretchLastSection(true);
     _RzListView->setColumnWidth(0, 200);
     _RzListView->setColumnWidth(1, 100);

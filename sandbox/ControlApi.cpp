@@ -1,0 +1,141 @@
+#include "ControlApi.h"
+
+#include "CatalogueJson.h"
+#include "FormData.h"
+
+#include <QJsonDocument>
+
+const QString ControlApi::Prefix = QStringLiteral("/control/");
+
+namespace {
+
+HttpResponse ok(QJsonObject object = {}) {
+    object.insert(QStringLiteral("ok"), true);
+    return HttpResponse::json(QJsonDocument(object));
+}
+
+HttpResponse problem(int status, const QString& text) {
+    return HttpResponse::json(
+        QJsonDocument(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), text}}), status);
+}
+
+bool jsonBody(const HttpRequest& request, QJsonObject* object, QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("the body must be a JSON object");
+        return false;
+    }
+    *object = doc.object();
+    return true;
+}
+
+} // namespace
+
+ControlApi::ControlApi(SandboxState& state, std::function<void()> cancelPending)
+    : state(state), cancelPending(std::move(cancelPending)) {}
+
+HttpResponse ControlApi::handle(const HttpRequest& request, quint16 port) {
+    const QString what = request.path.mid(Prefix.size());
+    const QByteArray& verb = request.method;
+    if (what == QLatin1String("health") && verb == "GET")
+        return ok({{QStringLiteral("port"), int(port)}});
+    if (what == QLatin1String("reset") && verb == "POST")
+        return reset();
+    if (what == QLatin1String("fault") && verb == "POST")
+        return addFault(request);
+    if (what == QLatin1String("faults")) {
+        if (verb == "GET")
+            return ok({{QStringLiteral("faults"), state.faults.toJson()}});
+        if (verb == "DELETE") {
+            state.faults.clear();
+            return ok();
+        }
+    }
+    if (what == QLatin1String("calls")) {
+        if (verb == "GET")
+            return calls(request);
+        if (verb == "DELETE") {
+            state.log.clear();
+            return ok();
+        }
+    }
+    if (what == QLatin1String("state")) {
+        if (verb == "GET")
+            return HttpResponse::json(QJsonDocument(catalogueToJson(state.current)));
+        if (verb == "PUT")
+            return loadCatalogue(request);
+    }
+    if (what == QLatin1String("item")) {
+        if (verb == "GET")
+            return item(request);
+        if (verb == "POST")
+            return updateItem(request);
+    }
+    return problem(404,
+                   QStringLiteral("no such control: ") + QString::fromLatin1(verb) + u' ' + request.path);
+}
+
+HttpResponse ControlApi::reset() {
+    cancelPending();
+    state.current = state.loaded;
+    state.current.reindex();
+    state.faults.clear();
+    state.log.clear();
+    return ok();
+}
+
+HttpResponse ControlApi::addFault(const HttpRequest& request) {
+    QJsonObject description;
+    QString error;
+    if (!jsonBody(request, &description, &error))
+        return problem(400, error);
+    const int id = state.faults.add(description, &error);
+    if (!id)
+        return problem(400, error);
+    return ok({{QStringLiteral("id"), id}});
+}
+
+HttpResponse ControlApi::calls(const HttpRequest& request) {
+    Params query;
+    addFormParams(request.query, query);
+    const qint64 since = query.value(QStringLiteral("since")).toLongLong();
+    return HttpResponse::json(QJsonDocument(state.log.toJson(since)));
+}
+
+HttpResponse ControlApi::item(const HttpRequest& request) {
+    Params query;
+    addFormParams(request.query, query);
+    int shop = -1;
+    const Item* found = state.current.item(query.value(QStringLiteral("num_iid")), &shop);
+    if (!found)
+        return problem(404, QStringLiteral("no item ") + query.value(QStringLiteral("num_iid")));
+    return ok({{QStringLiteral("item"), itemToJson(*found, state.current.shops[shop].nick)}});
+}
+
+HttpResponse ControlApi::updateItem(const HttpRequest& request) {
+    QJsonObject changes;
+    QString error;
+    if (!jsonBody(request, &changes, &error))
+        return problem(400, error);
+    const QString numIid = changes.value(QStringLiteral("num_iid")).toVariant().toString();
+    int shop = -1;
+    Item* found = state.current.item(numIid, &shop);
+    if (!found)
+        return problem(404, QStringLiteral("no item ") + numIid);
+    if (!applyItemChanges(*found, changes, &error))
+        return problem(400, error);
+    return ok({{QStringLiteral("item"), itemToJson(*found, state.current.shops[shop].nick)}});
+}
+
+HttpResponse ControlApi::loadCatalogue(const HttpRequest& request) {
+    Catalogue catalogue;
+    QString error;
+    if (!catalogueFromJson(request.body, &catalogue, &error))
+        return problem(400, error);
+    state.loaded = catalogue;
+    state.current = std::move(catalogue);
+    state.loaded.reindex();
+    state.current.reindex();
+    return ok();
+}

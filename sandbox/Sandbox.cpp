@@ -1,0 +1,145 @@
+#include "Sandbox.h"
+
+#include "ApiErrors.h"
+#include "Gateway.h"
+
+#include <QTimer>
+#include <cstdio>
+#include <utility>
+
+Sandbox::Sandbox(Catalogue catalogue, bool verbose, QObject* parent)
+    : QObject(parent), control(state, [this] { endStalls(); }),
+      server([this](HttpExchange* exchange) { handle(exchange); }), verbose(verbose) {
+    state.loaded = catalogue;
+    state.current = std::move(catalogue);
+}
+
+bool Sandbox::listen(quint16 port, QString* error) {
+    return server.listen(port, error);
+}
+
+void Sandbox::handle(HttpExchange* exchange) {
+    const HttpRequest& request = exchange->request();
+    if (request.path.startsWith(ControlApi::Prefix))
+        exchange->respond(control.handle(request, server.port()));
+    else if (Gateway::isApiPath(request.path))
+        handleApi(exchange);
+    else
+        exchange->respond(HttpResponse::text(404, "orvello-sandbox: no such page\n"));
+}
+
+void Sandbox::handleApi(HttpExchange* exchange) {
+    const HttpRequest& request = exchange->request();
+    Params params;
+    addFormParams(request.query, params);
+    const QByteArray contentType = request.header("content-type").toLower();
+    if (contentType.isEmpty() || contentType.startsWith("application/x-www-form-urlencoded"))
+        addFormParams(request.body, params);
+
+    LoggedCall call;
+    call.time = QDateTime::currentDateTime();
+    call.httpMethod = QString::fromLatin1(request.method);
+    call.path = request.path;
+    call.params = params;
+    call.body = request.body;
+    call.signatureOk = Gateway::signatureOk(request.path, params, state.current);
+    call.relay = request.path == Gateway::RelayPath;
+    call.answered = QStringLiteral("pending");
+    const qint64 seq = state.log.add(std::move(call));
+
+    const std::optional<Fault> fault =
+        state.faults.take(request.path, params.value(QStringLiteral("method")));
+    if (fault)
+        applyFault(exchange, seq, params, *fault);
+    else
+        exchange->respond(HttpResponse::xml(run(request.path, seq, params)));
+}
+
+void Sandbox::applyFault(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault) {
+    const QString kind = Fault::kindName(fault.kind);
+    switch (fault.kind) {
+    case Fault::Kind::Isp:
+    case Fault::Kind::Error:
+        exchange->respond(
+            HttpResponse::xml(ApiErrors::toXml(fault.error, QStringLiteral("sbx-%1").arg(seq))));
+        record(seq, kind,
+               QStringLiteral("%1 %2 %3").arg(fault.error.code).arg(fault.error.msg, fault.error.subCode));
+        break;
+    case Fault::Kind::Drop:
+        exchange->cutMidResponse();
+        record(seq, kind, QStringLiteral("connection cut, call not run"));
+        break;
+    case Fault::Kind::Malformed:
+        exchange->respond({fault.status, "text/xml;charset=UTF-8", fault.body});
+        record(seq, kind, QStringLiteral("HTTP %1, a body that is not XML").arg(fault.status));
+        break;
+    case Fault::Kind::Html:
+        exchange->respond({fault.status, "text/html; charset=utf-8", fault.body});
+        record(seq, kind, QStringLiteral("HTTP %1, an HTML page").arg(fault.status));
+        break;
+    case Fault::Kind::ApplyThenDrop:
+        run(exchange->request().path, seq, params, kind, QStringLiteral("then the connection was cut"));
+        exchange->cutMidResponse();
+        break;
+    case Fault::Kind::Stall:
+        stall(exchange, seq, params, fault);
+        break;
+    }
+}
+
+QByteArray Sandbox::run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs,
+                        const QString& afterwards) {
+    const GatewayAnswer answer =
+        Gateway::answer(path, params, state.current, QStringLiteral("sbx-%1").arg(seq));
+    const QString outcome = answer.errorCode ? QStringLiteral("error") : QStringLiteral("ok");
+    QString detail =
+        answer.errorCode ? QStringLiteral("%1 %2").arg(answer.errorCode).arg(answer.errorText) : QString();
+    if (!answeredAs.isEmpty())
+        detail = QStringLiteral("ran: %1; %2").arg((outcome + u' ' + detail).trimmed(), afterwards);
+    record(seq, answeredAs.isEmpty() ? outcome : answeredAs, detail);
+    return answer.xml;
+}
+
+// Holds the request on a timer, so that other requests go on being answered meanwhile.
+void Sandbox::stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault) {
+    record(seq, QStringLiteral("pending"), QStringLiteral("stalling %1 ms").arg(fault.stallMs));
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    held.append({timer, exchange});
+    const QString path = exchange->request().path;
+    connect(timer, &QTimer::timeout, this,
+            [this, timer, path, seq, params, exchange = QPointer<HttpExchange>(exchange),
+             thenAnswer = fault.thenAnswer] {
+                held.removeIf([timer](const Held& h) { return h.timer == timer; });
+                timer->deleteLater();
+                if (!exchange) {
+                    record(seq, QStringLiteral("stall"),
+                           QStringLiteral("the client went away, call not run"));
+                } else if (thenAnswer) {
+                    exchange->respond(HttpResponse::xml(
+                        run(path, seq, params, QStringLiteral("stall"), QStringLiteral("answered late"))));
+                } else {
+                    exchange->cutMidResponse();
+                    record(seq, QStringLiteral("stall"), QStringLiteral("connection cut, call not run"));
+                }
+            });
+    timer->start(fault.stallMs);
+}
+
+// A reset ends every held request without an answer and without running it.
+void Sandbox::endStalls() {
+    const QList<Held> ending = std::exchange(held, {});
+    for (const Held& h : ending) {
+        delete h.timer.data();
+        if (h.exchange)
+            h.exchange->closeWithoutAnswer();
+    }
+}
+
+void Sandbox::record(qint64 seq, const QString& answered, const QString& detail) {
+    state.log.setAnswer(seq, answered, detail);
+    if (verbose) {
+        std::fprintf(stderr, "orvello-sandbox #%lld %s %s\n", static_cast<long long>(seq),
+                     qPrintable(answered), qPrintable(detail));
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The sandbox: takes each HTTP request to the control interface or to the gateway, with the
+// armed faults applied to API calls on the way.
+#include "ControlApi.h"
+#include "HttpServer.h"
+#include "SandboxState.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QTimer;
+
+class Sandbox : public QObject {
+    Q_OBJECT
+public:
+    Sandbox(Catalogue catalogue, bool verbose, QObject* parent = nullptr);
+    bool listen(quint16 port, QString* error);
+    quint16 port() const { return server.port(); }
+
+private:
+    void handle(HttpExchange* exchange);
+    void handleApi(HttpExchange* exchange);
+    void applyFault(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
+    // Runs the call through the gateway; returns the response body and records the outcome (as
+    // `answeredAs` with `afterwards` when a fault let the call run).
+    QByteArray run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs = {},
+                   const QString& afterwards = {});
+    void stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
+    void endStalls();
+    void record(qint64 seq, const QString& answered, const QString& detail);
+
+    SandboxState state;
+    ControlApi control;
+    HttpServer server;
+    struct Held {
+        QPointer<QTimer> timer;
+        QPointer<HttpExchange> exchange;
+    };
+    QList<Held> held; // requests a stall is holding
+    bool verbose;
+};

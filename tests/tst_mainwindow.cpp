@@ -80,7 +80,7 @@ void MainWindowTest::captionsAndInitialStates() {
     TestProgram program;
     TfrmMain* w = program.start();
     QVERIFY(w);
-    program.waitForFirstLoad();
+    QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
     QCOMPARE(w->windowTitle(), kProductTitle + " V3.7");
     QCOMPARE(w->status.version->text(), QStringLiteral("版本:3.7.1.7"));
@@ -149,7 +149,7 @@ void MainWindowTest::firstShowCreatesParameter6Once() {
 
     TfrmMain* w = program.start();
     QVERIFY(w);
-    program.waitForFirstLoad();
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(GetParameter(6), QStringLiteral("1"));
     QVERIFY(w->source.easySku->isChecked());
     QVERIFY(w->target.noShowOnly->isChecked());
@@ -204,7 +204,7 @@ void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     dialogs.expectPrefix(kAppTitle, DialogIcon::Error, "''");
     TfrmMain* w = program.start();
     QVERIFY(w);
-    program.waitForFirstLoad();
+    QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
     QCOMPARE(dialogs.problems(), QString());
     // The steps after the failing one were skipped: the stock mode was never applied.

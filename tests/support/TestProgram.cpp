@@ -42,12 +42,13 @@ TfrmMain* TestProgram::start() {
     });
     if (!startup->begin())
         return nullptr;
-    QTest::qWaitFor([this] { return startup->mainWindow() != nullptr; }, 5000);
+    if (!QTest::qWaitFor([this] { return startup->mainWindow() != nullptr; }, 5000))
+        return nullptr;
     return startup->mainWindow();
 }
 
-void TestProgram::waitForFirstLoad() {
-    QTest::qWaitFor([this] { return firstLoadDone; }, 5000);
+bool TestProgram::waitForFirstLoad() {
+    return QTest::qWaitFor([this] { return firstLoadDone; }, 5000);
 }
 
 void TestProgram::stop() {

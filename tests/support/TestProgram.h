@@ -19,7 +19,7 @@ public:
     // The whole start-up up to the shown main window. Null when the program ended instead.
     TfrmMain* start();
     // Waits until the deferred first load has run.
-    void waitForFirstLoad();
+    bool waitForFirstLoad();
     // Closes the windows and the database, as the end of the program would.
     void stop();
 

@@ -12,6 +12,7 @@
 #include "store/DataModule.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
+#include "top/Credentials.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,20 +78,8 @@ TfrmMain::TfrmMain() {
     processPanel2 = new BusyPanel(this, QSize(353, 75), QSize(290, 33));
 
     connect(&DebugLog::instance(), &DebugLog::appended, this, &TfrmMain::appendDebug);
-    connect(menu.exit, &QAction::triggered, this, &TfrmMain::exitClicked);
-    connect(menu.optimiseDatabase, &QAction::triggered, this, [this] {
-        if (!isBusy())
-            OptimiseDatabaseCommand();
-    });
-    connect(menu.installDriver, &QAction::triggered, this, [] { InstallDriverCommand(); });
-    connect(source.easySku, &QCheckBox::clicked, this, [](bool checked) {
-        try {
-            SetParameter(6, checked ? QStringLiteral("1") : QStringLiteral("0"));
-        } catch (const SqlError& e) {
-            showUnexpectedError(e.text());
-        }
-    });
-    connect(target.searchOnly, &QCheckBox::toggled, target.searchField, &QWidget::setEnabled);
+    connectBusyPanels();
+    connectCommands();
     qApp->installEventFilter(this);
 
     resize(1024, 662);
@@ -108,6 +97,8 @@ void TfrmMain::runCreationSteps() {
         status.version->setText(QStringLiteral("版本:") + version);
         setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
         SetColor();
+        QSqlDatabase db = appDb();
+        loadCredentials(db, app);
     } catch (const std::exception& e) {
         showUnexpectedError(QString::fromStdString(e.what()));
     }

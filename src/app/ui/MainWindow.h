@@ -2,6 +2,9 @@
 // The main window: a frame that holds the menus, the two toolbars, the source and target
 // areas, the busy panels, the debug pane and the status bar. The subsystems fill the areas
 // and wire the commands; this class owns only what belongs to the window itself.
+#include "top/OperationState.h"
+#include "top/TaobaoApp.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -19,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class BusyPanel;
+class TfrmAppKey;
 
 struct MainMenuActions {
     QAction* runSyncPlan = nullptr;
@@ -125,6 +129,10 @@ public:
     TfrmMain();
     ~TfrmMain() override;
 
+    // The one application record and the long-operation state of the run.
+    TTaobaoApp app;
+    OperationState ops;
+
     MainMenuActions menu;
     SourceToolbar sourceBar;
     TargetToolbar targetBar;
@@ -184,6 +192,9 @@ private:
     QWidget* buildAdvancedPage();
     void buildStatusBar();
     void buildTray();
+    void connectBusyPanels();
+    void connectCommands();
+    void appKeyClicked();
     void runCreationSteps();
     void runFirstShowSteps();
     void runDeferredLoad();
@@ -191,6 +202,7 @@ private:
     void colourModeBox(QComboBox* box, int mode);
     void paintFilterBar();
 
+    TfrmAppKey* appKeyDialog = nullptr;
     bool firstShowDone = false;
     bool exitWasConfirmed = false;
     int committedAssociationMode = 0;

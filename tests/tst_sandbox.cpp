@@ -1,0 +1,618 @@
+// orvello-sandbox's own contract, seen from a plain HTTP client: signatures, the relay suffix,
+// field selection, stock and price rules, faults and reset. The signature is built here by hand,
+// independently of the sandbox's code.
+#include "support/SandboxProcess.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace {
+
+using Pairs = QList<QPair<QString, QString>>;
+
+const QString AppKey = QStringLiteral("30475196");
+const QString Secret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
+const QString SellerSession =
+    QStringLiteral("6100e5b9a3c1d7f2048b6e9d3a5c7f1e2b8d4a6c0e9f3b5d7a1c2e4f6b8d0a9c7");
+const QString SellerPriceSession =
+    QStringLiteral("6201c4e8a2f6b0d3957e1c5a9d3f7b2e6c0a4d8f1b5e9c3a7d2f6b0e4c8a1d5f9");
+const QString SupplierSkuItem = QStringLiteral("520314786004");   // title with quotes and a comma, 9 SKUs
+const QString SupplierPlainItem = QStringLiteral("520314786121"); // no SKUs
+const QString SellerSkuItem = QStringLiteral("630871245002");     // 12 SKUs at 129.90
+const QString SellerPlainItem = QStringLiteral("630871245170");   // no SKUs
+
+// The signature as the platform defines it: md5 of secret + sorted key/value pairs + secret.
+QString handSignature(Pairs pairs, const QString& secret) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return a.first.toUtf8() < b.first.toUtf8(); });
+    QString text = secret;
+    for (const auto& [key, value] : pairs)
+        text += key + value;
+    text += secret;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+Pairs callPairs(const QString& method, const Pairs& own, const QString& appKey = AppKey) {
+    Pairs pairs{{QStringLiteral("method"), method},
+                {QStringLiteral("app_key"), appKey},
+                {QStringLiteral("format"), QStringLiteral("xml")},
+                {QStringLiteral("sign_method"), QStringLiteral("md5")},
+                {QStringLiteral("timestamp"), QStringLiteral("2024-09-17 10:00:00")},
+                {QStringLiteral("v"), QStringLiteral("2.0")}};
+    return pairs + own;
+}
+
+// The body the program posts: sorted pairs joined raw (not percent-encoded), then the signature.
+QByteArray body(Pairs pairs, const QString& sign) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return a.first.toUtf8() < b.first.toUtf8(); });
+    QStringList lines;
+    for (const auto& [key, value] : pairs)
+        lines.append(key + u'=' + value);
+    return (lines.join(u'&') + QStringLiteral("&sign=") + sign).toUtf8();
+}
+
+QByteArray signedBody(const QString& method, const Pairs& own, const QString& secret = Secret) {
+    const Pairs pairs = callPairs(method, own);
+    return body(pairs, handSignature(pairs, secret));
+}
+
+struct Answer {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+};
+
+class Client {
+public:
+    Client() { manager.setProxy(QNetworkProxy::NoProxy); }
+
+    QNetworkReply* start(const QString& url, const QByteArray& data, int timeoutMs = 10000) {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        request.setTransferTimeout(timeoutMs);
+        return manager.post(request, data);
+    }
+
+    static Answer wait(QNetworkReply* reply) {
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        Answer answer{reply->error(), reply->isOpen() ? reply->readAll() : QByteArray()};
+        reply->deleteLater();
+        return answer;
+    }
+
+    Answer post(const QString& url, const QByteArray& data, int timeoutMs = 10000) {
+        return wait(start(url, data, timeoutMs));
+    }
+
+private:
+    QNetworkAccessManager manager;
+};
+
+QString firstText(const QByteArray& xml, const QString& element) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
+            return reader.readElementText();
+    }
+    return {};
+}
+
+int errorCode(const QByteArray& xml) {
+    return xml.contains("<error_response>") ? firstText(xml, QStringLiteral("code")).toInt() : 0;
+}
+
+// The names of the child elements of every <tag> element, in document order.
+QList<QStringList> childrenOf(const QByteArray& xml, const QString& tag) {
+    QList<QStringList> result;
+    QXmlStreamReader reader(xml);
+    int depth = 0, tagDepth = -1;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            if (depth == tagDepth + 1 && tagDepth >= 0)
+                result.last().append(reader.name().toString());
+            if (reader.name() == tag) {
+                result.append(QStringList());
+                tagDepth = depth;
+            }
+        } else if (reader.isEndElement()) {
+            if (depth == tagDepth)
+                tagDepth = -1;
+            --depth;
+        }
+    }
+    return result;
+}
+
+int skuQuantity(const QJsonObject& item, const QString& skuId) {
+    for (const QJsonValue& sku : item.value(QStringLiteral("skus")).toArray()) {
+        if (sku[QStringLiteral("sku_id")].toString() == skuId)
+            return sku[QStringLiteral("quantity")].toInt();
+    }
+    return -1;
+}
+
+int skuSum(const QJsonObject& item) {
+    int sum = 0;
+    for (const QJsonValue& sku : item.value(QStringLiteral("skus")).toArray())
+        sum += sku[QStringLiteral("quantity")].toInt();
+    return sum;
+}
+
+} // namespace
+
+class SandboxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void signature_data();
+    void signature();
+    void signatureAgreesWithMd5sum();
+    void relayNeedsItsSuffixOutsideTheSignature();
+    void listGetAnswersOnlyTheRequestedFields();
+    void listGetTakesAtMostTwentyIds_data();
+    void listGetTakesAtMostTwentyIds();
+    void onsaleAndInventoryPages();
+    void quantityUpdate_data();
+    void quantityUpdate();
+    void refusals_data();
+    void refusals();
+    void itemPriceStaysWithinSkuPrices();
+    void listingAndDelisting();
+    void faults_data();
+    void faults();
+    void stallHoldsOneCallWithoutBlockingOthers();
+    void resetRestoresTheCatalogue();
+
+private:
+    Answer call(const QString& method, const Pairs& own) {
+        return client.post(sandbox.gatewayUrl(), signedBody(method, own));
+    }
+    Answer addStock(const QString& numIid, int amount) {
+        return call(QStringLiteral("taobao.item.quantity.update"),
+                    {{QStringLiteral("session"), SellerSession},
+                     {QStringLiteral("num_iid"), numIid},
+                     {QStringLiteral("quantity"), QString::number(amount)},
+                     {QStringLiteral("type"), QStringLiteral("2")}});
+    }
+
+    SandboxProcess sandbox;
+    Client client;
+};
+
+void SandboxTest::initTestCase() {
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+}
+
+void SandboxTest::init() {
+    QVERIFY2(sandbox.reset(), qPrintable(sandbox.errorString()));
+}
+
+void SandboxTest::signature_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<Pairs>("own");
+    QTest::addColumn<QString>("appKey");
+    QTest::addColumn<QString>("signWith");
+    QTest::addColumn<bool>("changeAfterSigning");
+    QTest::addColumn<int>("code");
+
+    const QString list = QStringLiteral("taobao.items.list.get");
+    const QString onsale = QStringLiteral("taobao.items.onsale.get");
+    const Pairs ids{{QStringLiteral("num_iids"), SupplierSkuItem},
+                    {QStringLiteral("fields"), QStringLiteral("title")}};
+    auto search = [](const QString& q) {
+        return Pairs{{QStringLiteral("session"), SellerSession},
+                     {QStringLiteral("fields"), QStringLiteral("num_iid,title")},
+                     {QStringLiteral("q"), q}};
+    };
+    QTest::newRow("accepted") << list << ids << AppKey << Secret << false << 0;
+    QTest::newRow("second built-in pair") << list << ids << QStringLiteral("47390624")
+                                          << QStringLiteral("c83e1f9a04b76d25e9a1c0f47b3d2e68") << false << 0;
+    QTest::newRow("chinese value, raw UTF-8")
+        << onsale << search(QStringLiteral("碎花")) << AppKey << Secret << false << 0;
+    QTest::newRow("value containing =")
+        << onsale << search(QStringLiteral("A=B")) << AppKey << Secret << false << 0;
+    QTest::newRow("other secret") << list << ids << AppKey
+                                  << QStringLiteral("c83e1f9a04b76d25e9a1c0f47b3d2e68") << false << 25;
+    QTest::newRow("value changed after signing") << list << ids << AppKey << Secret << true << 25;
+    QTest::newRow("unknown app key") << list << ids << QStringLiteral("11112222") << Secret << false << 29;
+}
+
+void SandboxTest::signature() {
+    QFETCH(QString, method);
+    QFETCH(Pairs, own);
+    QFETCH(QString, appKey);
+    QFETCH(QString, signWith);
+    QFETCH(bool, changeAfterSigning);
+    QFETCH(int, code);
+
+    Pairs pairs = callPairs(method, own, appKey);
+    const QString sign = handSignature(pairs, signWith);
+    if (changeAfterSigning)
+        pairs.append({QStringLiteral("page_no"), QStringLiteral("2")});
+    const Answer answer = client.post(sandbox.gatewayUrl(), body(pairs, sign));
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(errorCode(answer.body), code);
+    if (code == 25)
+        QCOMPARE(firstText(answer.body, QStringLiteral("msg")), QStringLiteral("Invalid signature"));
+    if (code == 29)
+        QCOMPARE(firstText(answer.body, QStringLiteral("msg")), QStringLiteral("Invalid app Key"));
+    QCOMPARE(sandbox.calls().last()[QStringLiteral("signatureOk")].toBool(), code == 0);
+}
+
+// The digest below was taken with `printf '%s' <text> | md5sum` over the same text.
+void SandboxTest::signatureAgreesWithMd5sum() {
+    const Pairs pairs = callPairs(QStringLiteral("taobao.items.onsale.get"),
+                                  {{QStringLiteral("fields"), QStringLiteral("num_iid,title")},
+                                   {QStringLiteral("q"), QStringLiteral("碎花")},
+                                   {QStringLiteral("page_no"), QStringLiteral("1")},
+                                   {QStringLiteral("page_size"), QStringLiteral("200")},
+                                   {QStringLiteral("session"), SellerSession}});
+    const QString sign = handSignature(pairs, Secret);
+    QCOMPARE(sign, QStringLiteral("534585B6A1A5E6DC90C8BECA80F7ED9A"));
+
+    const Answer answer = client.post(sandbox.gatewayUrl(), body(pairs, sign));
+    QCOMPARE(errorCode(answer.body), 0);
+    QCOMPARE(firstText(answer.body, QStringLiteral("total_results")), QStringLiteral("1"));
+    QCOMPARE(firstText(answer.body, QStringLiteral("title")), QStringLiteral("法式碎花长袖连衣裙女收腰"));
+}
+
+void SandboxTest::relayNeedsItsSuffixOutsideTheSignature() {
+    const QByteArray signedPart = signedBody(
+        QStringLiteral("taobao.items.list.get"),
+        {{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}});
+    // "小鹿家的衣橱" encoded byte by byte, as the program encodes the member name.
+    const QByteArray suffix =
+        "&codeid=%E5%B0%8F%E9%B9%BF%E5%AE%B6%E7%9A%84%E8%A1%A3%E6%A9%B1&vxversion=3.7.1.7";
+
+    const Answer bare = client.post(sandbox.relayUrl(), signedPart);
+    QCOMPARE(errorCode(bare.body), 40);
+    QVERIFY(firstText(bare.body, QStringLiteral("msg")).contains(QStringLiteral("codeid")));
+
+    const Answer relayed = client.post(sandbox.relayUrl(), signedPart + suffix);
+    QCOMPARE(errorCode(relayed.body), 0);
+    QCOMPARE(firstText(relayed.body, QStringLiteral("title")),
+             QStringLiteral("【\"暖冬\"特惠】加绒加厚打底衫,女士高领修身上衣"));
+    const QJsonObject logged = sandbox.calls().last().toObject();
+    QVERIFY(logged[QStringLiteral("relay")].toBool());
+    QVERIFY(logged[QStringLiteral("signatureOk")].toBool());
+    QCOMPARE(logged[QStringLiteral("params")][QStringLiteral("codeid")].toString(),
+             QStringLiteral("小鹿家的衣橱"));
+
+    // The gateway itself knows no suffix: there the two extra pairs break the signature.
+    QCOMPARE(errorCode(client.post(sandbox.gatewayUrl(), signedPart + suffix).body), 25);
+}
+
+void SandboxTest::listGetAnswersOnlyTheRequestedFields() {
+    const Answer answer =
+        call(QStringLiteral("taobao.items.list.get"),
+             {{QStringLiteral("num_iids"), SupplierSkuItem + u',' + SupplierPlainItem + QStringLiteral(",1")},
+              {QStringLiteral("fields"), QStringLiteral("num_iid,title,sku.sku_id")}});
+    QCOMPARE(errorCode(answer.body), 0);
+    const QList<QStringList> items = childrenOf(answer.body, QStringLiteral("item"));
+    QCOMPARE(items.size(), 2); // the unknown id is left out
+    // The title follows the SKU list, as on the platform.
+    QCOMPARE(items[0],
+             (QStringList{QStringLiteral("num_iid"), QStringLiteral("skus"), QStringLiteral("title")}));
+    QCOMPARE(items[1], (QStringList{QStringLiteral("num_iid"), QStringLiteral("title")}));
+    const QList<QStringList> skus = childrenOf(answer.body, QStringLiteral("sku"));
+    QCOMPARE(skus.size(), sandbox.item(SupplierSkuItem)[QStringLiteral("skus")].toArray().size());
+    for (const QStringList& sku : skus)
+        QCOMPARE(sku, QStringList{QStringLiteral("sku_id")});
+    // Quotes and commas survive the XML.
+    QCOMPARE(firstText(answer.body, QStringLiteral("title")),
+             sandbox.item(SupplierSkuItem)[QStringLiteral("title")].toString());
+}
+
+void SandboxTest::listGetTakesAtMostTwentyIds_data() {
+    QTest::addColumn<int>("ids");
+    QTest::addColumn<int>("code");
+    QTest::newRow("20") << 20 << 0;
+    QTest::newRow("21") << 21 << 41;
+}
+
+void SandboxTest::listGetTakesAtMostTwentyIds() {
+    QFETCH(int, ids);
+    QFETCH(int, code);
+    QStringList list{SupplierSkuItem};
+    for (int i = 1; i < ids; ++i)
+        list.append(QString::number(1000 + i));
+    const Answer answer = call(QStringLiteral("taobao.items.list.get"),
+                               {{QStringLiteral("num_iids"), list.join(u',')},
+                                {QStringLiteral("fields"), QStringLiteral("num_iid")}});
+    QCOMPARE(errorCode(answer.body), code);
+}
+
+void SandboxTest::onsaleAndInventoryPages() {
+    int onsale = 0, instock = 0;
+    for (const QJsonValue& shop : sandbox.state()[QStringLiteral("shops")].toArray()) {
+        if (shop[QStringLiteral("nick")].toString() != QStringLiteral("小鹿家的衣橱"))
+            continue;
+        for (const QJsonValue& item : shop[QStringLiteral("items")].toArray())
+            ++(item[QStringLiteral("approve_status")].toString() == QStringLiteral("onsale") ? onsale
+                                                                                             : instock);
+    }
+    QVERIFY(onsale > 20 && instock > 0);
+    auto page = [&](const QString& method, int no, int size) {
+        return call(method, {{QStringLiteral("session"), SellerSession},
+                             {QStringLiteral("fields"), QStringLiteral("num_iid,approve_status")},
+                             {QStringLiteral("page_no"), QString::number(no)},
+                             {QStringLiteral("page_size"), QString::number(size)}})
+            .body;
+    };
+    const QByteArray last = page(QStringLiteral("taobao.items.onsale.get"), 3, 10);
+    QCOMPARE(firstText(last, QStringLiteral("total_results")).toInt(), onsale);
+    QCOMPARE(childrenOf(last, QStringLiteral("item")).size(), onsale - 20);
+    const QByteArray warehouse = page(QStringLiteral("taobao.items.inventory.get"), 1, 200);
+    QCOMPARE(childrenOf(warehouse, QStringLiteral("item")).size(), instock);
+    QVERIFY(!warehouse.contains("<approve_status>onsale"));
+    QCOMPARE(errorCode(page(QStringLiteral("taobao.items.onsale.get"), 1, 201)), 41);
+}
+
+void SandboxTest::quantityUpdate_data() {
+    QTest::addColumn<bool>("onSku");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("quantity"); // with type 2 and `belowZero`, the amount past the current stock
+    QTest::addColumn<bool>("belowZero");
+    QTest::newRow("full, SKU") << true << 1 << 7 << false;
+    QTest::newRow("incremental, SKU") << true << 2 << 3 << false;
+    QTest::newRow("incremental, SKU, negative") << true << 2 << -1 << false;
+    QTest::newRow("incremental below zero, SKU") << true << 2 << 1 << true;
+    QTest::newRow("full below zero, SKU") << true << 1 << -1 << true;
+    QTest::newRow("full, no SKUs") << false << 1 << 12 << false;
+    QTest::newRow("incremental below zero, no SKUs") << false << 2 << 1 << true;
+}
+
+void SandboxTest::quantityUpdate() {
+    QFETCH(bool, onSku);
+    QFETCH(int, type);
+    QFETCH(int, quantity);
+    QFETCH(bool, belowZero);
+
+    const QString numIid = onSku ? SellerSkuItem : SellerPlainItem;
+    const QJsonObject before = sandbox.item(numIid);
+    // The third SKU has stock to take away from.
+    const QString skuId =
+        onSku ? before[QStringLiteral("skus")][2][QStringLiteral("sku_id")].toString() : QString();
+    const int current = onSku ? skuQuantity(before, skuId) : before[QStringLiteral("num")].toInt();
+    QVERIFY(current > 0);
+    const int sent = belowZero && type == 2 ? -(current + quantity) : quantity;
+
+    Pairs own{{QStringLiteral("session"), SellerSession},
+              {QStringLiteral("num_iid"), numIid},
+              {QStringLiteral("quantity"), QString::number(sent)},
+              {QStringLiteral("type"), QString::number(type)}};
+    if (onSku)
+        own.append({QStringLiteral("sku_id"), skuId});
+    const Answer answer = call(QStringLiteral("taobao.item.quantity.update"), own);
+    const QJsonObject after = sandbox.item(numIid);
+
+    if (belowZero) {
+        QVERIFY(errorCode(answer.body) != 0);
+        QVERIFY(!answer.body.contains("isp."));
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(errorCode(answer.body), 0);
+    const int expected = type == 1 ? sent : current + sent;
+    QCOMPARE(onSku ? skuQuantity(after, skuId) : after[QStringLiteral("num")].toInt(), expected);
+    if (onSku)
+        QCOMPARE(after[QStringLiteral("num")].toInt(), skuSum(after));
+    QCOMPARE(firstText(answer.body, QStringLiteral("num_iid")), numIid);
+    QCOMPARE(firstText(answer.body, QStringLiteral("num")).toInt(), after[QStringLiteral("num")].toInt());
+}
+
+void SandboxTest::refusals_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<Pairs>("own");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    const Pairs listing{{QStringLiteral("fields"), QStringLiteral("num_iid")}};
+    QTest::newRow("onsale without session")
+        << QStringLiteral("taobao.items.onsale.get") << listing << 27 << QStringLiteral("Invalid session");
+    QTest::newRow("unknown session") << QStringLiteral("taobao.items.list.get")
+                                     << Pairs{{QStringLiteral("num_iids"), SupplierSkuItem},
+                                              {QStringLiteral("fields"), QStringLiteral("title")},
+                                              {QStringLiteral("session"), QStringLiteral("6100nobody")}}
+                                     << 27 << QStringLiteral("Invalid session");
+    QTest::newRow("stock of another shop's item") << QStringLiteral("taobao.item.quantity.update")
+                                                  << Pairs{{QStringLiteral("session"), SellerSession},
+                                                           {QStringLiteral("num_iid"), SupplierPlainItem},
+                                                           {QStringLiteral("quantity"), QStringLiteral("1")}}
+                                                  << 15 << QStringLiteral("isv.item-not-exist");
+    QTest::newRow("SKU item without sku_id") << QStringLiteral("taobao.item.quantity.update")
+                                             << Pairs{{QStringLiteral("session"), SellerSession},
+                                                      {QStringLiteral("num_iid"), SellerSkuItem},
+                                                      {QStringLiteral("quantity"), QStringLiteral("1")}}
+                                             << 15 << QString();
+    QTest::newRow("price with the login session") << QStringLiteral("taobao.item.price.update")
+                                                  << Pairs{{QStringLiteral("session"), SellerSession},
+                                                           {QStringLiteral("num_iid"), SellerPlainItem},
+                                                           {QStringLiteral("price"), QStringLiteral("80")}}
+                                                  << 12 << QStringLiteral("Insufficient session permissions");
+}
+
+void SandboxTest::refusals() {
+    QFETCH(QString, method);
+    QFETCH(Pairs, own);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    const QJsonObject before = sandbox.state();
+    const Answer answer = call(method, own);
+    QCOMPARE(errorCode(answer.body), code);
+    QVERIFY2(QString::fromUtf8(answer.body).contains(text), answer.body.constData());
+    QCOMPARE(sandbox.state(), before);
+}
+
+void SandboxTest::itemPriceStaysWithinSkuPrices() {
+    const QString properties =
+        sandbox.item(SellerSkuItem)[QStringLiteral("skus")][0][QStringLiteral("properties")].toString();
+    auto skuPrice = [&](const QString& price, const QString& itemPrice) {
+        Pairs own{{QStringLiteral("session"), SellerPriceSession},
+                  {QStringLiteral("num_iid"), SellerSkuItem},
+                  {QStringLiteral("properties"), properties},
+                  {QStringLiteral("price"), price}};
+        if (!itemPrice.isEmpty())
+            own.append({QStringLiteral("item_price"), itemPrice});
+        return errorCode(call(QStringLiteral("taobao.item.sku.price.update"), own).body);
+    };
+    // Every SKU is at 129.90, and so is the item.
+    QCOMPARE(skuPrice(QStringLiteral("140"), QStringLiteral("150.00")), 15); // item price outside 129.90..140
+    QCOMPARE(sandbox.item(SellerSkuItem)[QStringLiteral("skus")][0][QStringLiteral("price")].toString(),
+             QStringLiteral("129.90"));
+    QCOMPARE(skuPrice(QStringLiteral("140"), QString()), 0);
+    QCOMPARE(skuPrice(QStringLiteral("145.5"), QStringLiteral("135")), 0);
+    const QJsonObject item = sandbox.item(SellerSkuItem);
+    QCOMPARE(item[QStringLiteral("price")].toString(), QStringLiteral("135.00"));
+    QCOMPARE(item[QStringLiteral("skus")][0][QStringLiteral("price")].toString(), QStringLiteral("145.50"));
+
+    auto itemPrice = [&](const QString& price) {
+        return errorCode(
+            call(QStringLiteral("taobao.item.price.update"), {{QStringLiteral("session"), SellerPriceSession},
+                                                              {QStringLiteral("num_iid"), SellerSkuItem},
+                                                              {QStringLiteral("price"), price}})
+                .body);
+    };
+    QCOMPARE(itemPrice(QStringLiteral("100")), 15);
+    QCOMPARE(itemPrice(QStringLiteral("130")), 0);
+    QCOMPARE(sandbox.item(SellerSkuItem)[QStringLiteral("price")].toString(), QStringLiteral("130.00"));
+}
+
+void SandboxTest::listingAndDelisting() {
+    auto status = [&] { return sandbox.item(SellerPlainItem)[QStringLiteral("approve_status")].toString(); };
+    const Pairs item{{QStringLiteral("session"), SellerSession},
+                     {QStringLiteral("num_iid"), SellerPlainItem}};
+    QCOMPARE(status(), QStringLiteral("onsale"));
+    QCOMPARE(errorCode(call(QStringLiteral("taobao.item.update.delisting"), item).body), 0);
+    QCOMPARE(status(), QStringLiteral("instock"));
+    QCOMPARE(errorCode(call(QStringLiteral("taobao.item.update.listing"),
+                            item + Pairs{{QStringLiteral("num"), QStringLiteral("0")}})
+                           .body),
+             41);
+    QCOMPARE(status(), QStringLiteral("instock"));
+    const Answer listed = call(QStringLiteral("taobao.item.update.listing"),
+                               item + Pairs{{QStringLiteral("num"), QStringLiteral("5")}});
+    QVERIFY(listed.body.contains("<item_update_listing_response>"));
+    QCOMPARE(status(), QStringLiteral("onsale"));
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), 5);
+}
+
+void SandboxTest::faults_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<bool>("transportError");
+    QTest::addColumn<QByteArray>("bodyHas");
+    QTest::addColumn<bool>("applied");
+
+    QTest::newRow("isp") << QStringLiteral("isp") << QJsonObject{} << false << QByteArray("<sub_code>isp.")
+                         << false;
+    QTest::newRow("error") << QStringLiteral("error")
+                           << QJsonObject{{QStringLiteral("code"), 7},
+                                          {QStringLiteral("msg"), QStringLiteral("App Call Limited")}}
+                           << false << QByteArray("<code>7</code><msg>App Call Limited</msg>") << false;
+    QTest::newRow("drop") << QStringLiteral("drop") << QJsonObject{} << true << QByteArray() << false;
+    QTest::newRow("malformed") << QStringLiteral("malformed") << QJsonObject{} << false << QByteArray()
+                               << false;
+    QTest::newRow("html") << QStringLiteral("html") << QJsonObject{} << false << QByteArray("<html") << false;
+    QTest::newRow("apply-then-drop") << QStringLiteral("apply-then-drop") << QJsonObject{} << true
+                                     << QByteArray() << true;
+}
+
+void SandboxTest::faults() {
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, extra);
+    QFETCH(bool, transportError);
+    QFETCH(QByteArray, bodyHas);
+    QFETCH(bool, applied);
+
+    const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
+    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"), kind, 1, extra));
+    // Another method is not affected.
+    QCOMPARE(errorCode(call(QStringLiteral("taobao.items.list.get"),
+                            {{QStringLiteral("num_iids"), SellerPlainItem},
+                             {QStringLiteral("fields"), QStringLiteral("num")}})
+                           .body),
+             0);
+
+    const Answer faulted = addStock(SellerPlainItem, 1);
+    QCOMPARE(faulted.error != QNetworkReply::NoError, transportError);
+    QVERIFY2(faulted.body.contains(bodyHas), faulted.body.constData());
+    if (kind == QStringLiteral("malformed")) {
+        QXmlStreamReader reader(faulted.body);
+        while (!reader.atEnd())
+            reader.readNext();
+        QVERIFY(reader.hasError());
+    }
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before + (applied ? 1 : 0));
+    // One call reached the sandbox for the faulted request: the client did not resend it behind our back.
+    const QJsonArray calls = sandbox.calls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.last()[QStringLiteral("answered")].toString(), kind);
+
+    // The fault was for one call only.
+    const Answer next = addStock(SellerPlainItem, 1);
+    QCOMPARE(next.error, QNetworkReply::NoError);
+    QCOMPARE(errorCode(next.body), 0);
+    QCOMPARE(sandbox.calls().last()[QStringLiteral("answered")].toString(), QStringLiteral("ok"));
+}
+
+void SandboxTest::stallHoldsOneCallWithoutBlockingOthers() {
+    const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
+    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"), QStringLiteral("stall"), 1));
+    Client stalled;
+    QNetworkReply* held = stalled.start(sandbox.gatewayUrl(),
+                                        signedBody(QStringLiteral("taobao.item.quantity.update"),
+                                                   {{QStringLiteral("session"), SellerSession},
+                                                    {QStringLiteral("num_iid"), SellerPlainItem},
+                                                    {QStringLiteral("quantity"), QStringLiteral("1")},
+                                                    {QStringLiteral("type"), QStringLiteral("2")}}),
+                                        1500);
+    QTRY_COMPARE(sandbox.calls().size(), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    const Answer other =
+        call(QStringLiteral("taobao.items.list.get"), {{QStringLiteral("num_iids"), SupplierSkuItem},
+                                                       {QStringLiteral("fields"), QStringLiteral("title")}});
+    QCOMPARE(errorCode(other.body), 0);
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(!held->isFinished());
+
+    const Answer timedOut = Client::wait(held); // the client's time-out ends it
+    QVERIFY(timedOut.error != QNetworkReply::NoError);
+    QVERIFY(timedOut.body.isEmpty());
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before);
+}
+
+void SandboxTest::resetRestoresTheCatalogue() {
+    const QJsonObject loaded = sandbox.state();
+    QCOMPARE(errorCode(addStock(SellerPlainItem, 4).body), 0);
+    QVERIFY(sandbox.injectFault(QStringLiteral("*"), QStringLiteral("isp"), 1));
+    QVERIFY(sandbox.state() != loaded);
+
+    QVERIFY(sandbox.reset());
+    QCOMPARE(sandbox.state(), loaded);
+    QVERIFY(sandbox.calls().isEmpty());
+    QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0); // the fault went with the reset
+}
+
+QTEST_GUILESS_MAIN(SandboxTest)
+#include "tst_sandbox.moc"

@@ -7,6 +7,7 @@
 #include "app/ProgramVersion.h"
 #include "app/Timings.h"
 #include "app/ui/BusyPanel.h"
+#include "app/ui/Subsystems.h"
 #include "app/ui/Theme.h"
 #include "store/Database.h"
 #include "store/DataModule.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain() {
     connect(&DebugLog::instance(), &DebugLog::appended, this, &TfrmMain::appendDebug);
     connectBusyPanels();
     connectCommands();
+    installSubsystems(*this);
     qApp->installEventFilter(this);
 
     resize(1024, 662);
@@ -93,9 +95,9 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::runCreationSteps() {
     try {
-        const QString version = ReadProgramVersion();
-        status.version->setText(QStringLiteral("版本:") + version);
-        setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
+        programVersion = ReadProgramVersion();
+        status.version->setText(QStringLiteral("版本:") + programVersion);
+        setWindowTitle(kProductTitle + QStringLiteral(" V") + programVersion.left(3));
         SetColor();
         QSqlDatabase db = appDb();
         loadCredentials(db, app);

@@ -132,6 +132,8 @@ public:
     // The one application record and the long-operation state of the run.
     TTaobaoApp app;
     OperationState ops;
+    // `ProgramVersion`, read from the program file at creation.
+    QString programVersion;
 
     MainMenuActions menu;
     SourceToolbar sourceBar;
@@ -174,6 +176,8 @@ signals:
     void deferredFirstLoad();
     // One second after the first show: the vendor notice job.
     void tipsJobDue();
+    // The user picked another shop account (the comparison list reloads for it).
+    void accountChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

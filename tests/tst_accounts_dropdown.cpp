@@ -1,0 +1,69 @@
+// The main window's account drop-down: remembered account, picking one, the relay suffix.
+#include "app/ui/MainWindow.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "store/Database.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+
+#include <QComboBox>
+#include <QTest>
+
+class AccountDropDownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rememberedAccountAndPicking();
+    void forgottenAccountSelectsNothing();
+};
+
+namespace {
+void addAccounts() {
+    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,?,''),(?,?,'')",
+           {"小雀 旗舰店", "PW1", "O'Neil#2", "PW2"});
+}
+} // namespace
+
+void AccountDropDownTest::rememberedAccountAndPicking() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    addAccounts();
+    SetParameter(3, "O'Neil#2");
+    Database::close();
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QComboBox* box = w->targetBar.accounts;
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->currentText(), QStringLiteral("O'Neil#2"));
+    QCOMPARE(w->app.CurrentUserName, QStringLiteral("O'Neil#2"));
+    QCOMPARE(w->app.CurrentPassword, QStringLiteral("PW2"));
+    QCOMPARE(w->app.AccountQuerySuffix, QStringLiteral("&codeid=O'Neil%232&vxversion=3.7.1.7"));
+
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    QCOMPARE(GetParameter(3), QStringLiteral("小雀 旗舰店"));
+    QCOMPARE(w->app.CurrentPassword, QStringLiteral("PW1"));
+    QCOMPARE(w->app.AccountQuerySuffix,
+             QStringLiteral("&codeid=%E5%B0%8F%E9%9B%80%20%E6%97%97%E8%88%B0%E5%BA%97&vxversion=3.7.1.7"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void AccountDropDownTest::forgottenAccountSelectsNothing() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    addAccounts();
+    SetParameter(3, "已删除的帐号");
+    Database::close();
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QCOMPARE(w->targetBar.accounts->currentIndex(), -1);
+    QVERIFY(w->app.CurrentUserName.isEmpty());
+    QVERIFY(w->app.CurrentPassword.isEmpty());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+QTEST_MAIN(AccountDropDownTest)
+#include "tst_accounts_dropdown.moc"

@@ -55,6 +55,10 @@ public:
     }
 
     void finish(HttpExchange* exchange, const HttpResponse& response) {
+        if (socket->state() != QAbstractSocket::ConnectedState) { // the client left meanwhile
+            release(exchange);
+            return;
+        }
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
@@ -73,9 +77,13 @@ public:
     }
 
     void cut(HttpExchange* exchange) {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            release(exchange);
+            return;
+        }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml;charset=UTF-8\r\n"
                       "Content-Length: 4096\r\nConnection: keep-alive\r\n\r\n"
-                      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><");
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?><");
         release(exchange);
         socket->disconnectFromHost(); // writes what is pending, then closes
     }

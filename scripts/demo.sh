@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Orvello and starts it on a demo program folder of its own (demo-folder/).
+# Builds Orvello and starts it on a demo program folder of its own (demo-folder/), against the
+# local sandbox platform (orvello-sandbox with the demo catalogue) on 127.0.0.1.
 #   bash scripts/demo.sh                  run the program (needs a display)
 #   bash scripts/demo.sh --screenshot F   render the main window offscreen to F (PNG) and exit
 #   bash scripts/demo.sh --fresh ...      start from an empty demo folder
@@ -9,6 +10,7 @@ bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh"
 build="${ORVELLO_BUILD_DIR:-$here/build}"
 folder="${ORVELLO_DEMO_FOLDER:-$here/demo-folder}"
+catalogue="$here/sandbox/demo-catalogue.json"
 
 args=()
 while [ $# -gt 0 ]; do
@@ -21,7 +23,25 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$folder"
 
+# The sandbox runs for as long as the program does.
+sandbox_out="$(mktemp)"
+"$build/sandbox/orvello-sandbox" --port 0 --catalogue "$catalogue" >"$sandbox_out" 2>&1 &
+sandbox_pid=$!
+trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out"' EXIT
+for _ in $(seq 1 100); do
+  grep -q '^listening on ' "$sandbox_out" && break
+  sleep 0.1
+done
+host="$(sed -n 's/^listening on //p' "$sandbox_out" | head -n 1)"
+if [ -z "$host" ]; then
+  echo "The sandbox did not start:" >&2
+  cat "$sandbox_out" >&2
+  exit 1
+fi
+echo "Sandbox platform on $host"
+
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-exec "$build/src/Orvello" --program-folder "$folder" "${args[@]}"
+"$build/src/Orvello" --program-folder "$folder" --sandbox "$host" \
+  --demo-account "小鹿家的衣橱" --demo-password "xiaolu@123" "${args[@]}"

@@ -1,4 +1,6 @@
 // Orvello: keeps a Taobao/Tmall shop's stock, prices and on-sale state in step with its sources.
+#include "app/AppSettings.h"
+#include "app/DemoSetup.h"
 #include "app/ProgramFolder.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/QtDialogs.h"
@@ -18,7 +20,11 @@ int main(int argc, char** argv) {
     const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
     const QString screenshot = shotAt >= 0 && shotAt + 1 < args.size() ? args.at(shotAt + 1) : QString();
 
+    const DemoSetup demo = DemoSetup::fromArguments(args);
     Startup startup;
+    if (demo.enabled()) {
+        startup.onStoreOpened = [&demo] { demo.applyToStore(); };
+    }
     QObject::connect(&startup, &Startup::finished, &app, &QApplication::quit);
     if (!screenshot.isEmpty()) {
         // Render the main window once its first load ran, save it, and end.
@@ -31,6 +37,8 @@ int main(int argc, char** argv) {
             });
         });
     }
+    if (demo.enabled())
+        demo.applySettings();
     if (!startup.begin())
         return 1;
     return app.exec();

@@ -48,6 +48,8 @@ bool Startup::begin() {
     splashWindow = std::make_unique<TfrmLoginShow>();
     if (!OpenDataModule(ProgramFolder::databaseFile()))
         return false;
+    if (onStoreOpened)
+        onStoreOpened();
     splashWindow->show();
     QTimer::singleShot(Timings::current().splashMs, this, &Startup::showMainWindow);
     return true;

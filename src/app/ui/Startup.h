@@ -18,6 +18,8 @@ public:
     TfrmMain* mainWindow() const { return main.get(); }
     TfrmLoginShow* splash() const { return splashWindow.get(); }
 
+    // Runs right after the store opened, before any window reads it (the demo's set-up).
+    std::function<void()> onStoreOpened;
     // Called with the main window right after it is shown (the program wires its subsystems here).
     std::function<void(TfrmMain&)> onMainWindowShown;
 

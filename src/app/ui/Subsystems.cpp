@@ -2,7 +2,9 @@
 
 #include "accounts/ui/AccountsController.h"
 #include "app/ui/MainWindow.h"
+#include "source/ui/SourceLinksController.h"
 
 void installSubsystems(TfrmMain& window) {
     new AccountsController(window);
+    new SourceLinksController(window);
 }

@@ -1,0 +1,6 @@
+#include "source/LinkTimings.h"
+
+LinkTimings& LinkTimings::current() {
+    static LinkTimings timings;
+    return timings;
+}

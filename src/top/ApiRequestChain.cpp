@@ -113,8 +113,12 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     reply->deleteLater();
     if (inFlight == reply)
         inFlight.clear();
+    if (reply->error() != QNetworkReply::NoError) {
+        transportFailure();
+        return;
+    }
     const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || bodyCutShort(reply, body)) {
+    if (bodyCutShort(reply, body)) {
         transportFailure();
         return;
     }

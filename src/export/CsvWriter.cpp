@@ -5,8 +5,8 @@
 #include <QStringEncoder>
 
 QString CsvField(const QString& text) {
-    const bool needsQuotes = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') ||
-                             text.contains(u'\n');
+    const bool needsQuotes =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
     if (!needsQuotes)
         return text;
     QString quoted = text;

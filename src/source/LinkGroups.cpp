@@ -1,6 +1,7 @@
 #include "source/LinkGroups.h"
 
 #include "source/LinkMode.h"
+#include "source/StoredText.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
@@ -15,8 +16,8 @@ QString placeholders(qsizetype count) {
 
 QList<LinkGroup> LinkGroups::all() const {
     QList<LinkGroup> groups;
-    QSqlQuery query =
-        runSql(db, QStringLiteral("select Uniqid,GroupName from TB_Groups where Tag=? order by Uniqid"), {mode});
+    QSqlQuery query = runSql(
+        db, QStringLiteral("select Uniqid,GroupName from TB_Groups where Tag=? order by Uniqid"), {mode});
     while (query.next())
         groups.append({query.value(0).toLongLong(), query.value(1).toString().trimmed()});
     return groups;
@@ -36,17 +37,17 @@ bool LinkGroups::exists(const QString& name) const {
 qint64 LinkGroups::keyOf(const QString& name) const {
     const QVariant key = scalarSql(
         db, QStringLiteral("select Uniqid from TB_Groups where trim(GroupName)=? and Tag=? order by Uniqid"),
-        {name.trimmed(), mode});
+        {storedText(name.trimmed()), mode});
     return key.isValid() ? key.toLongLong() : 0;
 }
 
 void LinkGroups::create(const QString& name) {
-    runSql(db, QStringLiteral("insert into TB_Groups(GroupName,Tag) values(?,?)"), {name, mode});
+    runSql(db, QStringLiteral("insert into TB_Groups(GroupName,Tag) values(?,?)"), {storedText(name), mode});
 }
 
 void LinkGroups::rename(const QString& oldName, const QString& newName) {
     runSql(db, QStringLiteral("update TB_Groups set GroupName=? where trim(GroupName)=? and Tag=?"),
-           {newName, oldName.trimmed(), mode});
+           {storedText(newName), storedText(oldName.trimmed()), mode});
 }
 
 void LinkGroups::remove(const QStringList& names) {
@@ -54,12 +55,13 @@ void LinkGroups::remove(const QStringList& names) {
         return;
     QVariantList values{mode};
     for (const QString& name : names)
-        values << name.trimmed();
+        values << storedText(name.trimmed());
     const QString groupsOfNames =
         QStringLiteral("Tag=? and trim(GroupName) in (%1)").arg(placeholders(names.size()));
     Transaction tx(db);
-    runSql(db, QStringLiteral("delete from TB_URL where uGroup in (select Uniqid from TB_Groups where %1)")
-                   .arg(groupsOfNames),
+    runSql(db,
+           QStringLiteral("delete from TB_URL where uGroup in (select Uniqid from TB_Groups where %1)")
+               .arg(groupsOfNames),
            values);
     runSql(db, QStringLiteral("delete from TB_Groups where %1").arg(groupsOfNames), values);
     tx.commit();
@@ -73,5 +75,5 @@ QStringList LinkGroups::storedFilter() const {
 }
 
 void LinkGroups::storeFilter(const QStringList& checkedNames) {
-    SetParameter(GroupFilterParameter(mode), checkedNames.join(u','), db);
+    SetParameter(GroupFilterParameter(mode), storedText(checkedNames.join(u',')), db);
 }

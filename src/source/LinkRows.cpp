@@ -1,5 +1,6 @@
 #include "source/LinkRows.h"
 
+#include "source/StoredText.h"
 #include "store/SqlRun.h"
 
 const QStringList& LinkColumnCaptions() {
@@ -45,7 +46,7 @@ QList<LinkRow> ReadLinks(const QSqlDatabase& db, const LinkFilter& filter) {
     if (!filter.groups.isEmpty()) {
         sql += QStringLiteral(" and trim(GroupName) in (%1)").arg(placeholders(filter.groups.size()));
         for (const QString& name : filter.groups)
-            values << name.trimmed();
+            values << storedText(name.trimmed());
     }
     sql += QStringLiteral(") and (outer_id like ? or outer_id2 like ? or num_iid like ? or title like ? "
                           "or detail_url like ?)");
@@ -55,7 +56,8 @@ QList<LinkRow> ReadLinks(const QSqlDatabase& db, const LinkFilter& filter) {
     if (filter.missingInOtherMode) {
         const QString otherCodes = QStringLiteral(
             "(select case when outer_id2<>'' then outer_id2 else outer_id end from TB_URL where tag=?)");
-        sql += QStringLiteral(" and (outer_id='' or outer_id not in %1) and (outer_id2='' or outer_id2 not in %1)")
+        sql += QStringLiteral(
+                   " and (outer_id='' or outer_id not in %1) and (outer_id2='' or outer_id2 not in %1)")
                    .arg(otherCodes);
         const int other = filter.mode == 0 ? 1 : 0;
         values << other << other;

@@ -31,8 +31,8 @@ QString ApproveStatusText(const QString& status);
 
 struct LinkFilter {
     int mode = 0;
-    QStringList groups;          // checked group names; none = every group of the mode
-    QString keyword;             // "%" and "_" keep their wildcard meaning
+    QStringList groups;              // checked group names; none = every group of the mode
+    QString keyword;                 // "%" and "_" keep their wildcard meaning
     bool missingInOtherMode = false; // `chkObjectConfig`: only links whose codes the other mode lacks
 };
 

@@ -1,6 +1,7 @@
 #include "source/MerchantCodeTools.h"
 
 #include "source/LinkEdits.h"
+#include "source/StoredText.h"
 #include "store/SqlRun.h"
 
 namespace {
@@ -41,18 +42,20 @@ bool CustomCodeTaken(const QSqlDatabase& db, int mode, qint64 uniqid, const QStr
     return scalarSql(db,
                      QStringLiteral("select count(*) from TB_URL where outer_id2<>'null' and outer_id2=? "
                                     "and Uniqid<>? and Tag=?"),
-                     {code, uniqid, mode})
+                     {storedText(code), uniqid, mode})
                .toInt() > 0;
 }
 
 void StoreCustomCode(const QSqlDatabase& db, qint64 uniqid, const QString& code) {
-    runSql(db, QStringLiteral("update TB_URL set outer_id=?,outer_id2=? where Uniqid=?"), {code, code, uniqid});
+    runSql(db, QStringLiteral("update TB_URL set outer_id=?,outer_id2=? where Uniqid=?"),
+           {storedText(code), storedText(code), uniqid});
 }
 
 void StoreCustomCodes(const QSqlDatabase& db, const QList<CustomCodeUpdate>& updates) {
     Transaction tx(db);
     for (const CustomCodeUpdate& update : updates)
-        runSql(db, QStringLiteral("update TB_URL set outer_id2=? where Uniqid=?"), {update.code, update.uniqid});
+        runSql(db, QStringLiteral("update TB_URL set outer_id2=? where Uniqid=?"),
+               {storedText(update.code), update.uniqid});
     tx.commit();
 }
 
@@ -71,13 +74,15 @@ void BlankMerchantCodes(const QSqlDatabase& db, const QList<qint64>& ids) {
 void GenerateMerchantCodes(const QSqlDatabase& db, const QList<qint64>& ids) {
     Transaction tx(db);
     // The format is bound: a "%0" in the statement text would be taken for the key list's marker.
-    RunForLinkIds(db, QStringLiteral("update TB_URL set outer_id2='VX'||printf(?,Uniqid) where Uniqid in (%1)"),
+    RunForLinkIds(db,
+                  QStringLiteral("update TB_URL set outer_id2='VX'||printf(?,Uniqid) where Uniqid in (%1)"),
                   ids, {QStringLiteral("%010d")});
     tx.commit();
 }
 
 QString SourceTitleCode(const QSqlDatabase& db, const QString& title) {
-    const QVariant code = scalarSql(
-        db, QStringLiteral("select outer_id2 from TB_URL where Tag=0 and title=? order by Uniqid"), {title});
+    const QVariant code =
+        scalarSql(db, QStringLiteral("select outer_id2 from TB_URL where Tag=0 and title=? order by Uniqid"),
+                  {storedText(title)});
     return code.isValid() ? code.toString().trimmed() : QString();
 }

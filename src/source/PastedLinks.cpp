@@ -2,6 +2,7 @@
 
 #include "app/TextHelpers.h"
 #include "source/ItemPrefixes.h"
+#include "source/StoredText.h"
 #include "store/SqlRun.h"
 
 ItemPrefixPair CurrentItemPrefixes() {
@@ -93,14 +94,15 @@ LinkInsertResult InsertLinkLines(const QSqlDatabase& db, int mode, qint64 groupK
             continue;
         const QString id = idOfLine(line);
         const bool present =
-            scalarSql(db, QStringLiteral("select count(*) from TB_URL where num_iid=? and Tag=?"), {id, mode})
+            scalarSql(db, QStringLiteral("select count(*) from TB_URL where num_iid=? and Tag=?"),
+                      {storedText(id), mode})
                 .toInt() > 0;
         if (present) {
             ++result.alreadyPresent;
             continue;
         }
         runSql(db, QStringLiteral("insert into TB_URL(Tag,uGroup,num_iid,detail_url) values(?,?,?,?)"),
-               {mode, groupKey, id, line});
+               {mode, groupKey, storedText(id), storedText(line)});
         ++result.inserted;
     }
     tx.commit();

@@ -76,7 +76,8 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
     if (pageNo == 1)
         handledSoFar = 0;
     total = page.totalResults;
-    const ListingStoreResult stored = StoreListingPage(db, page.items, shopNick, groupKey, TaobaoItemPrefix());
+    const ListingStoreResult stored =
+        StoreListingPage(db, page.items, shopNick, groupKey, TaobaoItemPrefix());
     handledSoFar += stored.handled;
     failedSoFar += stored.failed;
     if (firstStoreError.isEmpty() && !stored.errors.isEmpty())

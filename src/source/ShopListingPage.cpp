@@ -1,6 +1,7 @@
 #include "source/ShopListingPage.h"
 
 #include "app/DebugLog.h"
+#include "source/StoredText.h"
 #include "store/SqlRun.h"
 
 #include <QXmlStreamReader>
@@ -40,21 +41,23 @@ ListingPage ParseListingPage(const QString& responseText) {
     return page;
 }
 
-ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedItem>& items, const QString& shopNick,
-                                    qint64 groupKey, const QString& itemPrefix) {
+ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedItem>& items,
+                                    const QString& shopNick, qint64 groupKey, const QString& itemPrefix) {
     const QString findSql =
         QStringLiteral("select count(*) from TB_URL where Tag=1 and nick=? and num_iid=?");
-    const QString insertSql = QStringLiteral(
-        "insert into TB_URL(Tag,uGroup,nick,approve_status,title,outer_id,num_iid,detail_url) "
-        "values(1,?,?,?,?,?,?,?)");
+    const QString insertSql =
+        QStringLiteral("insert into TB_URL(Tag,uGroup,nick,approve_status,title,outer_id,num_iid,detail_url) "
+                       "values(1,?,?,?,?,?,?,?)");
     ListingStoreResult result;
     Transaction tx(db);
     for (const ListedItem& item : items) {
         try {
-            const bool present = scalarSql(db, findSql, {shopNick, item.numIid}).toInt() > 0;
+            const bool present =
+                scalarSql(db, findSql, {storedText(shopNick), storedText(item.numIid)}).toInt() > 0;
             if (!present) {
                 runSql(db, insertSql,
-                       {groupKey, item.nick, item.approveStatus, item.title, item.outerId, item.numIid,
+                       {groupKey, storedText(item.nick), storedText(item.approveStatus),
+                        storedText(item.title), storedText(item.outerId), storedText(item.numIid),
                         itemPrefix + item.numIid});
             }
             ++result.handled;

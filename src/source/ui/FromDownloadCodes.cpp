@@ -8,13 +8,15 @@
 void TfrmFromDownload::codesFromTitlesClicked() {
     if (warnWhenNothingSelected(QStringLiteral("请选择要处理的项")))
         return;
-    if (!askYesNo(QStringLiteral("是否要 选中项自动截取标题中商家编码 ?\r\n(软件处理逻辑：自动根据标题从右到左进行识别是否为"
-                                 "字母、数字及- _ / 空格，如遇到非以上内容即结束)")))
+    if (!askYesNo(QStringLiteral(
+            "是否要 选中项自动截取标题中商家编码 ?\r\n(软件处理逻辑：自动根据标题从右到左进行识别是否为"
+            "字母、数字及- _ / 空格，如遇到非以上内容即结束)")))
         return;
     const QList<QTreeWidgetItem*> rows = _List->selectedInListOrder();
     QList<CustomCodeUpdate> updates;
     for (const QTreeWidgetItem* item : rows)
-        updates.append({LinkListView::uniqidOf(item), AutoProcessOuter_ID(item->text(TitleColumn).trimmed())});
+        updates.append(
+            {LinkListView::uniqidOf(item), AutoProcessOuter_ID(item->text(TitleColumn).trimmed())});
     try {
         StoreCustomCodes(db, updates);
     } catch (const SqlError& e) {
@@ -43,7 +45,8 @@ void TfrmFromDownload::customCodeClicked() {
     }
     try {
         if (CustomCodeTaken(db, currentMode, key, code)) {
-            showWarning(QStringLiteral("自定义商家编码失败,原因:\"") + code + QStringLiteral("\"商家编码已存在."));
+            showWarning(QStringLiteral("自定义商家编码失败,原因:\"") + code +
+                        QStringLiteral("\"商家编码已存在."));
             return;
         }
         StoreCustomCode(db, key, code);

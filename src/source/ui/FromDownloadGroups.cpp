@@ -78,7 +78,8 @@ void TfrmFromDownload::deleteGroupClicked() {
         showWarning(QStringLiteral("请选择组."));
         return;
     }
-    if (!askYesNo(QStringLiteral("是否要删除所选组:\"") + checked.join(u',') + u'"' + QStringLiteral("\r\n\r\n") +
+    if (!askYesNo(QStringLiteral("是否要删除所选组:\"") + checked.join(u',') + u'"' +
+                      QStringLiteral("\r\n\r\n") +
                       QStringLiteral("注意:删除组将会删除该组下所有人员,是否继续?"),
                   DialogIcon::Warning))
         return;
@@ -111,7 +112,8 @@ void TfrmFromDownload::searchAddClicked() {
         return;
     const QStringList checked = checkedGroups();
     if (checked.isEmpty()) {
-        showWarning(QStringLiteral("使用搜索添加宝贝链接地址(URL)前,请先选择组.(如果选择多组,将以第一个组为准)"));
+        showWarning(
+            QStringLiteral("使用搜索添加宝贝链接地址(URL)前,请先选择组.(如果选择多组,将以第一个组为准)"));
         return;
     }
     const QString name = checked.first();

@@ -46,9 +46,9 @@ void TfrmFromDownload::GetDataList() {
         return;
     fillTimer->stop();
     enableMainArea(false);
+    _List->clear();
     progress.CancelRequested = false;
     progress.showPanel(kPanel, QStringLiteral("读取数据中..."));
-    _List->clear();
 
     LinkFilter filter;
     filter.mode = currentMode;
@@ -91,8 +91,9 @@ void TfrmFromDownload::GetTotal() {
         showUnexpectedError(e.text());
         return;
     }
-    _StatusBar->setText(QStringLiteral(" 共 ") + QString::number(stored) + QStringLiteral(" 项  ,  当前显示") +
-                        QString::number(_List->topLevelItemCount()) + QStringLiteral(" 项"));
+    _StatusBar->setText(QStringLiteral(" 共 ") + QString::number(stored) +
+                        QStringLiteral(" 项  ,  当前显示") + QString::number(_List->topLevelItemCount()) +
+                        QStringLiteral(" 项"));
 }
 
 QColor TfrmFromDownload::SetFillColor(int index) const {

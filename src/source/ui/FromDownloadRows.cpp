@@ -43,9 +43,9 @@ void TfrmFromDownload::deleteSelectedClicked() {
     if (warnWhenNothingSelected(QStringLiteral("请选择要删除的项")))
         return;
     const QList<QTreeWidgetItem*> rows = _List->selectedInListOrder();
-    const QString question =
-        rows.size() == 1 ? QStringLiteral("是否要删除: ") + rows.first()->text(UrlColumn)
-                         : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size()) + QStringLiteral(" 个项?");
+    const QString question = rows.size() == 1 ? QStringLiteral("是否要删除: ") + rows.first()->text(UrlColumn)
+                                              : QStringLiteral("是否要删除选中的 ") +
+                                                    QString::number(rows.size()) + QStringLiteral(" 个项?");
     if (!askYesNo(question))
         return;
     try {

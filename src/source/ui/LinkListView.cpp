@@ -47,7 +47,15 @@ LinkListView::LinkListView(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setHeaderLabels(LinkColumnCaptions());
     setItemDelegate(new RowColourDelegate(this));
-    const int widths[] = {150, 110, 330, 300, 70, 120};
+    // Wide enough for a generated code, a twelve-digit id and a whole item page address.
+    const QFontMetrics metrics(font());
+    const int widths[] = {
+        metrics.horizontalAdvance(QStringLiteral("VX0000000000")) + 44,
+        metrics.horizontalAdvance(QStringLiteral("630871245002")) + 20,
+        330,
+        metrics.horizontalAdvance(QStringLiteral("http://item.taobao.com/item.htm?id=630871245002")) + 20,
+        metrics.horizontalAdvance(QStringLiteral("宝贝状态")) + 20,
+        120};
     for (int column = 0; column < 6; ++column)
         header()->resizeSection(column, widths[column]);
     header()->setSectionsClickable(true);

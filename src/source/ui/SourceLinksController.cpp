@@ -23,7 +23,8 @@ void SourceLinksController::open(int mode) {
         window = new TfrmFromDownload(main.app, appDb(), &main);
     window->setMode(mode);
     // The toolbar button's caption, whichever entry opened it.
-    QAction* button = mode == LinkMode::Target ? main.targetBar.configureLinks : main.sourceBar.configureLinks;
+    QAction* button =
+        mode == LinkMode::Target ? main.targetBar.configureLinks : main.sourceBar.configureLinks;
     window->setWindowTitle(button->text());
     window->exec();
 }

@@ -76,7 +76,8 @@ TfrmFormAddURL::TfrmFormAddURL(QSqlDatabase db, QWidget* parent) : QDialog(paren
     connect(progressPanel, &BusyPanel::cancelClicked, progressPanel, &QWidget::hide);
 
     auto* debugKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
-    connect(debugKey, &QShortcut::activated, this, [this] { _DebugLog->setVisible(!_DebugLog->isVisible()); });
+    connect(debugKey, &QShortcut::activated, this,
+            [this] { _DebugLog->setVisible(!_DebugLog->isVisible()); });
     linksChanged();
 }
 
@@ -140,8 +141,8 @@ void TfrmFormAddURL::restoreSearchBar() {
     try {
         EnsureParameter(12, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
         if (!HasParameter(20, db)) {
-            EnsureParameter(20, QString(), QStringLiteral("添加淘宝店铺地址"), db);
-            EnsureParameter(21, QString(), QStringLiteral("添加淘宝店铺地址-关键字"), db);
+            EnsureParameter(20, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址"), db);
+            EnsureParameter(21, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址-关键字"), db);
             EnsureParameter(22, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
         }
         const SearchBarParameters codes = searchBarParameters(currentMode);

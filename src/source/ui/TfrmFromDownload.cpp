@@ -212,8 +212,10 @@ void TfrmFromDownload::buildListMenu() {
     m->addSeparator();
 
     QMenu* copy = m->addMenu(QStringLiteral("复制文本"));
-    const std::pair<const char*, int> copies[] = {
-        {"_CopyCode", MainCodeColumn}, {"_CopyNumIid", NumIidColumn}, {"_CopyTitle", TitleColumn}, {"_CopyUrl", UrlColumn}};
+    const std::pair<const char*, int> copies[] = {{"_CopyCode", MainCodeColumn},
+                                                  {"_CopyNumIid", NumIidColumn},
+                                                  {"_CopyTitle", TitleColumn},
+                                                  {"_CopyUrl", UrlColumn}};
     const QString copyCaptions[] = {QStringLiteral("复制商家编码"), QStringLiteral("复制宝贝数字ID"),
                                     QStringLiteral("复制宝贝名称"), QStringLiteral("复制宝贝链接地址(URL)")};
     for (int i = 0; i < 4; ++i) {
@@ -222,10 +224,10 @@ void TfrmFromDownload::buildListMenu() {
                 [this, column] { CopyText_URL(column); });
     }
     QMenu* exports = m->addMenu(QStringLiteral("导出(&E)"));
-    connect(namedAction(exports, QStringLiteral("选中项另存为..."), "_ExportSelected"), &QAction::triggered, this,
-            &TfrmFromDownload::exportSelectedClicked);
-    connect(namedAction(exports, QStringLiteral("导出列表数据(&E)..."), "_ExportAll"), &QAction::triggered, this,
-            &TfrmFromDownload::exportAllClicked);
+    connect(namedAction(exports, QStringLiteral("选中项另存为..."), "_ExportSelected"), &QAction::triggered,
+            this, &TfrmFromDownload::exportSelectedClicked);
+    connect(namedAction(exports, QStringLiteral("导出列表数据(&E)..."), "_ExportAll"), &QAction::triggered,
+            this, &TfrmFromDownload::exportAllClicked);
     connect(namedAction(m, QStringLiteral("移动到组..."), "_MoveToGroup"), &QAction::triggered, this,
             &TfrmFromDownload::moveToGroupClicked);
     m->addSeparator();
@@ -235,7 +237,8 @@ void TfrmFromDownload::buildListMenu() {
     connect(_GenerateCodes, &QAction::triggered, this, &TfrmFromDownload::generateCodesClicked);
     _CodesFromSourceTitles =
         namedAction(m, QStringLiteral("选中项-与源标题关联生成自定义商家编码"), "_CodesFromSourceTitles");
-    connect(_CodesFromSourceTitles, &QAction::triggered, this, &TfrmFromDownload::codesFromSourceTitlesClicked);
+    connect(_CodesFromSourceTitles, &QAction::triggered, this,
+            &TfrmFromDownload::codesFromSourceTitlesClicked);
     connect(namedAction(m, QStringLiteral("选中项-自动截取标题中商家编码(推荐)(&W)"), "_CodesFromTitles"),
             &QAction::triggered, this, &TfrmFromDownload::codesFromTitlesClicked);
     m->addSeparator();
@@ -295,8 +298,9 @@ void TfrmFromDownload::applyModeLayout() {
     listingAction->setVisible(target);
     // Only a logged-in shop has a session to list its own items with.
     _DownloadListing->setEnabled(!app.SessionKey.isEmpty());
-    chkObjectConfig->setText(target ? QStringLiteral("显示[配置源下载源]没有的宝贝-以主商家编码关联判断")
-                                    : QStringLiteral("显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断"));
+    chkObjectConfig->setText(target
+                                 ? QStringLiteral("显示[配置源下载源]没有的宝贝-以主商家编码关联判断")
+                                 : QStringLiteral("显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断"));
     _List->setRowColours(!target);
 }
 

@@ -56,8 +56,8 @@ void TfrmMoveToGroup::okClicked() {
         return;
     }
     const QString count = QString::number(ids.size());
-    if (!askYesNo(QStringLiteral("确定要将所选的 ") + count + QStringLiteral(" 项移动到组\"") + _Groups->currentText() +
-                  QStringLiteral("\" 吗?")))
+    if (!askYesNo(QStringLiteral("确定要将所选的 ") + count + QStringLiteral(" 项移动到组\"") +
+                  _Groups->currentText() + QStringLiteral("\" 吗?")))
         return;
     try {
         MoveLinksToGroup(db, ids, _Groups->currentData().toLongLong());

@@ -95,7 +95,8 @@ struct ApiFlowHandlers {
 class ApiRequestChain : public QObject {
     Q_OBJECT
 public:
-    // `app` and `state` must outlive the chain.
+    // `app` and `state` must outlive the chain. A chain whose settings name a retry flow registers
+    // itself with `state` as that flow's resume target (the last chain made for a flow wins).
     ApiRequestChain(TTaobaoApp& app, OperationState& state, ApiFlowSettings settings,
                     QObject* parent = nullptr);
     ~ApiRequestChain() override;

@@ -317,3 +317,10 @@ void TfrmFromDownload::showEvent(QShowEvent* event) {
     _Keyword->clear();
     fillTimer->start(LinkTimings::current().listFillDelayMs);
 }
+
+void TfrmFromDownload::hideEvent(QHideEvent* event) {
+    // A listing download does not outlive its window: it stops at its next page.
+    if (listing->running())
+        progress.requestCancel(kPanel);
+    QDialog::hideEvent(event);
+}

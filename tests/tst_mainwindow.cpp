@@ -5,6 +5,7 @@
 #include "app/ui/BusyPanel.h"
 #include "app/ui/MainWindow.h"
 #include "store/Database.h"
+#include "top/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
@@ -72,6 +73,7 @@ private slots:
     void debugPaneToggle();
     void exitAsksAndCloseEnds();
     void busyPanelPlacement();
+    void busyPanelsFollowOperationState();
     void versionRecord();
 };
 
@@ -275,6 +277,33 @@ void MainWindowTest::busyPanelPlacement() {
     QCOMPARE(w->processPanel2->x(), qRound(area.width() / 2.0 - 353 / 2.0) + area.left());
     w->processPanel2->hide();
     QVERIFY(!w->isBusy());
+}
+
+void MainWindowTest::busyPanelsFollowOperationState() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    bool resumed = false;
+    w->ops.setFlowResume(OperationState::TargetDownloadFlow, {[&] { resumed = true; }, [] {}});
+    w->ops.beginOperation(OperationState::TargetPanel, "正在下载目标店铺宝贝数据...(0%)");
+    QVERIFY(w->processPanel2->isVisible());
+    QVERIFY(w->isBusy());
+    QCOMPARE(w->processPanel2->caption(), QStringLiteral("正在下载目标店铺宝贝数据...(0%)"));
+
+    w->ops.scheduleRetry(OperationState::TargetDownloadFlow, "淘宝错误");
+    QVERIFY(w->processPanel2->retryLabel()->isVisible());
+    QCOMPARE(w->processPanel2->retryLabel()->text(), QStringLiteral("淘宝错误重试 = 10"));
+    QVERIFY(QTest::qWaitFor([&] { return resumed; }, 3000));
+    QVERIFY(!w->processPanel2->retryLabel()->isVisible());
+    QVERIFY(w->processPanel2->isVisible());
+
+    // "取消" sets the flag and hides its panel; the operation stops at its next step.
+    QTest::mouseClick(w->processPanel2->cancelButton(), Qt::LeftButton);
+    QVERIFY(w->ops.CancelRequested);
+    QVERIFY(!w->processPanel2->isVisible());
+    QVERIFY(!w->isBusy());
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void MainWindowTest::versionRecord() {

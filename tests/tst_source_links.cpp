@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -696,6 +697,21 @@ void SourceLinksTest::screenshots() {
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QStringLiteral("/tmp/links-window-mode%1.png").arg(mode)));
     }
+    // The intake window as the search button opens it, with a few pasted lines.
+    QTimer grabber;
+    grabber.setSingleShot(true);
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        QWidget* intake = QApplication::activeModalWidget();
+        if (!intake || intake == h.window.get())
+            return;
+        intake->findChild<QPlainTextEdit*>(QStringLiteral("_Links"))
+            ->setPlainText(QStringLiteral("http://item.taobao.com/item.htm?id=520314786001\n"
+                                          "http://detail.tmall.com/item.htm?id=630871245002\n"));
+        QVERIFY(intake->grab().toImage().save(QStringLiteral("/tmp/links-intake-window.png")));
+        intake->close();
+    });
+    grabber.start(0);
+    QVERIFY(h.trigger("_SearchAdd"));
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
 }
 

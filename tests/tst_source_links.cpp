@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,6 +50,15 @@ QStringList fileLines(const QString& path) {
 }
 } // namespace
 
+// Stands in for the system's browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 class SourceLinksTest : public QObject {
     Q_OBJECT
 private slots:
@@ -64,6 +74,7 @@ private slots:
     void deleteSelected_data();
     void deleteSelected();
     void copyAndExport();
+    void openPageHandsTheFirstSelectedAddressToTheBrowser();
     void sortingAndRowColours();
     void cancelDuringReloadKeepsRowsSoFar();
     void mainWindowOpensOneWindowPerMode();
@@ -501,6 +512,34 @@ void SourceLinksTest::copyAndExport() {
         .expectPrefix(kAppTitle, DialogIcon::Error, QString());
     QVERIFY(h.trigger("_ExportAll"));
     Clock::setFixed(std::nullopt);
+    QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
+}
+
+void SourceLinksTest::openPageHandsTheFirstSelectedAddressToTheBrowser() {
+    ScriptedDialogs script;
+    LinkWindowHarness h;
+    QVERIFY(h.storeOpened());
+    BrowserStandIn browser;
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+    const qint64 g = addGroup(QStringLiteral("组"), 0);
+    addLink({.tag = 0, .group = g, .numIid = "1", .outerId = "1"});
+    addLink({.tag = 0,
+             .group = g,
+             .numIid = "2",
+             .outerId = "2",
+             .detailUrl = "https://detail.tmall.com/item.htm?id=2"});
+    addLink({.tag = 0, .group = g, .numIid = "3", .outerId = "3", .detailUrl = "file:///bin/sh"});
+    QVERIFY(h.open(0));
+
+    QVERIFY(h.trigger("_OpenPage")); // nothing selected: nothing opens
+    h.select({"2", "1"});
+    QVERIFY(h.trigger("_OpenPage"));
+    h.select({"3"});
+    QVERIFY(h.trigger("_OpenPage")); // a stored address that is no web page is never handed over
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("http://item.taobao.com/item.htm?id=1"))});
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
 }
 

@@ -2,9 +2,11 @@
 
 #include "accounts/ui/AccountsController.h"
 #include "app/ui/MainWindow.h"
+#include "download/ui/DownloadsController.h"
 #include "source/ui/SourceLinksController.h"
 
 void installSubsystems(TfrmMain& window) {
     new AccountsController(window);
     new SourceLinksController(window);
+    new DownloadsController(window);
 }

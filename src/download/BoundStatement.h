@@ -1,0 +1,22 @@
+#pragma once
+// Running the download's statements with bound values. A failure becomes a StoreFailure carrying
+// the engine's own words and the statement, for the message and the debug pane.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+struct StoreFailure {
+    QString error;
+    QString statement;
+};
+
+// The engine's text when it has one ("database or disk is full"), else the driver's.
+QString StoreErrorText(const QSqlError& error);
+
+// Binds `values` by position and executes. A null text goes in as empty text: a missing element
+// reads as empty, and the text columns refuse null.
+void ExecBound(QSqlQuery& query, const QVariantList& values);
+
+// Prepares `sql` and runs it once.
+void ExecOnce(const QSqlDatabase& db, const QString& sql, const QVariantList& values);

@@ -1,0 +1,255 @@
+// The source stock download against the sandbox: batches and progress without a session, the
+// store emptied first, link refresh, custom codes copied as stored, retries, cancelling, failures,
+// and the unattended run a sync plan starts.
+#include "fixtures/DownloadFixture.h"
+
+#include <QSystemTrayIcon>
+
+using namespace download_fixture;
+
+namespace {
+const QString kNoLinks = QStringLiteral("没有配置源下载源,请进入<配置源下载源>进行配置勾选");
+
+QStringList supplierIds(int from, int to) {
+    QStringList ids;
+    for (int k = from; k < to; ++k)
+        ids << supplierId(k);
+    return ids;
+}
+} // namespace
+
+class DownloadSourceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void batchesOfTwentyWithProgress();
+    void noCheckedLinkLeavesTheStore();
+    void linkRefreshAndFallbacks();
+    void customCodesCopiedAsStored_data();
+    void customCodesCopiedAsStored();
+    void retriesThroughTheCountdown_data();
+    void retriesThroughTheCountdown();
+    void cancelBetweenBatchesKeepsStoredRows();
+    void storeFailureEndsTheRun();
+    void unattendedRun_data();
+    void unattendedRun();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void DownloadSourceTest::initTestCase() {
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+}
+
+void DownloadSourceTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+void DownloadSourceTest::batchesOfTwentyWithProgress() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    runSql(appDb(), "insert into TB_Source(num_iid,title) values('1','上次下载')");
+    const QStringList ids = supplierIds(0, 41);
+    addLinks(0, ids.mid(0, 30));
+    addLink({0, "  ", "", "", "onsale", "", true});
+    addLink({0, supplierId(45), "", "", "onsale", "", false});
+    addLink({1, sellerId(0), "", "", "onsale", "", true});
+    addLinks(0, ids.mid(30));
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+
+    QCOMPARE(p.run(p.controller->sourceDownload(), p.window->menu.downloadSource), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QStringList batches = requestedBatches(*sandbox);
+    QCOMPARE(batches.size(), 3);
+    QCOMPARE(batches[0], ids.mid(0, 20).join(u','));
+    QCOMPARE(batches[1], ids.mid(20, 20).join(u','));
+    QCOMPARE(batches[2], ids[40]);
+    QCOMPARE(p.captions[0].mid(0, 4), (QStringList{QStringLiteral("正在下载源宝贝库存数据...(0%)"),
+                                                   QStringLiteral("正在下载源宝贝库存数据...(33%)"),
+                                                   QStringLiteral("正在下载源宝贝库存数据...(67%)"),
+                                                   QStringLiteral("下载完毕,正在刷新并保存数据...")}));
+    QVERIFY(p.captions[1].isEmpty());
+    QVERIFY(!p.window->ops.isBusy());
+    // The previous download is gone; every row is the supplier's.
+    QCOMPARE(count("select count(*) from TB_Source where num_iid='1'"), 0);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 41);
+    QCOMPARE(column("select distinct nick from TB_Source"), QStringList{kSupplier});
+    QCOMPARE(GetParameter(1), kRunTimeText);
+    QCOMPARE(GetParameter(2), QString());
+    // Never a session, even with one at hand.
+    for (const QJsonValue& call : sandbox->calls())
+        QVERIFY(!call.toObject()["params"].toObject().contains("session"));
+    QCOMPARE(p.window->tray->toolTip(),
+             QStringLiteral("同步计划状态: 执行中...(小鹿家的衣橱)\r\n正在下载源宝贝库存数据...(67%)"));
+}
+
+void DownloadSourceTest::noCheckedLinkLeavesTheStore() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    runSql(appDb(), "insert into TB_Source(num_iid,title) values('1','上次下载')");
+    addLink({0, "", "", "", "onsale", "", true});
+    addLink({0, supplierId(0), "", "", "onsale", "", false});
+    addLink({1, sellerId(0), "", "", "onsale", "", true});
+    p.dialogs.expect("提示", DialogIcon::Warning, kNoLinks);
+    QCOMPARE(p.runSource(), std::nullopt);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(count("select count(*) from TB_Source"), 1);
+    QCOMPARE(sandbox->calls().size(), 0);
+}
+
+void DownloadSourceTest::linkRefreshAndFallbacks() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    // 520314786028: no code, 货号 ZY2310. 520314786031: no code, 款号 KH-8811. 520314786001: ZY2301.
+    const qint64 noCode = addLink({0, "520314786028", "", "", "onsale", "", true});
+    const qint64 kuanhao = addLink({0, "520314786031", "", "", "onsale", "", true});
+    const qint64 kept = addLink({0, "520314786001", "OLD", "", "onsale", "旧标题", true});
+    const qint64 unknown = addLink({0, "520399999999", "", "", "onsale", "没有的宝贝", true});
+    const qint64 target = addLink({1, "520314786028", "", "", "onsale", "目标", true});
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+
+    auto link = [](qint64 id) {
+        return column("select outer_id||'|'||title||'|'||nick from TB_URL where Uniqid=?", {id}).value(0);
+    };
+    QCOMPARE(link(noCode), "ZY2310|" + sandbox->item("520314786028")["title"].toString() + "|" + kSupplier);
+    QCOMPARE(link(kuanhao).section(u'|', 0, 0), QStringLiteral("KH-8811"));
+    QCOMPARE(link(kept), QStringLiteral("OLD|旧标题|"));
+    QCOMPARE(link(unknown), QStringLiteral("|没有的宝贝|"));
+    QCOMPARE(link(target), QStringLiteral("|目标|"));
+    QCOMPARE(column("select distinct outer_id||'/'||oldcode from TB_Source where num_iid='520314786028'"),
+             QStringList{QStringLiteral("ZY2310/ZY2310")});
+    QCOMPARE(count("select count(*) from TB_Source where num_iid='520399999999'"), 0);
+}
+
+void DownloadSourceTest::customCodesCopiedAsStored_data() {
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QString>("want");
+    QTest::newRow("null is copied as it is") << "null"
+                                             << "null";
+    QTest::newRow("a code replaces every row's code") << "MY-01"
+                                                      << "MY-01";
+    QTest::newRow("a code is trimmed") << " MY-02  "
+                                       << "MY-02";
+    QTest::newRow("blank: the item's code stays") << "  "
+                                                  << "ZY2301";
+    QTest::newRow("none: the item's code stays") << ""
+                                                 << "ZY2301";
+}
+
+void DownloadSourceTest::customCodesCopiedAsStored() {
+    QFETCH(QString, custom);
+    QFETCH(QString, want);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLink({0, supplierId(0), "", custom, "onsale", "", true});
+    addLink({0, supplierId(1), "", "", "onsale", "", true});
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+    const int skus = int(sandbox->item(supplierId(0))["skus"].toArray().size());
+    QCOMPARE(column("select outer_id from TB_Source where num_iid=?", {supplierId(0)}),
+             QStringList(QList<QString>(skus, want)));
+    QCOMPARE(column("select distinct outer_id from TB_Source where num_iid=?", {supplierId(1)}),
+             QStringList{QStringLiteral("ZY2302")});
+}
+
+void DownloadSourceTest::retriesThroughTheCountdown_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("isp. platform error") << "isp"
+                                         << "1:淘宝错误重试 = 10";
+    QTest::newRow("dropped connection") << "drop"
+                                        << "1:重试 = 10";
+}
+
+void DownloadSourceTest::retriesThroughTheCountdown() {
+    QFETCH(QString, fault);
+    QFETCH(QString, label);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 25));
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", fault, 2, {{"after", 1}}));
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QStringList batches = requestedBatches(*sandbox);
+    QCOMPARE(batches.size(), 4);
+    QCOMPARE(batches[1], batches[3]);
+    QCOMPARE(p.retryLabels.count(label), 2);
+    QCOMPARE(p.window->ops.RetryCount, 2);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 25);
+}
+
+void DownloadSourceTest::cancelBetweenBatchesKeepsStoredRows() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 45));
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "stall", 1, {{"ms", 400}, {"then", "answer"}}));
+    ItemDownload* flow = p.controller->sourceDownload();
+    QSignalSpy ended(flow, &ItemDownload::finished);
+    p.window->sourceBar.download->trigger();
+    QVERIFY(flow->running());
+    QTest::qWait(100);
+    p.window->processPanel1->cancelButton()->click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(requestedBatches(*sandbox).size(), 1);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 20);
+    QCOMPARE(GetParameter(1), QString());
+}
+
+// The store refuses a row of the second batch: the run ends with the store's text, panel 1 hidden,
+// the first batch's rows kept.
+void DownloadSourceTest::storeFailureEndsTheRun() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 45));
+    runSql(appDb(), QStringLiteral("create trigger refuse before insert on TB_Source when new.num_iid='%1' "
+                                   "begin select raise(abort, 'database or disk is full'); end")
+                        .arg(supplierId(21)));
+    p.dialogs.expect("提示", DialogIcon::Error,
+                     QStringLiteral("下载失败.\r\n错误原因: database or disk is full"));
+    QCOMPARE(p.runSource(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(!p.window->processPanel1->isVisible());
+    QVERIFY(!p.window->ops.isBusy());
+    QCOMPARE(requestedBatches(*sandbox).size(), 2);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
+    QCOMPARE(GetParameter(1), QString());
+}
+
+void DownloadSourceTest::unattendedRun_data() {
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("stoppedDuringRun");
+    QTest::newRow("interactive") << false << false;
+    QTest::newRow("unattended") << true << false;
+    QTest::newRow("plan stopped while it runs") << true << true;
+}
+
+// A sync plan's run ends without the completion message; stopping the plan meanwhile brings it back.
+void DownloadSourceTest::unattendedRun() {
+    QFETCH(bool, unattended);
+    QFETCH(bool, stoppedDuringRun);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 25));
+    SourceDownload* flow = p.controller->sourceDownload();
+    QSignalSpy ended(flow, &ItemDownload::finished);
+    if (!unattended || stoppedDuringRun)
+        p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QVERIFY(p.controller->startSourceDownload(unattended));
+    QVERIFY(!p.controller->startSourceDownload(unattended)); // one run at a time
+    if (stoppedDuringRun)
+        flow->setUnattended(false);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(GetParameter(1), kRunTimeText);
+}
+
+QTEST_MAIN(DownloadSourceTest)
+#include "tst_download_source.moc"

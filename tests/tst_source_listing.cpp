@@ -59,6 +59,7 @@ private slots:
     void storeErrorIsReportedAndPagingGoesOn();
     void failures_data();
     void failures();
+    void cancelStopsAtTheNextPage_data();
     void cancelStopsAtTheNextPage();
     void refusals();
 
@@ -282,14 +283,24 @@ void SourceListingTest::failures() {
     QCOMPARE(listed.size(), 1);
 }
 
+void SourceListingTest::cancelStopsAtTheNextPage_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("the panel's cancel button") << false;
+    QTest::newRow("the window closed") << true;
+}
+
 void SourceListingTest::cancelStopsAtTheNextPage() {
+    QFETCH(bool, closeWindow);
     script->expect(kHint, DialogIcon::Question, QStringLiteral("是否下载当前店铺销售中列表?"),
                    DialogAnswer::Yes);
     QVERIFY(start("_DownloadOnSale"));
-    // Pressed while the first page is on its way: that page is still stored, no other is asked for.
+    // While the first page is on its way: that page is still stored, no other is asked for.
     auto* panel = h->window->findChild<BusyPanel*>(QStringLiteral("_ProgressPanel"));
     QVERIFY(panel->isVisible());
-    panel->cancelButton()->click();
+    if (closeWindow)
+        h->child<QPushButton>("_Close")->click();
+    else
+        panel->cancelButton()->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(QTest::qWaitFor([] { return linkColumn(1, QStringLiteral("num_iid")).size() == 200; }, 10000));
     QTest::qWait(200);

@@ -42,6 +42,8 @@ struct Account {
     QString password;        // plain; a login page of the sandbox compares against it
     QString sessionKey;      // what a login yields
     QString priceSessionKey; // what the short authorization yields: may also change prices
+    QString login;           // how its login goes on the login pages (LoginPages.h); empty: plain
+    QString loginError;      // the container's error_description for login "error"
 };
 
 struct Shop {

@@ -1,5 +1,6 @@
 #include "CatalogueJson.h"
 
+#include "LoginPages.h"
 #include "Money.h"
 
 #include <QFile>
@@ -140,8 +141,10 @@ bool readShop(const QJsonValue& value, const QString& place, Shop* shop, QString
     const QJsonArray accounts = r.array("accounts");
     for (qsizetype i = 0; i < accounts.size() && error->isEmpty(); ++i) {
         Reader a(accounts[i].toObject(), r.at("accounts", i), error);
-        shop->accounts.push_back(
-            {a.text("name", true), a.text("password"), a.text("sessionKey"), a.text("priceSessionKey")});
+        shop->accounts.push_back({a.text("name", true), a.text("password"), a.text("sessionKey"),
+                                  a.text("priceSessionKey"), a.text("login"), a.text("loginError")});
+        if (!isLoginBehaviour(shop->accounts.back().login))
+            a.fail("login", QStringLiteral("must be one of ") + loginBehaviours().join(QStringLiteral(", ")));
     }
     const QJsonArray items = r.array("items");
     for (qsizetype i = 0; i < items.size() && error->isEmpty(); ++i) {
@@ -270,10 +273,15 @@ QJsonObject catalogueToJson(const Catalogue& catalogue) {
     for (const Shop& shop : catalogue.shops) {
         QJsonArray accounts, items;
         for (const Account& account : shop.accounts) {
-            accounts.append(QJsonObject{{QStringLiteral("name"), account.name},
-                                        {QStringLiteral("password"), account.password},
-                                        {QStringLiteral("sessionKey"), account.sessionKey},
-                                        {QStringLiteral("priceSessionKey"), account.priceSessionKey}});
+            QJsonObject object{{QStringLiteral("name"), account.name},
+                               {QStringLiteral("password"), account.password},
+                               {QStringLiteral("sessionKey"), account.sessionKey},
+                               {QStringLiteral("priceSessionKey"), account.priceSessionKey}};
+            if (!account.login.isEmpty())
+                object.insert(QStringLiteral("login"), account.login);
+            if (!account.loginError.isEmpty())
+                object.insert(QStringLiteral("loginError"), account.loginError);
+            accounts.append(object);
         }
         for (const Item& item : shop.items) {
             QJsonObject object = itemToJson(item, shop.nick);

@@ -63,6 +63,7 @@ public:
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += response.headers;
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         head += "Server: orvello-sandbox\r\n\r\n";
         socket->write(head);

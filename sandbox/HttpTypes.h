@@ -19,6 +19,7 @@ struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/plain; charset=UTF-8";
     QByteArray body;
+    QByteArray headers = {}; // further header lines, each "Name: value\r\n" (a redirect, a cookie)
 
     static HttpResponse xml(const QByteArray& body) { return {200, "text/xml;charset=UTF-8", body}; }
     static HttpResponse json(const QJsonDocument& doc, int status = 200) {

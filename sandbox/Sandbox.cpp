@@ -24,6 +24,8 @@ void Sandbox::handle(HttpExchange* exchange) {
         exchange->respond(control.handle(request, server.port()));
     else if (Gateway::isApiPath(request.path))
         handleApi(exchange);
+    else if (LoginPages::handles(request.path))
+        exchange->respond(loginPages.handle(request, state.current));
     else
         exchange->respond(HttpResponse::text(404, "orvello-sandbox: no such page\n"));
 }

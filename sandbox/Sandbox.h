@@ -3,6 +3,7 @@
 // armed faults applied to API calls on the way.
 #include "ControlApi.h"
 #include "HttpServer.h"
+#include "LoginPages.h"
 #include "SandboxState.h"
 
 #include <QObject>
@@ -31,6 +32,7 @@ private:
 
     SandboxState state;
     ControlApi control;
+    LoginPages loginPages;
     HttpServer server;
     struct Held {
         QPointer<QTimer> timer;

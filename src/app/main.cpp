@@ -1,4 +1,5 @@
 // Orvello: keeps a Taobao/Tmall shop's stock, prices and on-sale state in step with its sources.
+#include "accounts/ui/EmbeddedBrowserStartup.h"
 #include "app/AppSettings.h"
 #include "app/DemoSetup.h"
 #include "app/ProgramFolder.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    PrepareEmbeddedBrowser(); // before the application exists
     QApplication app(argc, argv);
     applyApplicationLook();
     QtDialogs dialogs;

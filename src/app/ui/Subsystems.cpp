@@ -1,12 +1,14 @@
 #include "app/ui/Subsystems.h"
 
 #include "accounts/ui/AccountsController.h"
+#include "accounts/ui/AuthorizationController.h"
 #include "app/ui/MainWindow.h"
 #include "download/ui/DownloadsController.h"
 #include "source/ui/SourceLinksController.h"
 
 void installSubsystems(TfrmMain& window) {
     new AccountsController(window);
+    new AuthorizationController(window);
     new SourceLinksController(window);
     new DownloadsController(window);
 }

@@ -271,6 +271,9 @@ void StoreTest::parameterStore() {
         QCOMPARE(GetParameter(4), value);
     }
     QVERIFY(HasParameter(4));
+    // An absent text (a null QString, as an empty line edit gives) is stored as the empty text.
+    QVERIFY(SetParameter(4, QString()));
+    QCOMPARE(scalarSql(appDb(), "select ParaValue is not null and ParaValue = '' from _Parameter where NM=4").toInt(), 1);
     QVERIFY(EnsureParameter(6, "1", "使用简易sku(尺码)"));
     QVERIFY(!EnsureParameter(6, "0", "again"));
     QCOMPARE(GetParameter(6), QStringLiteral("1"));

@@ -7,8 +7,14 @@ QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw SqlError(query.lastError().text());
-    for (const QVariant& v : values)
-        query.addBindValue(v);
+    for (const QVariant& v : values) {
+        // A null QString would be bound as SQL NULL, which the not-null text columns refuse;
+        // for this program an absent text is always the empty text.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(v);
+    }
     if (!query.exec())
         throw SqlError(query.lastError().text());
     return query;

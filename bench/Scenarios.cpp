@@ -5,11 +5,13 @@
 #include <map>
 
 void benchStartup();
+void benchCompare();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
     static const std::map<QString, std::function<void()>> all = {
         {QStringLiteral("startup"), benchStartup},
+        {QStringLiteral("compare"), benchCompare},
     };
     return all;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libsqlite3-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-webengine-dev
   libgl-dev libxkbcommon-dev
   fonts-wqy-microhei

@@ -10,12 +10,14 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
@@ -97,7 +99,7 @@ struct SourceArea {
 struct TargetArea {
     QTabWidget* pages = nullptr;
     QWidget* comparisonPage = nullptr;
-    QWidget* formulaPage = nullptr;
+    QWidget* formulaPage = nullptr;    // `_TabSheetFormula`
     QWidget* advancedPage = nullptr;
     QWidget* filterBar = nullptr;
     QList<QRadioButton*> viewModes;    // the ten view modes, in order
@@ -105,16 +107,38 @@ struct TargetArea {
     QComboBox* showDigit = nullptr;    // `cmbShowDigit`
     QCheckBox* noShowOnly = nullptr;   // `_NoShowOnly`
     QWidget* searchPanel = nullptr;
-    QCheckBox* searchOnly = nullptr;
-    QComboBox* searchField = nullptr;
-    QLineEdit* keyword = nullptr;
-    QPushButton* search = nullptr;
-    QTreeView* list = nullptr;         // `_RzListViewTo`
-    QLabel* totals = nullptr;
-    QLabel* updateTime = nullptr;
+    QCheckBox* searchOnly = nullptr;   // `chksearch1`
+    QComboBox* searchField = nullptr;  // `_fields1`
+    QLineEdit* keyword = nullptr;      // `_ObjectKeyword`
+    QPushButton* search = nullptr;     // `_ObjectSearch`
+    QLabel* listCaption = nullptr;     // "以下列表仅会显示正确关联的宝贝："
+    QPushButton* viewTargetData = nullptr;   // "查看已下载目标数据"
+    QPushButton* runSyncPlan = nullptr;      // "执行同步计划"
+    QPushButton* syncPlanSettings = nullptr; // "设置同步计划"
+    QTreeView* list = nullptr;         // `_RzListViewTo`; its model is the comparison controller's
+    QLabel* totals = nullptr;          // `_PanelObject_Total`
+    QLabel* updateTime = nullptr;      // `_lblObjectUpdate`
     QCheckBox* noMainOuterId = nullptr;   // "下载目标宝贝时，不下载主商家编码"
     QCheckBox* ignoreAssociation = nullptr; // "忽略关联值检查"
     QCheckBox* checkAppKeyRights = nullptr; // "登录时检查 淘宝证书 Appkey  权限"
+
+    // The formula tab's controls.
+    struct FormulaControls {
+        QCheckBox* quantityOn = nullptr;            // `_ChkFormulaDigit`
+        QLabel* quantityLabel = nullptr;            // `lblformulaDigit`
+        QDoubleSpinBox* quantityMultiplier = nullptr; // `_Digit_MValue`
+        QSpinBox* quantityAddend = nullptr;         // `_Digit_SValue`
+        QRadioButton* quantityRound = nullptr;      // `chkDigit01`
+        QRadioButton* quantityTruncate = nullptr;   // `chkdigit02`
+        QCheckBox* priceOn = nullptr;               // `_ChkFormulaPrice`
+        QLabel* priceLabel = nullptr;               // `lblformualPrice`
+        QDoubleSpinBox* priceMultiplier = nullptr;  // `_Price_MValue`
+        QDoubleSpinBox* priceAddend = nullptr;      // `_Price_SValue`
+        QRadioButton* priceNone = nullptr;          // `chkPrice01`
+        QRadioButton* priceRound = nullptr;         // `chkPrice02`
+        QRadioButton* priceTruncate = nullptr;      // `chkPrice03`
+        QPushButton* save = nullptr;                // `RzBitBtn1`
+    } formula;
 };
 
 struct StatusBarPanes {

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -302,44 +305,154 @@ QWidget* TfrmMain::buildComparisonPage() {
     target.keyword = new QLineEdit(target.searchPanel);
     target.keyword->setMaximumWidth(220);
     target.search = new QPushButton(QStringLiteral("搜索"), target.searchPanel);
-    target.updateTime = new QLabel(QStringLiteral("目标店铺更新时间:"), target.searchPanel);
+    target.listCaption = new QLabel(QStringLiteral("以下列表仅会显示正确关联的宝贝："), target.searchPanel);
+    QFont bold = target.listCaption->font();
+    bold.setBold(true);
+    target.listCaption->setFont(bold);
+    target.viewTargetData = new QPushButton(QStringLiteral("查看已下载目标数据"), target.searchPanel);
+    target.runSyncPlan = new QPushButton(QStringLiteral("执行同步计划"), target.searchPanel);
+    target.syncPlanSettings = new QPushButton(QStringLiteral("设置同步计划"), target.searchPanel);
     search->addWidget(target.searchOnly);
     search->addWidget(target.searchField);
     search->addWidget(new QLabel(QStringLiteral("关键字:"), target.searchPanel));
     search->addWidget(target.keyword);
     search->addWidget(target.search);
+    search->addSpacing(16);
+    search->addWidget(target.listCaption);
     search->addStretch();
-    search->addWidget(target.updateTime);
+    search->addWidget(target.viewTargetData);
+    search->addWidget(target.runSyncPlan);
+    search->addWidget(target.syncPlanSettings);
     layout->addWidget(target.searchPanel);
 
-    target.list = makeReportList(page, {{QStringLiteral("淘宝会员号"), 100},
-                                        {QStringLiteral("宝贝名称"), 340},
-                                        {QStringLiteral("主商家编码"), 90},
-                                        {QStringLiteral("颜色"), 140},
-                                        {QStringLiteral("SKU(尺码)"), 130},
-                                        {QStringLiteral("数量"), 40},
-                                        {QStringLiteral("源数量"), 60},
-                                        {QStringLiteral("价格"), 60},
-                                        {QStringLiteral("源价格"), 60},
-                                        {QStringLiteral("SKU商家编码"), 90},
-                                        {QStringLiteral("商品数字ID"), 1},
-                                        {QStringLiteral("SKUID"), 1},
-                                        {QStringLiteral("状态"), 60},
-                                        {QStringLiteral("SKU属性值"), 0},
-                                        {QStringLiteral("货号"), 80},
-                                        {QString(), 0},
-                                        {QStringLiteral("源状态"), 60}});
+    // Columns, model, colours and sorting come from the comparison controller.
+    target.list = new QTreeView(page);
+    target.list->setRootIsDecorated(false);
+    target.list->setUniformRowHeights(true);
+    target.list->setAllColumnsShowFocus(true);
+    target.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    target.list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    target.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    target.list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(target.list, 1);
-    target.totals = redLabelStyle(new QLabel(QStringLiteral(" 共 0 项"), page));
-    layout->addWidget(target.totals);
+
+    auto* totalBar = new QWidget(page);
+    auto* totals = new QHBoxLayout(totalBar);
+    totals->setContentsMargins(6, 2, 6, 2);
+    target.totals = redLabelStyle(new QLabel(QStringLiteral(" 当前显示共 0 项"), totalBar));
+    target.updateTime = new QLabel(QStringLiteral("目标店铺更新时间:"), totalBar);
+    target.updateTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totals->addWidget(target.totals);
+    totals->addStretch();
+    totals->addWidget(target.updateTime);
+    layout->addWidget(totalBar);
     return page;
 }
 
+namespace {
+QDoubleSpinBox* decimalBox(QWidget* parent, double value) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setLocale(QLocale::c());
+    box->setDecimals(2);
+    box->setRange(-99999.99, 99999.99);
+    box->setValue(value);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight);
+    return box;
+}
+
+// The formula caption keeps its blanks ("源数量 ×               +"); the multiplier box sits over
+// them, between the "×" and the "+". The blanks widen when the box would not fit.
+QLabel* formulaLabel(const QString& caption, QDoubleSpinBox* multiplier, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    multiplier->setParent(label);
+    const qsizetype times = caption.indexOf(u'×');
+    const qsizetype plus = caption.lastIndexOf(u'+');
+    const qsizetype blanks = plus - times - 1;
+    const int wanted = QFontMetrics(multiplier->font()).horizontalAdvance(QStringLiteral("-00000.00")) + 10;
+    QFont font = label->font();
+    const int have = QFontMetrics(font).horizontalAdvance(QString(blanks - 2, u' '));
+    if (have < wanted && blanks > 2)
+        font.setWordSpacing(qreal(wanted - have) / qreal(blanks - 2) + 1);
+    label->setFont(font);
+    const QFontMetrics fm(font);
+    const int left = fm.horizontalAdvance(caption.left(times + 2));
+    const int right = fm.horizontalAdvance(caption.left(plus - 1));
+    const int height = multiplier->sizeHint().height();
+    label->setFixedSize(fm.horizontalAdvance(caption) + 4, height);
+    multiplier->setGeometry(left, 0, right - left, height);
+    return label;
+}
+} // namespace
+
 QWidget* TfrmMain::buildFormulaPage() {
     target.formulaPage = new QWidget(target.pages);
-    auto* layout = new QVBoxLayout(target.formulaPage);
-    layout->addWidget(new QLabel(QStringLiteral("源数量与源价格的计算公式"), target.formulaPage));
-    layout->addStretch();
+    TargetArea::FormulaControls& f = target.formula;
+    auto* outer = new QVBoxLayout(target.formulaPage);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(14);
+
+    f.quantityOn = new QCheckBox(QStringLiteral("源数量  ="), target.formulaPage);
+    f.quantityMultiplier = decimalBox(target.formulaPage, 1.0);
+    f.quantityLabel = formulaLabel(QStringLiteral("源数量 ×               +"), f.quantityMultiplier, target.formulaPage);
+    f.quantityAddend = new QSpinBox(target.formulaPage);
+    f.quantityAddend->setLocale(QLocale::c());
+    f.quantityAddend->setRange(-99999, 99999);
+    f.quantityAddend->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    f.quantityAddend->setAlignment(Qt::AlignRight);
+    f.quantityAddend->setMinimumWidth(70);
+    auto* quantityChoice = new QWidget(target.formulaPage);
+    auto* quantityChoiceRow = new QHBoxLayout(quantityChoice);
+    quantityChoiceRow->setContentsMargins(0, 0, 0, 0);
+    f.quantityRound = new QRadioButton(QStringLiteral("取整(四舍五入)"), quantityChoice);
+    f.quantityTruncate = new QRadioButton(QStringLiteral("抹零"), quantityChoice);
+    f.quantityRound->setChecked(true);
+    quantityChoiceRow->addWidget(f.quantityRound);
+    quantityChoiceRow->addWidget(f.quantityTruncate);
+
+    f.priceOn = new QCheckBox(QStringLiteral("源价格  ="), target.formulaPage);
+    f.priceMultiplier = decimalBox(target.formulaPage, 1.0);
+    f.priceLabel = formulaLabel(QStringLiteral("源价格 ×               +"), f.priceMultiplier, target.formulaPage);
+    f.priceAddend = decimalBox(target.formulaPage, 0.0);
+    f.priceAddend->setMinimumWidth(70);
+    auto* priceChoice = new QWidget(target.formulaPage);
+    auto* priceChoiceRow = new QHBoxLayout(priceChoice);
+    priceChoiceRow->setContentsMargins(0, 0, 0, 0);
+    f.priceNone = new QRadioButton(QStringLiteral("无"), priceChoice);
+    f.priceRound = new QRadioButton(QStringLiteral("取整(四舍五入)"), priceChoice);
+    f.priceTruncate = new QRadioButton(QStringLiteral("抹零"), priceChoice);
+    f.priceNone->setChecked(true);
+    priceChoiceRow->addWidget(f.priceNone);
+    priceChoiceRow->addWidget(f.priceRound);
+    priceChoiceRow->addWidget(f.priceTruncate);
+
+    grid->addWidget(f.quantityOn, 0, 0);
+    grid->addWidget(f.quantityLabel, 0, 1);
+    grid->addWidget(f.quantityAddend, 0, 2);
+    grid->addWidget(quantityChoice, 0, 3);
+    grid->addWidget(f.priceOn, 1, 0);
+    grid->addWidget(f.priceLabel, 1, 1);
+    grid->addWidget(f.priceAddend, 1, 2);
+    grid->addWidget(priceChoice, 1, 3);
+    grid->setColumnStretch(4, 1);
+    outer->addLayout(grid);
+
+    f.save = new QPushButton(QStringLiteral("保存设置"), target.formulaPage);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(f.save);
+    buttons->addStretch();
+    outer->addSpacing(8);
+    outer->addLayout(buttons);
+    outer->addStretch();
+
+    // Until a formula is switched on its numbers and choices are not editable.
+    for (QWidget* w : std::initializer_list<QWidget*>{f.quantityLabel, f.quantityMultiplier, f.quantityAddend,
+                                                      f.quantityRound, f.quantityTruncate, f.priceLabel,
+                                                      f.priceMultiplier, f.priceAddend, f.priceNone, f.priceRound,
+                                                      f.priceTruncate})
+        w->setEnabled(false);
     return target.formulaPage;
 }
 

@@ -4,11 +4,13 @@
 #include "accounts/ui/AuthorizationController.h"
 #include "app/ui/MainWindow.h"
 #include "download/ui/DownloadsController.h"
+#include "matching/ui/ComparisonController.h"
 #include "source/ui/SourceLinksController.h"
 
 void installSubsystems(TfrmMain& window) {
     new AccountsController(window);
     new AuthorizationController(window);
     new SourceLinksController(window);
+    new ComparisonController(window);
     new DownloadsController(window);
 }

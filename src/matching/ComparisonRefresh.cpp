@@ -1,0 +1,204 @@
+#include "matching/ComparisonRefresh.h"
+
+#include "app/DebugLog.h"
+#include "matching/ComparisonSql.h"
+#include "store/SqlRun.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace {
+void logStatement(const SqlStatement& st) {
+    if (DebugLog::instance().enabled())
+        DebugLog::instance().append(st.debugText());
+}
+
+QSqlQuery exec(const QSqlDatabase& db, const SqlStatement& st) {
+    logStatement(st);
+    return runSql(db, st.text(), st.values);
+}
+
+struct CheckOutcome {
+    bool tooManyDuplicates = false;
+    qint64 targetRows = 0; // the account's rows: room for the list to start with
+};
+
+// Duplicate groups beyond the allowance refuse the refresh.
+CheckOutcome checkUniqueness(const QSqlDatabase& db, const ComparisonSettings& s) {
+    QSqlQuery q = exec(db, uniquenessCheckStatement(s));
+    CheckOutcome outcome;
+    if (q.next()) {
+        outcome.tooManyDuplicates = q.value(0).toLongLong() > kDuplicateGroupsAllowed;
+        outcome.targetRows = q.value(1).toLongLong();
+    }
+    return outcome;
+}
+
+void fillWorkTables(const QSqlDatabase& db, const ComparisonSettings& s) {
+    Transaction tx(db);
+    for (const SqlStatement& st : uniquenessFilterStatements(s))
+        exec(db, st);
+    tx.commit();
+}
+
+// The query's text fields are the row's text slots, in the same order.
+static_assert(int(kTextFieldCount) == ComparisonRow::kTextSlots);
+
+// One result row of the comparison query: numbers as numbers, the texts joined.
+struct ResultRow {
+    qint64 uniqid = 0;
+    bool stored = false; // the target row's bCheck
+    qint64 num = 0;
+    double price = 0;
+    int isFenxiao = 0;
+    double sourcePrice = 0;
+    qint64 sourceQuantity = 0;
+    QString joined;
+    std::array<quint32, kTextFieldCount> ends{};
+};
+
+// The end of every text in `joined`; false when a text holds the separator itself.
+bool findEnds(const QString& joined, std::array<quint32, kTextFieldCount>& ends) {
+    const QChar* chars = joined.constData();
+    const qsizetype size = joined.size();
+    int field = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == kTextSeparator) {
+            if (field == kTextFieldCount - 1)
+                return false;
+            ends[size_t(field++)] = quint32(i);
+        }
+    }
+    ends[size_t(field)] = quint32(size);
+    return field == kTextFieldCount - 1 && size < qsizetype(UINT32_MAX);
+}
+
+void readRow(const QSqlQuery& q, ResultRow& r) {
+    r.uniqid = q.value(ColUniqid).toLongLong();
+    r.stored = q.value(ColCheck).toInt() != 0;
+    r.num = q.value(ColNum).toLongLong();
+    r.price = q.value(ColPrice).toDouble();
+    r.isFenxiao = q.value(ColIsFenxiao).toInt();
+    r.sourcePrice = q.value(ColSourcePrice).toDouble();
+    r.sourceQuantity = q.value(ColSourceQuantity).toLongLong();
+    r.joined = q.value(ColTexts).toString();
+}
+
+// A text holds the separator: the target's texts once more, one by one, joined anew with the
+// lengths known. The source status is what follows the last separator; a status word that held
+// one is neither "onsale" nor "instock" anyway.
+void rejoin(const QSqlDatabase& db, ResultRow& r) {
+    const QString sourceStatus = r.joined.mid(r.joined.lastIndexOf(kTextSeparator) + 1);
+    QSqlQuery one = exec(db, targetTextsStatement(r.uniqid));
+    const bool found = one.next();
+    QString joined;
+    for (int field = 0; field < kTextFieldCount; ++field) {
+        if (field > 0)
+            joined.append(kTextSeparator);
+        joined.append(field == TextSourceStatus ? sourceStatus
+                      : found                   ? one.value(field).toString()
+                                                : QString());
+        r.ends[size_t(field)] = quint32(joined.size());
+    }
+    r.joined = joined;
+}
+
+bool isWord(QStringView text, QLatin1StringView word) {
+    return text.trimmed() == word;
+}
+
+qint64 moneyUnits(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e14 ? std::llround(value * 10000.0) : 0;
+}
+
+// Turns one result row into a list row; false when the row is left out ("仅显示有库存差异的宝贝"
+// with both quantities ending at 0).
+bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
+    const qint64 sourceQuantity =
+        s.quantity.enabled ? s.quantity.applyTo(r.sourceQuantity) : r.sourceQuantity;
+    if (s.view == ViewMode::QuantityDiffers && sourceQuantity == 0 && r.num == 0)
+        return false;
+    const qint64 price = moneyUnits(r.price);
+    const qint64 sourcePrice =
+        s.price.enabled ? s.price.applyToUnits(r.sourcePrice) : moneyUnits(r.sourcePrice);
+    const QStringView joined(r.joined);
+    const auto field = [&](int f) {
+        const quint32 begin = f == 0 ? 0 : r.ends[size_t(f - 1)] + 1;
+        return joined.mid(begin, r.ends[size_t(f)] - begin);
+    };
+    const bool onSale = isWord(field(TextStatus), QLatin1StringView("onsale"));
+    const QStringView sourceWord = field(TextSourceStatus);
+    const ComparisonRow::SourceState sourceState =
+        isWord(sourceWord, QLatin1StringView("onsale"))    ? ComparisonRow::SourceOnSale
+        : isWord(sourceWord, QLatin1StringView("instock")) ? ComparisonRow::SourceDelisted
+                                                           : ComparisonRow::NoSourceStatus;
+    // The row keeps the joined texts as they came: its text slots are the query's text fields.
+    row = ComparisonRow(std::move(r.joined), r.ends, r.uniqid);
+    row.setQuantities(r.num, sourceQuantity);
+    row.setPrices(price, sourcePrice);
+    row.setOnSale(onSale);
+    row.setSourceState(sourceState);
+    row.setIcon(r.isFenxiao);
+
+    bool checked = false;
+    if (s.incremental)
+        checked = r.stored;
+    else if (s.kind() == SourceKind::PriceList)
+        checked = sourcePrice != price;
+    else
+        checked = sourceQuantity != r.num;
+    // Delisting and listing candidates.
+    if (s.view == ViewMode::SourceDelisted)
+        checked = onSale;
+    else if (s.view == ViewMode::TargetDelisted)
+        checked = !onSale;
+    row.setChecked(checked);
+    return true;
+}
+} // namespace
+
+RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,
+                                     const Progress& progress) {
+    auto report = [&](const QString& caption) {
+        if (progress)
+            progress(caption);
+    };
+    RefreshResult result;
+    if (runsUniquenessCheck(s)) {
+        report(kCheckingCaption);
+        const CheckOutcome check = checkUniqueness(db, s);
+        if (check.tooManyDuplicates) {
+            result.status = RefreshResult::TooManyDuplicates;
+            return result;
+        }
+        // Most views list about one row per target row; growing a big list step by step costs more.
+        result.rows.reserve(size_t(std::min<qint64>(check.targetRows, 5000000)));
+    } else if (s.uniqueOnly) {
+        fillWorkTables(db, s);
+    }
+    report(kReadingCaption);
+
+    QSqlQuery q = exec(db, comparisonStatement(s));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastReport = 0;
+    ResultRow values;
+    int read = 0;
+    while (q.next()) {
+        readRow(q, values);
+        if (!findEnds(values.joined, values.ends))
+            rejoin(db, values);
+        ComparisonRow row;
+        if (buildRow(s, values, row))
+            result.rows.push_back(std::move(row));
+        ++read;
+        if ((read & 255) == 0 && clock.elapsed() - lastReport >= kProgressIntervalMs) {
+            lastReport = clock.elapsed();
+            report(kReadingCaption + QStringLiteral("(") + QString::number(read) + QStringLiteral(")"));
+        }
+    }
+    // A view that lists a few of many rows does not keep room for all of them.
+    if (result.rows.size() < result.rows.capacity() / 2)
+        result.rows.shrink_to_fit();
+    return result;
+}

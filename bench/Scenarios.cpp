@@ -6,12 +6,14 @@
 
 void benchStartup();
 void benchCompare();
+void benchIngest();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
     static const std::map<QString, std::function<void()>> all = {
         {QStringLiteral("startup"), benchStartup},
         {QStringLiteral("compare"), benchCompare},
+        {QStringLiteral("ingest"), benchIngest},
     };
     return all;
 }

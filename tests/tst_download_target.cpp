@@ -28,6 +28,7 @@ private slots:
     void retriesThroughTheCountdown_data();
     void retriesThroughTheCountdown();
     void cancelBetweenBatchesKeepsStoredRows();
+    void cancelDuringCountdownEndsTheRun();
     void failuresEndTheRun_data();
     void failuresEndTheRun();
     void quotesAreStoredUnchanged();
@@ -404,6 +405,32 @@ void DownloadTargetTest::cancelBetweenBatchesKeepsStoredRows() {
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20);
     QCOMPARE(GetParameter(2), QString());
     QVERIFY(!p.window->ops.CancelRequested);
+}
+
+// A cancel during the retry countdown: the run ends when the countdown runs out, nothing is asked
+// again, and no download starts meanwhile (its start would be resumed by the countdown's end).
+void DownloadTargetTest::cancelDuringCountdownEndsTheRun() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(1, {sellerId(0)});
+    addLinks(0, {supplierId(0)});
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "isp", 1));
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes);
+    ItemDownload* flow = p.controller->targetDownload();
+    QSignalSpy ended(flow, &ItemDownload::finished);
+    QSignalSpy labels(&p.window->ops, &OperationState::retryLabelChanged);
+    p.window->targetBar.download->trigger();
+    QVERIFY(labels.wait(10000));
+    p.window->processPanel2->cancelButton()->click();
+    QVERIFY(p.window->ops.isCountingDown());
+    QVERIFY(!p.controller->startSourceDownload());
+    QVERIFY(!p.controller->startTargetDownload());
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(sandbox->calls().size(), 1);
+    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!p.controller->sourceDownload()->running());
 }
 
 void DownloadTargetTest::failuresEndTheRun_data() {

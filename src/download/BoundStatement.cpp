@@ -9,7 +9,7 @@ QString StoreErrorText(const QSqlError& error) {
 void ExecBound(QSqlQuery& query, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& value = values.at(i);
-        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())
             query.bindValue(i, QStringLiteral(""));
         else
             query.bindValue(i, value);

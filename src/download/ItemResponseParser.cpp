@@ -3,102 +3,140 @@
 #include "app/TextHelpers.h"
 #include "top/ResponseParsing.h"
 
-#include <iterator>
 #include <optional>
 
 namespace {
-enum SkuField {
-    SkuOuterId = 1,
-    SkuPrice = 2,
-    SkuProperties = 4,
-    SkuPropertiesName = 8,
-    SkuQuantity = 16,
-    SkuId = 32
+enum class Field {
+    None,
+    Nick,
+    ApproveStatus,
+    Num,
+    NumIid,
+    OuterId,
+    PropertyAlias,
+    Price,
+    Title,
+    PropsName,
+    IsFenxiao,
+    Properties,
+    PropertiesName,
+    Quantity,
+    SkuId
 };
 
-// The SKU field a line name stands for, or 0.
-int skuField(QStringView name) {
-    if (name == u"outer_id")
-        return SkuOuterId;
-    if (name == u"price")
-        return SkuPrice;
-    if (name == u"properties")
-        return SkuProperties;
-    if (name == u"properties_name")
-        return SkuPropertiesName;
-    if (name == u"quantity")
-        return SkuQuantity;
-    if (name == u"sku_id")
-        return SkuId;
-    return 0;
+// The field a line name stands for; by length first, as this runs for every line of an answer.
+Field fieldOf(QStringView name) {
+    auto is = [name](const char16_t* text, Field field) {
+        return name == QStringView(text) ? field : Field::None;
+    };
+    switch (name.size()) {
+    case 3:
+        return is(u"num", Field::Num);
+    case 4:
+        return is(u"nick", Field::Nick);
+    case 5:
+        return name.front() == u'p' ? is(u"price", Field::Price) : is(u"title", Field::Title);
+    case 6:
+        return is(u"sku_id", Field::SkuId);
+    case 7:
+        return is(u"num_iid", Field::NumIid);
+    case 8:
+        return name.front() == u'o' ? is(u"outer_id", Field::OuterId) : is(u"quantity", Field::Quantity);
+    case 10:
+        if (name.front() == u'i')
+            return is(u"is_fenxiao", Field::IsFenxiao);
+        return name.at(5) == u'_' ? is(u"props_name", Field::PropsName)
+                                  : is(u"properties", Field::Properties);
+    case 14:
+        return name.front() == u'a' ? is(u"approve_status", Field::ApproveStatus)
+                                    : is(u"property_alias", Field::PropertyAlias);
+    case 15:
+        return is(u"properties_name", Field::PropertiesName);
+    default:
+        return Field::None;
+    }
 }
 
-QString* skuValue(ParsedSku& sku, int field) {
+QString* skuValue(ParsedSku& sku, Field field) {
     switch (field) {
-    case SkuOuterId:
+    case Field::OuterId:
         return &sku.outerId;
-    case SkuPrice:
+    case Field::Price:
         return &sku.price;
-    case SkuProperties:
+    case Field::Properties:
         return &sku.properties;
-    case SkuPropertiesName:
+    case Field::PropertiesName:
         return &sku.propertiesName;
-    case SkuQuantity:
+    case Field::Quantity:
         return &sku.quantity;
-    case SkuId:
+    case Field::SkuId:
         return &sku.skuId;
     default:
         return nullptr;
     }
 }
 
-struct ItemField {
-    QString* value;
-    const char16_t* name;
-};
+QString* itemValue(ParsedItem& item, Field field) {
+    switch (field) {
+    case Field::Nick:
+        return &item.nick;
+    case Field::ApproveStatus:
+        return &item.approveStatus;
+    case Field::Num:
+        return &item.num;
+    case Field::NumIid:
+        return &item.numIid;
+    case Field::OuterId:
+        return &item.outerId;
+    case Field::PropertyAlias:
+        return &item.propertyAlias;
+    case Field::Price:
+        return &item.price;
+    case Field::Title:
+        return &item.title;
+    case Field::PropsName:
+        return &item.propsName;
+    case Field::IsFenxiao:
+        return &item.isFenxiao;
+    default:
+        return nullptr;
+    }
+}
+
+unsigned bit(Field field) {
+    return 1u << unsigned(field);
+}
 
 // An item being read, with the fields already seen (the first value of a field counts).
 struct ItemBuilder {
     ParsedItem item;
-    QList<int> skuSeen;
-    int itemSeen = 0;
+    unsigned itemSeen = 0;
+    unsigned skuSeen = 0; // of the SKU being read
 
-    void setItemField(QStringView name, const QString& value) {
-        const ItemField fields[] = {
-            {&item.nick, u"nick"},
-            {&item.approveStatus, u"approve_status"},
-            {&item.num, u"num"},
-            {&item.numIid, u"num_iid"},
-            {&item.outerId, u"outer_id"},
-            {&item.propertyAlias, u"property_alias"},
-            {&item.price, u"price"},
-            {&item.title, u"title"},
-            {&item.propsName, u"props_name"},
-            {&item.isFenxiao, u"is_fenxiao"},
-        };
-        for (int i = 0; i < int(std::size(fields)); ++i) {
-            if (name == QStringView(fields[i].name)) {
-                if (!(itemSeen & (1 << i))) {
-                    itemSeen |= 1 << i;
-                    *fields[i].value = value;
-                }
-                return;
-            }
-        }
+    void startSku() {
+        item.skus.append(ParsedSku());
+        skuSeen = 0;
     }
 
     // Inside a SKU: the SKU's own fields belong to it until it has them; the rest (the item's
     // fields that follow the SKU list, such as "title") belong to the item.
-    void setField(QStringView name, const QString& value) {
-        if (!item.skus.isEmpty()) {
-            const int field = skuField(name);
-            if (field && !(skuSeen.last() & field)) {
-                skuSeen.last() |= field;
-                *skuValue(item.skus.last(), field) = value;
+    void setField(QStringView name, QString value) {
+        const Field field = fieldOf(name);
+        if (field == Field::None)
+            return;
+        if (!item.skus.isEmpty() && !(skuSeen & bit(field))) {
+            if (QString* target = skuValue(item.skus.last(), field)) {
+                skuSeen |= bit(field);
+                *target = std::move(value);
                 return;
             }
         }
-        setItemField(name, value);
+        if (itemSeen & bit(field))
+            return;
+        if (QString* target = itemValue(item, field)) {
+            itemSeen |= bit(field);
+            *target = std::move(value);
+        }
     }
 
     ParsedItem finish(bool simpleSku) {
@@ -134,8 +172,7 @@ QList<ParsedItem> ParseItemLines(const QStringList& lines, bool simpleSku) {
         if (!current)
             continue; // the answer's own lines before the first item
         if (line == skuLine) {
-            current->item.skus.append(ParsedSku());
-            current->skuSeen.append(0);
+            current->startSku();
             continue;
         }
         if (!line.startsWith(u'<'))

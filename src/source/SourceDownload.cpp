@@ -28,7 +28,7 @@ SourceDownload::SourceDownload(TTaobaoApp& app, OperationState& state, QSqlDatab
     : ItemDownload(app, state, std::move(db), sourceFlow(), parent) {}
 
 bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
-    if (state.isBusy() || running())
+    if (state.isBusy() || running() || state.isCountingDown())
         return false;
     state.CancelRequested = false;
     try {

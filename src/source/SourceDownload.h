@@ -14,7 +14,8 @@ public:
     SourceDownload(TTaobaoApp& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
 
     // Checks the links, empties TB_Source and requests the first batch. Does nothing while a busy
-    // panel is shown. Returns whether a run began (finished() follows only then).
+    // panel is shown or a cancelled run's retry countdown runs out. Returns whether a run began
+    // (finished() follows only then).
     // `simpleSku`: "简易SKU(尺码)".
     bool start(bool simpleSku, bool unattended = false);
     // A plan stopped while its download runs: the run ends as an interactive one.

@@ -29,7 +29,7 @@ TargetDownload::TargetDownload(TTaobaoApp& app, OperationState& state, QSqlDatab
     : ItemDownload(app, state, std::move(db), targetFlow(), parent) {}
 
 bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
-    if (state.isBusy() || running())
+    if (state.isBusy() || running() || state.isCountingDown())
         return false;
     const QString user = app.CurrentUserName;
     if (user.trimmed().isEmpty()) {

@@ -19,7 +19,8 @@ public:
     TargetDownload(TTaobaoApp& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
 
     // Checks the account and the links, asks, deletes the account's rows and requests the first
-    // batch. Does nothing while a busy panel is shown. Returns whether a run began.
+    // batch. Does nothing while a busy panel is shown, or while a cancelled run's retry countdown
+    // runs out (its end would otherwise resume it beside the new one). Returns whether a run began.
     bool start(const TargetDownloadOptions& options);
 
 protected:

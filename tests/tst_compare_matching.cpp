@@ -486,18 +486,44 @@ void CompareMatchingTest::accountsAreBoundValues() {
 
 void CompareMatchingTest::rowCarriesEveryPosition_data() {
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << QStringLiteral("夏装");
+    QTest::addColumn<QString>("targetStatus");
+    QTest::addColumn<QString>("sourceStatus");
+    QTest::addColumn<QString>("targetText");
+    QTest::addColumn<QString>("sourceText");
+    QTest::newRow("plain") << "夏装"
+                           << "onsale"
+                           << "instock"
+                           << "销售中"
+                           << "已下架";
     // The texts travel joined by this character; a text that holds it still lands in its place.
-    QTest::newRow("unit separator in a text") << QStringLiteral("夏\x1f装");
+    QTest::newRow("unit separator in a text") << "夏\x1f装"
+                                              << "onsale"
+                                              << "instock"
+                                              << "销售中"
+                                              << "已下架";
+    QTest::newRow("status words with blanks") << "夏装"
+                                              << " onsale\t"
+                                              << "\ninstock "
+                                              << "销售中"
+                                              << "已下架";
+    QTest::newRow("other words") << "夏装"
+                                 << "ONSALE"
+                                 << "sold"
+                                 << "已下架"
+                                 << "";
 }
 
 void CompareMatchingTest::rowCarriesEveryPosition() {
     QFETCH(QString, title);
+    QFETCH(QString, targetStatus);
+    QFETCH(QString, sourceStatus);
+    QFETCH(QString, targetText);
+    QFETCH(QString, sourceText);
     Item i = item("A1", "红", "M", "A1-M", "K1");
-    i.num = 3, i.price = 12.5, i.title = title;
+    i.num = 3, i.price = 12.5, i.title = title, i.status = targetStatus;
     const qint64 id = addTarget(i);
     runSql(appDb(), "update TB_Object set sku_properties='1627207:28320',is_fenxiao=1");
-    i.num = 6, i.price = 9.9, i.status = "instock";
+    i.num = 6, i.price = 9.9, i.status = sourceStatus;
     addSource(i);
     const RefreshResult r = run(settings());
     QCOMPARE(r.rows.size(), size_t(1));
@@ -505,9 +531,9 @@ void CompareMatchingTest::rowCarriesEveryPosition() {
     QStringList texts{row.caption()};
     for (int p = 0; p < ComparisonRow::kPositions; ++p)
         texts << row.text(p);
-    QCOMPARE(texts,
-             (QStringList{kUser, title, "A1", "红", "M", "3", "6", "12.5", "9.9", "A1-M", "520000000001",
-                          "4000000001", "销售中", "1627207:28320", "K1", "", "已下架", QString::number(id)}));
+    QCOMPARE(texts, (QStringList{kUser, title, "A1", "红", "M", "3", "6", "12.5", "9.9", "A1-M",
+                                 "520000000001", "4000000001", targetText, "1627207:28320", "K1", "",
+                                 sourceText, QString::number(id)}));
     QCOMPARE(row.icon(), 1);
     QVERIFY(row.checked());
 }

@@ -10,9 +10,10 @@ struct Column {
     const char* caption;
     int width;
 };
-// Widths 1 and 0 keep a column out of sight while its texts stay in the row.
+// Widths 1 and 0 keep a column out of sight while its texts stay in the row. The first column
+// also holds the check box and the icon, so it is wider than its text alone needs.
 const Column kColumns[ComparisonModel::kColumnCount] = {
-    {"淘宝会员号", 100}, {"宝贝名称", 340},   {"主商家编码", 90}, {"颜色", 140},
+    {"淘宝会员号", 136}, {"宝贝名称", 340},   {"主商家编码", 90}, {"颜色", 140},
     {"SKU(尺码)", 130},  {"数量", 40},        {"源数量", 60},     {"价格", 60},
     {"源价格", 60},      {"SKU商家编码", 90}, {"商品数字ID", 1},  {"SKUID", 1},
     {"状态", 60},        {"SKU属性值", 0},    {"货号", 80},       {"", 0},

@@ -53,6 +53,8 @@ struct ResultRow {
     int isFenxiao = 0;
     double sourcePrice = 0;
     qint64 sourceQuantity = 0;
+    bool onSale = false;
+    int sourceState = 0;
     QString joined;
     std::array<quint32, kTextFieldCount> ends{};
 };
@@ -81,30 +83,25 @@ void readRow(const QSqlQuery& q, ResultRow& r) {
     r.isFenxiao = q.value(ColIsFenxiao).toInt();
     r.sourcePrice = q.value(ColSourcePrice).toDouble();
     r.sourceQuantity = q.value(ColSourceQuantity).toLongLong();
+    r.onSale = q.value(ColOnSale).toInt() == 1;
+    r.sourceState = q.value(ColSourceState).toInt();
     r.joined = q.value(ColTexts).toString();
 }
 
-// A text holds the separator: the target's texts once more, one by one, joined anew with the
-// lengths known. The source status is what follows the last separator; a status word that held
-// one is neither "onsale" nor "instock" anyway.
+// A text holds the separator: the target's texts once more, one by one, joined anew with their
+// ends known.
 void rejoin(const QSqlDatabase& db, ResultRow& r) {
-    const QString sourceStatus = r.joined.mid(r.joined.lastIndexOf(kTextSeparator) + 1);
     QSqlQuery one = exec(db, targetTextsStatement(r.uniqid));
     const bool found = one.next();
     QString joined;
     for (int field = 0; field < kTextFieldCount; ++field) {
         if (field > 0)
             joined.append(kTextSeparator);
-        joined.append(field == TextSourceStatus ? sourceStatus
-                      : found                   ? one.value(field).toString()
-                                                : QString());
+        if (found)
+            joined.append(one.value(field).toString());
         r.ends[size_t(field)] = quint32(joined.size());
     }
     r.joined = joined;
-}
-
-bool isWord(QStringView text, QLatin1StringView word) {
-    return text.trimmed() == word;
 }
 
 qint64 moneyUnits(double value) {
@@ -121,17 +118,10 @@ bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
     const qint64 price = moneyUnits(r.price);
     const qint64 sourcePrice =
         s.price.enabled ? s.price.applyToUnits(r.sourcePrice) : moneyUnits(r.sourcePrice);
-    const QStringView joined(r.joined);
-    const auto field = [&](int f) {
-        const quint32 begin = f == 0 ? 0 : r.ends[size_t(f - 1)] + 1;
-        return joined.mid(begin, r.ends[size_t(f)] - begin);
-    };
-    const bool onSale = isWord(field(TextStatus), QLatin1StringView("onsale"));
-    const QStringView sourceWord = field(TextSourceStatus);
-    const ComparisonRow::SourceState sourceState =
-        isWord(sourceWord, QLatin1StringView("onsale"))    ? ComparisonRow::SourceOnSale
-        : isWord(sourceWord, QLatin1StringView("instock")) ? ComparisonRow::SourceDelisted
-                                                           : ComparisonRow::NoSourceStatus;
+    const bool onSale = r.onSale;
+    const ComparisonRow::SourceState sourceState = r.sourceState == 1   ? ComparisonRow::SourceOnSale
+                                                   : r.sourceState == 2 ? ComparisonRow::SourceDelisted
+                                                                        : ComparisonRow::NoSourceStatus;
     // The row keeps the joined texts as they came: its text slots are the query's text fields.
     row = ComparisonRow(std::move(r.joined), r.ends, r.uniqid);
     row.setQuantities(r.num, sourceQuantity);

@@ -64,9 +64,9 @@ int ComparisonRow::slotOf(int position) {
     case SkuId:
         return 7;
     case SkuProperties:
-        return 9;
+        return 8;
     case OldCode:
-        return 10;
+        return 9;
     default:
         return -1;
     }

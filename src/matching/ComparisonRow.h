@@ -44,13 +44,14 @@ public:
         SourceStatus,
         Uniqid
     };
-    // The texts kept in the buffer, in buffer order: the caption, then the text positions.
-    static constexpr int kTextSlots = 12;
+    // The texts kept in the buffer, in buffer order: the caption, then the text positions
+    // 0 1 2 3 8 9 10 12 13.
+    static constexpr int kTextSlots = 10;
     enum SourceState : quint8 { NoSourceStatus, SourceOnSale, SourceDelisted };
 
     ComparisonRow() = default;
     // `buffer` holds the text slots, each ended at `ends[slot]` and followed by one character
-    // that is not part of any text. Slots 8 and 11 (the status words) are not read back.
+    // that is not part of any text.
     ComparisonRow(QString buffer, const std::array<quint32, kTextSlots>& ends, qint64 uniqid);
     // A row from its texts by position (caption first, then 0..15); numbers and statuses are
     // read from their texts. For tests and tools.

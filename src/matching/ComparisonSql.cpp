@@ -1,37 +1,51 @@
 #include "matching/ComparisonSql.h"
 
 namespace {
-const QString kTargetTextColumns = QStringLiteral(
-    "UserID,title,outer_id,color,sku,outer_id_sku,num_iid,sku_id,approve_status,sku_properties,oldcode");
+const QString kTargetTextColumns =
+    QStringLiteral("UserID,title,outer_id,color,sku,outer_id_sku,num_iid,sku_id,sku_properties,oldcode");
+// A status word as the program reads it: blanks and line breaks around it do not count.
+const QString kTrimmedStatus = QStringLiteral("trim(%1.approve_status,char(32,9,10,11,12,13))");
 
-// The select line: the target's numbers, the source price and quantity, then the joined texts.
-QString selectLine(const QString& sourcePrice, const QString& sourceQuantity, const QString& sourceStatus) {
+// The select line: the target's numbers, the source price and quantity, the two statuses as
+// numbers (target on sale 1/0; source 1 on sale, 2 delisted, 0 neither), then the joined texts.
+void addSelectLine(SqlStatement& st, const QString& sourcePrice, const QString& sourceQuantity,
+                   bool sourceStatus) {
     QStringList texts;
     for (const QString& column : kTargetTextColumns.split(u','))
         texts << QStringLiteral("a.") + column;
-    texts << sourceStatus;
-    return QStringLiteral(
-               "select a.Uniqid,a.bCheck,a.num,a.price,a.is_fenxiao,COALESCE(%1,0),COALESCE(%2,0),%3 "
-               "from TB_Object a")
-        .arg(sourcePrice, sourceQuantity, texts.join(QStringLiteral("||char(31)||")));
+    st.lines << QStringLiteral(
+                    "select a.Uniqid,a.bCheck,a.num,a.price,a.is_fenxiao,COALESCE(%1,0),COALESCE(%2,0),"
+                    "%3=?,%4,%5 from TB_Object a")
+                    .arg(sourcePrice, sourceQuantity, kTrimmedStatus.arg(QStringLiteral("a")),
+                         sourceStatus ? QStringLiteral("case %1 when ? then 1 when ? then 2 else 0 end")
+                                            .arg(kTrimmedStatus.arg(QStringLiteral("b")))
+                                      : QStringLiteral("0"),
+                         texts.join(QStringLiteral("||char(31)||")));
+    st.values << QStringLiteral("onsale");
+    if (sourceStatus)
+        st.values << QStringLiteral("onsale") << QStringLiteral("instock");
 }
 
 // The select line and its join lines.
-QStringList selectLines(const ComparisonSettings& s) {
+void addSelectLines(const ComparisonSettings& s, SqlStatement& st) {
     switch (s.kind()) {
     case SourceKind::Shop:
-        return {selectLine("b.price", "b.num", "b.approve_status"), QStringLiteral("inner join TB_Source b"),
-                pairCondition(s.mode)};
+        addSelectLine(st, "b.price", "b.num", true);
+        st.lines << QStringLiteral("inner join TB_Source b") << pairCondition(s.mode);
+        break;
     case SourceKind::PriceList:
-        return {selectLine("b.price", "a.num", "''"), QStringLiteral("inner join TB_Source_Price b"),
-                QStringLiteral("on a.outer_id=b.outer_id")};
+        addSelectLine(st, "b.price", "a.num", false);
+        st.lines << QStringLiteral("inner join TB_Source_Price b")
+                 << QStringLiteral("on a.outer_id=b.outer_id");
+        break;
     case SourceKind::StockList:
-        return {selectLine("a.price", "b.num", "''"), QStringLiteral("inner join TB_Source_Stock b"),
-                pairCondition(s.mode)};
+        addSelectLine(st, "a.price", "b.num", false);
+        st.lines << QStringLiteral("inner join TB_Source_Stock b") << pairCondition(s.mode);
+        break;
     case SourceKind::AbsentFromStock:
-        return {selectLine("a.price", "a.num", "''")};
+        addSelectLine(st, "a.price", "a.num", false);
+        break;
     }
-    return {};
 }
 
 QString searchColumn(SearchField field) {
@@ -198,7 +212,7 @@ QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s) {
 
 SqlStatement comparisonStatement(const ComparisonSettings& s) {
     SqlStatement st;
-    st.lines = selectLines(s);
+    addSelectLines(s, st);
     st.lines << QStringLiteral("where 1=1");
 
     const bool filtered = s.uniqueOnly && (s.kind() == SourceKind::Shop || s.kind() == SourceKind::StockList);

@@ -24,9 +24,9 @@ QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s);
 // Whether a refresh with these settings runs the duplicate count first.
 bool runsUniquenessCheck(const ComparisonSettings& s);
 
-// Columns of the comparison query's result. The target row's texts and the source status come
-// joined in one column, separated by kTextSeparator, in the order of TextField: far fewer values
-// to carry out of the store per row.
+// Columns of the comparison query's result. The target row's texts come joined in one column,
+// separated by kTextSeparator, in the order of TextField: far fewer values to carry out of the
+// store per row.
 enum ComparisonColumn {
     ColUniqid = 0,
     ColCheck,
@@ -35,6 +35,8 @@ enum ComparisonColumn {
     ColIsFenxiao,
     ColSourcePrice,
     ColSourceQuantity,
+    ColOnSale,      // 1 when the target row is "onsale"
+    ColSourceState, // 1 source "onsale", 2 source "instock", 0 neither or no source status
     ColTexts,
     kComparisonColumnCount
 };
@@ -47,14 +49,12 @@ enum TextField {
     TextOuterIdSku,
     TextNumIid,
     TextSkuId,
-    TextStatus,
     TextSkuProperties,
     TextOldCode,
-    TextSourceStatus,
     kTextFieldCount
 };
 inline constexpr QChar kTextSeparator = QChar(0x1f);
 SqlStatement comparisonStatement(const ComparisonSettings& s);
-// The target row's texts (TextUserId..TextOldCode) by its key: for the rare row whose joined texts
+// The target row's texts (TextField order) by its key: for the rare row whose joined texts
 // cannot be split because a text itself holds the separator.
 SqlStatement targetTextsStatement(qint64 uniqid);

@@ -14,11 +14,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTreeView>
 
 namespace {
 constexpr int kHideNonUniqueParameter = 200;
@@ -109,9 +112,25 @@ void ComparisonController::clearList() {
 void ComparisonController::GetData_TB_Object(const QString& keyword) {
     if (busy())
         return;
-    refreshing = true;
-    main.EnableControl(false);
-    main.ops.showPanel(OperationState::TargetPanel, kReadingCaption);
+    bool reachedEnd = false;
+    {
+        // Whatever way the refresh ends, the window is usable again.
+        refreshing = true;
+        const auto done = qScopeGuard([this] {
+            main.ops.hidePanel(OperationState::TargetPanel);
+            main.EnableControl(true);
+            refreshing = false;
+        });
+        main.EnableControl(false);
+        main.ops.showPanel(OperationState::TargetPanel, kReadingCaption);
+        reachedEnd = fillList(keyword);
+    }
+    // After the window is free again: a listener may start the next operation.
+    if (reachedEnd)
+        emit refreshed();
+}
+
+bool ComparisonController::fillList(const QString& keyword) {
     const ComparisonSettings settings = currentSettings(keyword);
     auto progress = [this](const QString& caption) {
         main.ops.setCaption(OperationState::TargetPanel, caption);
@@ -121,36 +140,33 @@ void ComparisonController::GetData_TB_Object(const QString& keyword) {
         RefreshResult result = ComparisonRefresh::run(appDb(), settings, progress);
         if (result.status == RefreshResult::TooManyDuplicates) {
             showWarning(kTooManyDuplicatesWarning);
-            main.EnableControl(true);
             clearList();
-            main.ops.hidePanel(OperationState::TargetPanel);
-            refreshing = false;
-            return;
+            return false;
         }
         listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
         listModel->setRows(std::move(result.rows));
         finishRefresh(settings);
+        main.ops.hidePanel(OperationState::TargetPanel);
+        SetParameter(kHideNonUniqueParameter,
+                     main.target.noShowOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        return true;
     } catch (const SqlError& e) {
         clearList();
         main.ops.hidePanel(OperationState::TargetPanel);
         main.EnableControl(true);
-        refreshing = false;
         showUnexpectedError(e.text());
+        return false;
     }
 }
 
 void ComparisonController::finishRefresh(const ComparisonSettings& settings) {
+    // The rows are in the store's order again.
+    main.target.list->header()->setSortIndicatorShown(false);
     showTotals();
     main.target.updateTime->setText(QStringLiteral("目标店铺更新时间:") +
                                     GetParameter(kTargetUpdateTimeParameter));
     if (settings.view == ViewMode::All)
         GetTotal_Object();
-    main.ops.hidePanel(OperationState::TargetPanel);
-    SetParameter(kHideNonUniqueParameter,
-                 main.target.noShowOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    main.EnableControl(true);
-    refreshing = false;
-    emit refreshed();
 }
 
 void ComparisonController::enableSelectors() {

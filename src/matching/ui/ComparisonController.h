@@ -83,6 +83,8 @@ private:
     void connectControls();
     void enableSelectors();
     void showTotals();
+    // The refresh between disabling and enabling the window; true when it reached its end.
+    bool fillList(const QString& keyword);
     void finishRefresh(const ComparisonSettings& settings);
 
     TfrmMain& main;

@@ -72,9 +72,11 @@ void ComparisonController::buildPopupMenu() {
     menu.advanced = m->addMenu(QStringLiteral("高级功能"));
     menu.clearAccountData = menu.advanced->addAction(QStringLiteral("清空目标店铺当前用户所有已下载的数据"));
     menu.viewAccountData = menu.advanced->addAction(QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
-    // Their flows enable them.
-    for (QAction* later : {menu.copyText->menuAction(), menu.exportMenu->menuAction(), menu.openPage,
-                           menu.statistics->menuAction(), menu.clearAccountData, menu.viewAccountData})
+    // Their flows enable them. A submenu is disabled as a widget: its action follows the widget's
+    // state, which the list's own enabling would otherwise reset.
+    for (QMenu* later : {menu.copyText, menu.exportMenu, menu.statistics})
+        later->setEnabled(false);
+    for (QAction* later : {menu.openPage, menu.clearAccountData, menu.viewAccountData})
         later->setEnabled(false);
 
     connect(menu.selectAll, &QAction::triggered, main.target.list, &QTreeView::selectAll);

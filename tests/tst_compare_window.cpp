@@ -1,0 +1,507 @@
+// The comparison list in the main window: first load, totals and labels, the view-mode handler,
+// the duplicate warning, deleting rows, the two mode drop-downs, the formula tab, header
+// sorting, search and the debug pane. Rows are put straight into the store before start-up.
+#include "app/AppInfo.h"
+#include "app/ui/BusyPanel.h"
+#include "app/ui/MainWindow.h"
+#include "matching/ComparisonModel.h"
+#include "matching/ui/ComparisonController.h"
+#include "matching/ui/FormulaController.h"
+#include "store/Database.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+namespace {
+const QString kUser = QStringLiteral("店主");
+
+struct Pair {
+    QString outerId;
+    int targetNum = 0;
+    int sourceNum = 0;
+    QString title = QStringLiteral("连衣裙");
+    int bCheck = 1;
+};
+
+void addPair(const Pair& p, const QString& user = kUser) {
+    runSql(appDb(),
+           "insert into TB_Object(UserID,title,outer_id,color,sku,num,price,approve_status,bCheck) "
+           "values(?,?,?,'红','M',?,10,'onsale',?)",
+           {user, p.title, p.outerId, p.targetNum, p.bCheck});
+    runSql(appDb(),
+           "insert into TB_Source(title,outer_id,color,sku,num,price,approve_status) "
+           "values(?,?,'红','M',?,12,'onsale')",
+           {p.title, p.outerId, p.sourceNum});
+}
+
+// A program whose store holds the account "店主" (remembered as the last one) and what `fill` adds.
+TfrmMain* startWith(TestProgram& program, const std::function<void()>& fill) {
+    if (!program.openStore())
+        return nullptr;
+    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
+    SetParameter(3, kUser);
+    SetParameter(2, QStringLiteral("2026/05/01 09:30:00"));
+    fill();
+    Database::close();
+    TfrmMain* w = program.start();
+    return w && program.waitForFirstLoad() ? w : nullptr;
+}
+
+ComparisonModel& modelOf(TfrmMain* w) {
+    return ComparisonController::of(*w)->model();
+}
+
+QStringList codes(TfrmMain* w) {
+    QStringList out;
+    const ComparisonModel& m = modelOf(w);
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.text(r, ComparisonRow::OuterId) +
+                   (m.isChecked(r) ? QStringLiteral("+") : QStringLiteral("-"));
+    return out;
+}
+
+void selectRows(TfrmMain* w, const QList<int>& rows) {
+    QItemSelectionModel* selection = w->target.list->selectionModel();
+    selection->clearSelection();
+    for (int r : rows)
+        selection->select(modelOf(w).index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+int storedRows() {
+    return scalarSql(appDb(), "select count(*) from TB_Object").toInt();
+}
+} // namespace
+
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstLoadListsTheAccountsDifferences();
+    void storeErrorLeavesTheWindowUsable();
+    void viewModesEnableTheirSelectorsAndTheFormulaTab();
+    void duplicateGroups_data();
+    void duplicateGroups();
+    void deleteSelectedRows();
+    void decliningAModeChangeLeavesEverythingAsItWas_data();
+    void decliningAModeChangeLeavesEverythingAsItWas();
+    void acceptedStockModeRelabelsAndChecksByStoredMark();
+    void formulaTab();
+    void storedFormulasLoadAtStart();
+    void headerSortsNumbersByValue();
+    void searchWithAQuoteAndDebugPane();
+    void popupChecks();
+};
+
+void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 3, 5});
+        addPair({"A2", 4, 4});
+        addPair({"A3", 0, 7});
+        addPair({"B1", 1, 2}, QStringLiteral("别的店"));
+    });
+    QVERIFY(w);
+    QCOMPARE(codes(w), (QStringList{"A1+", "A3+"}));
+    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 2 项"));
+    QCOMPARE(w->target.updateTime->text(), QStringLiteral("目标店铺更新时间:2026/05/01 09:30:00"));
+    QVERIFY(!w->processPanel2->isVisible());
+    QVERIFY(w->target.pages->isEnabled() && w->targetBar.row1->isEnabled());
+    // Columns as the list shows them.
+    QCOMPARE(w->target.list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("淘宝会员号"));
+    QCOMPARE(w->target.list->header()->sectionSize(1), 340);
+    QVERIFY(w->target.list->isColumnHidden(13)); // "SKU属性值"
+    QCOMPARE(modelOf(w).text(0, ComparisonRow::kCaption), kUser);
+
+    // The filter option is stored by every refresh that reaches its end, and whoever waits for
+    // the end finds the window free for the next operation.
+    QCOMPARE(GetParameter(200), QStringLiteral("0"));
+    int ends = 0;
+    connect(ComparisonController::of(*w), &ComparisonController::refreshed, w, [&] {
+        ++ends;
+        QVERIFY(!w->isBusy() && !w->ops.isBusy());
+        QVERIFY(w->target.pages->isEnabled());
+    });
+    w->target.noShowOnly->click();
+    QCOMPARE(ends, 1);
+    QCOMPARE(GetParameter(200), QStringLiteral("1"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::storeErrorLeavesTheWindowUsable() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] { addPair({"A1", 3, 5}); });
+    QVERIFY(w);
+    QCOMPARE(modelOf(w).rowCount(), 1);
+    runSql(appDb(), "drop table TB_Source");
+    dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    w->targetBar.refresh->trigger();
+    QCOMPARE(modelOf(w).rowCount(), 0);
+    QVERIFY(!w->processPanel2->isVisible() && !w->ops.isBusy());
+    QVERIFY(w->target.pages->isEnabled() && w->targetBar.row1->isEnabled() && w->sourceBar.bar->isEnabled());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::viewModesEnableTheirSelectorsAndTheFormulaTab() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 3, 5});
+        addPair({"A2", 4, 4});
+        addPair({"A3", 1, 2});
+        runSql(appDb(), "insert into TB_Source_Price(outer_id,Price) values('A1',10),('A2',11)");
+    });
+    QVERIFY(w);
+    TargetArea& t = w->target;
+    const int formulaTab = t.pages->indexOf(t.formulaPage);
+
+    t.viewModes[int(ViewMode::All)]->click();
+    QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A3+"}));
+    QCOMPARE(t.totals->text(), QStringLiteral(" 共 3 项,其中有库存差异宝贝 2 项,无库存差异宝贝 1 项"));
+
+    t.viewModes[int(ViewMode::PriceList)]->click();
+    QVERIFY(t.showPrice->isEnabled() && !t.showDigit->isEnabled());
+    QVERIFY(!t.pages->isTabEnabled(formulaTab));
+    QCOMPARE(codes(w), (QStringList{"A1-", "A2+"}));
+    t.showPrice->setCurrentIndex(1);
+    emit t.showPrice->activated(1);
+    QCOMPARE(codes(w), (QStringList{"A2+"}));
+    QCOMPARE(t.totals->text(), QStringLiteral(" 当前显示共 1 项"));
+
+    t.viewModes[int(ViewMode::StockList)]->click();
+    QVERIFY(!t.showPrice->isEnabled() && t.showDigit->isEnabled());
+    QVERIFY(!t.pages->isTabEnabled(formulaTab));
+
+    t.viewModes[int(ViewMode::AbsentFromStock)]->click();
+    QVERIFY(!t.showPrice->isEnabled() && !t.showDigit->isEnabled());
+    QVERIFY(t.pages->isTabEnabled(formulaTab));
+    QCOMPARE(codes(w).size(), 3);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::duplicateGroups_data() {
+    QTest::addColumn<int>("groups");
+    QTest::newRow("10 groups") << 10;
+    QTest::newRow("11 groups") << 11;
+}
+
+void CompareWindowTest::duplicateGroups() {
+    QFETCH(int, groups);
+    ScriptedDialogs dialogs;
+    if (groups > 10) // met at the first load already
+        dialogs.expect(kHintCaption, DialogIcon::Warning, kTooManyDuplicatesWarning);
+    TestProgram program;
+    TfrmMain* w = startWith(program, [groups] {
+        for (int g = 0; g < groups; ++g) {
+            addPair({QStringLiteral("D%1").arg(g), 1, 2});
+            runSql(appDb(), "insert into TB_Object(UserID,outer_id,color,sku,num) values(?,?,'红','M',1)",
+                   {kUser, QStringLiteral("D%1").arg(g)});
+        }
+    });
+    if (groups <= 10) {
+        QVERIFY(w);
+        QCOMPARE(modelOf(w).rowCount(), 2 * groups);
+        QCOMPARE(dialogs.problems(), QString());
+        return;
+    }
+    QVERIFY(w);
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(modelOf(w).rowCount(), 0);
+    QVERIFY(!w->processPanel2->isVisible());
+    QVERIFY(w->target.pages->isEnabled());
+
+    // A refused refresh does not store the filter option and empties a filled list.
+    w->target.ignoreAssociation->setChecked(true);
+    w->targetBar.refresh->trigger();
+    QCOMPARE(modelOf(w).rowCount(), 2 * groups);
+    w->target.ignoreAssociation->setChecked(false);
+    SetParameter(200, QStringLiteral("1"));
+    dialogs.expect(kHintCaption, DialogIcon::Warning, kTooManyDuplicatesWarning);
+    w->targetBar.refresh->trigger();
+    QCOMPARE(modelOf(w).rowCount(), 0);
+    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 0 项"));
+    QCOMPARE(GetParameter(200), QStringLiteral("1"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::deleteSelectedRows() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        for (int i = 1; i <= 5; ++i)
+            addPair({QStringLiteral("A%1").arg(i), 1, 2, QStringLiteral("裙%1").arg(i)});
+    });
+    QVERIFY(w);
+    ComparisonController* c = ComparisonController::of(*w);
+    QCOMPARE(modelOf(w).rowCount(), 5);
+
+    selectRows(w, {});
+    dialogs.expect(kHintCaption, DialogIcon::Warning, QStringLiteral("请选择要删除的项"));
+    c->menu.deleteSelected->trigger();
+
+    selectRows(w, {1});
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除:裙2.店主"),
+                   DialogAnswer::No);
+    c->menu.deleteSelected->trigger();
+    QCOMPARE(storedRows(), 5);
+    QCOMPARE(modelOf(w).rowCount(), 5);
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除:裙2.店主"),
+                   DialogAnswer::Yes);
+    c->menu.deleteSelected->trigger();
+    QCOMPARE(storedRows(), 4);
+    QCOMPARE(codes(w), (QStringList{"A1+", "A3+", "A4+", "A5+"}));
+
+    selectRows(w, {0, 2, 3});
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除选中的 3 条记录"),
+                   DialogAnswer::Yes);
+    c->menu.deleteSelected->trigger();
+    QCOMPARE(codes(w), (QStringList{"A3+"}));
+    QCOMPARE(scalarSql(appDb(), "select group_concat(outer_id) from TB_Object").toString(),
+             QStringLiteral("A3"));
+    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 1 项"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas_data() {
+    QTest::addColumn<bool>("stockMode");
+    QTest::newRow("关联值") << false;
+    QTest::newRow("库存更新") << true;
+}
+
+void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
+    QFETCH(bool, stockMode);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] { addPair({"A1", 3, 5}); });
+    QVERIFY(w);
+    QComboBox* box = stockMode ? w->targetBar.upgradeStock : w->targetBar.uniqid;
+    const int parameter = stockMode ? 9998 : 9999;
+    const int newMode = stockMode ? 1 : 3;
+    const QString question = stockMode ? kChangeStockModeQuestion : kChangeAssociationQuestion;
+    const QString colourBefore = box->styleSheet();
+    const QString captionBefore = w->target.viewModes[1]->text();
+    // A row added behind the list's back shows only if the list is refreshed.
+    addPair({"A2", 1, 2});
+
+    dialogs.expect(kHintCaption, DialogIcon::Warning, question, DialogAnswer::No);
+    box->setCurrentIndex(newMode);
+    emit box->activated(newMode);
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(box->styleSheet(), colourBefore);
+    QCOMPARE(GetParameter(parameter), QStringLiteral("0"));
+    QCOMPARE(stockMode ? w->stockUpdateMode() : w->associationMode(), 0);
+    QCOMPARE(w->target.viewModes[1]->text(), captionBefore);
+    QCOMPARE(codes(w), (QStringList{"A1+"}));
+
+    dialogs.expect(kHintCaption, DialogIcon::Warning, question, DialogAnswer::Yes);
+    box->setCurrentIndex(newMode);
+    emit box->activated(newMode);
+    QCOMPARE(GetParameter(parameter), QString::number(newMode));
+    QCOMPARE(stockMode ? w->stockUpdateMode() : w->associationMode(), newMode);
+    QVERIFY(box->styleSheet().contains("#fcf7ba"));
+    QCOMPARE(codes(w).size(), 2); // refreshed
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::acceptedStockModeRelabelsAndChecksByStoredMark() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 3, 5, "裙", 1});
+        addPair({"A2", 3, 5, "裙", 0});
+        addPair({"A3", 4, 4, "裙", 1});
+    });
+    QVERIFY(w);
+    dialogs.expect(kHintCaption, DialogIcon::Warning, kChangeStockModeQuestion, DialogAnswer::Yes);
+    w->targetBar.upgradeStock->setCurrentIndex(1);
+    emit w->targetBar.upgradeStock->activated(1);
+    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
+    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
+    // Not yet pushed: the rows whose stored mark is set, checked by it.
+    QCOMPARE(codes(w), (QStringList{"A1+", "A3+"}));
+    w->target.viewModes[2]->click();
+    QCOMPARE(codes(w), (QStringList{"A2-"}));
+    // Red text follows the check mark in this mode.
+    ComparisonModel& m = modelOf(w);
+    QVERIFY(!m.isRedRow(0));
+    m.setChecked(0, true);
+    QVERIFY(m.isRedRow(0));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::formulaTab() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] { addPair({"A1", 4, 7}); });
+    QVERIFY(w);
+    TargetArea& t = w->target;
+    TargetArea::FormulaControls& f = t.formula;
+    const int formulaTab = t.pages->indexOf(t.formulaPage);
+    QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(未启用)"));
+    QVERIFY(!f.quantityMultiplier->isEnabled() && !f.priceNone->isEnabled());
+    QVERIFY(!w->targetBar.priceTools->isEnabled());
+
+    t.pages->setCurrentIndex(formulaTab);
+    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    f.quantityOn->click();
+    QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(已启用)"));
+    QVERIFY(f.quantityMultiplier->isEnabled() && f.quantityRound->isEnabled() &&
+            f.quantityLabel->isEnabled());
+    QVERIFY(!f.priceMultiplier->isEnabled());
+    f.quantityMultiplier->setValue(0.5);
+
+    // Leaving with unsaved edits: No brings back what is stored (nothing yet: the first state).
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否保存自定义公式?"),
+                   DialogAnswer::No);
+    t.pages->setCurrentIndex(2);
+    QVERIFY(!f.quantityOn->isChecked());
+    QCOMPARE(f.quantityMultiplier->value(), 1.0);
+    QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(未启用)"));
+    QVERIFY(!HasParameter(30));
+    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    t.pages->setCurrentIndex(0); // nothing to settle: no question
+    QVERIFY(w->targetBar.priceTools->isEnabled());
+
+    // Saving creates both rows.
+    t.pages->setCurrentIndex(formulaTab);
+    f.quantityOn->click();
+    f.quantityMultiplier->setValue(0.5); // 7 × 0.5 = 3.5 → 4
+    dialogs.expect(kHintCaption, DialogIcon::Information, QStringLiteral("保存完成，请确认."));
+    f.save->click();
+    QCOMPARE(GetParameter(30), QStringLiteral("1;0.50;0;1;0"));
+    QCOMPARE(GetParameter(31), QStringLiteral("0;1.00;0.00;1;0;0"));
+    QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity),
+             QStringLiteral("7")); // the button does not refresh
+
+    // Yes saves, and the list follows the formula: 4 against 4 leaves nothing differing.
+    f.quantityTruncate->click(); // 3.5 → 3
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否保存自定义公式?"),
+                   DialogAnswer::Yes);
+    t.pages->setCurrentIndex(0);
+    QCOMPARE(GetParameter(30), QStringLiteral("1;0.50;0;0;1"));
+    QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity), QStringLiteral("3"));
+    QCOMPARE(codes(w), (QStringList{"A1+"}));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::storedFormulasLoadAtStart() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 4, 7});
+        EnsureParameter(30, "1;0.50;0;1;0", "");
+        EnsureParameter(31, "1;1.10;0.00;0;0;1", "");
+    });
+    QVERIFY(w);
+    TargetArea::FormulaControls& f = w->target.formula;
+    QVERIFY(f.quantityOn->isChecked() && f.quantityRound->isChecked());
+    QCOMPARE(f.quantityMultiplier->value(), 0.5);
+    QVERIFY(f.priceOn->isChecked() && f.priceTruncate->isChecked() && f.priceAddend->isEnabled());
+    QCOMPARE(w->target.pages->tabText(1), QStringLiteral("自定义公式(已启用)"));
+    // 7 × 0.5 = 3.5 → 4 equals the target's 4: nothing differs. 12 × 1.1 = 13.2 → 13.
+    QVERIFY(modelOf(w).rowCount() == 0);
+    w->target.viewModes[int(ViewMode::All)]->click();
+    QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity), QStringLiteral("4"));
+    QCOMPARE(modelOf(w).text(0, ComparisonRow::SourcePrice), QStringLiteral("13"));
+    // Loading is not an edit: switching tabs asks nothing.
+    w->target.pages->setCurrentIndex(2);
+    QVERIFY(!ComparisonController::of(*w)->formula().isDirty());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::headerSortsNumbersByValue() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 9, 0});
+        addPair({"A2", 100, 0});
+        addPair({"A3", 10, 0});
+        runSql(appDb(), "update TB_Object set num_iid=case outer_id when 'A1' then '5200000000' "
+                        "when 'A2' then '620000000000' else '4294967297' end");
+    });
+    QVERIFY(w);
+    QHeaderView* header = w->target.list->header();
+    const auto column = [w](int position) {
+        QStringList out;
+        for (int r = 0; r < modelOf(w).rowCount(); ++r)
+            out << modelOf(w).text(r, position);
+        return out;
+    };
+    emit header->sectionClicked(ComparisonRow::TargetQuantity + 1); // the first click sorts descending
+    QCOMPARE(column(ComparisonRow::TargetQuantity), (QStringList{"100", "10", "9"}));
+    emit header->sectionClicked(ComparisonRow::TargetQuantity + 1);
+    QCOMPARE(column(ComparisonRow::TargetQuantity), (QStringList{"9", "10", "100"}));
+    emit header->sectionClicked(ComparisonRow::NumIid + 1); // the flag belongs to the list, not the column
+    QCOMPARE(column(ComparisonRow::NumIid), (QStringList{"620000000000", "5200000000", "4294967297"}));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::searchWithAQuoteAndDebugPane() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        addPair({"A1", 1, 2, "10'5 连衣裙"});
+        addPair({"A2", 1, 2, "长裙"});
+    });
+    QVERIFY(w);
+    w->toggleDebugPane();
+    w->target.keyword->setText(QStringLiteral(" 10'5 "));
+    QTest::keyClick(w->target.keyword, Qt::Key_Return);
+    QCOMPARE(codes(w), (QStringList{"A1+"}));
+    const QString pane = w->debugPane->toPlainText();
+    QVERIFY(pane.contains("inner join TB_Source b"));
+    QVERIFY(pane.contains("'%10'5%'")); // the bound value, shown beside the statement
+    // "刷新" forgets the keyword.
+    w->targetBar.refresh->trigger();
+    QCOMPARE(codes(w).size(), 2);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void CompareWindowTest::popupChecks() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = startWith(program, [] {
+        for (int i = 1; i <= 4; ++i)
+            addPair({QStringLiteral("A%1").arg(i), 1, 2});
+    });
+    QVERIFY(w);
+    ComparisonController* c = ComparisonController::of(*w);
+    c->menu.uncheckAll->trigger();
+    QCOMPARE(codes(w), (QStringList{"A1-", "A2-", "A3-", "A4-"}));
+    selectRows(w, {1, 3});
+    c->menu.checkSelected->trigger();
+    QCOMPARE(codes(w), (QStringList{"A1-", "A2+", "A3-", "A4+"}));
+    c->menu.checkAll->trigger();
+    c->menu.uncheckSelected->trigger();
+    QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A3+", "A4-"}));
+    c->menu.selectAll->trigger();
+    QCOMPARE(c->selectedRows(), (QList<int>{0, 1, 2, 3}));
+    // What later flows bring is there, not yet usable.
+    QVERIFY(!c->menu.copyText->menuAction()->isEnabled());
+    QVERIFY(!c->menu.exportMenu->menuAction()->isEnabled());
+    QVERIFY(!c->menu.openPage->isEnabled());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+QTEST_MAIN(CompareWindowTest)
+#include "tst_compare_window.moc"

@@ -65,6 +65,16 @@ void fillPairs() {
     runSql(db, QStringLiteral("analyze"));
 }
 
+// The same join selecting the target's columns and the source's status, price and quantity one by one,
+// as the store holds them (the refresh itself reads the target's texts joined in one column).
+SqlStatement plainColumnsStatement(const ComparisonSettings& s) {
+    SqlStatement st = comparisonStatement(s);
+    st.lines[0] =
+        QStringLiteral("select a.*,b.approve_status,COALESCE(b.price,0),COALESCE(b.num,0) from TB_Object a");
+    st.values.remove(0, 4); // the status words and the text format of the refresh's own select line
+    return st;
+}
+
 ComparisonSettings benchSettings() {
     ComparisonSettings s;
     s.mode = 0;
@@ -138,13 +148,16 @@ void benchCompare() {
     const ComparisonSettings settings = benchSettings();
 
     // Rounds alternate the two, so both meet the same load on the machine.
-    double best = 1e12, floor = 1e12;
+    double best = 1e12, floor = 1e12, plainFloor = 1e12;
     qsizetype modelBytes = 0;
     qint64 residentGrowth = 0, floorRows = 0;
     int listed = 0;
     for (int round = 0; round < 7; ++round) {
         floor = std::min(floor,
                          floorMs(ProgramFolder::databaseFile(), comparisonStatement(settings), &floorRows));
+        qint64 plainRows = 0;
+        plainFloor = std::min(
+            plainFloor, floorMs(ProgramFolder::databaseFile(), plainColumnsStatement(settings), &plainRows));
         ComparisonModel model;
         const qint64 residentBefore = residentBytes();
         QElapsedTimer timer;
@@ -167,9 +180,11 @@ void benchCompare() {
            "formula on)\n";
     out << "  refresh until the model holds every row: " << QString::number(best, 'f', 1) << " ms (" << listed
         << " rows, best of 7)\n";
-    out << "  floor, SQLite C API stepping the same join: " << QString::number(floor, 'f', 1) << " ms ("
-        << floorRows << " rows, best of 7)\n";
+    out << "  floor, SQLite C API stepping the refresh's statement: " << QString::number(floor, 'f', 1)
+        << " ms (" << floorRows << " rows, best of 7)\n";
     out << "  ratio: " << QString::number(best / floor, 'f', 2) << " (goal at most 2)\n";
+    out << "  the same join as a.* and the source's three columns: " << QString::number(plainFloor, 'f', 1)
+        << " ms; ratio against it " << QString::number(best / plainFloor, 'f', 2) << "\n";
     out << "  model memory: " << QString::number(modelBytes / 1048576.0, 'f', 1) << " MB (resident growth "
         << QString::number(residentGrowth / 1048576.0, 'f', 1) << " MB; goal under 150 MB)\n";
 }

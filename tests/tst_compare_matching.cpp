@@ -501,6 +501,11 @@ void CompareMatchingTest::rowCarriesEveryPosition_data() {
                                               << "instock"
                                               << "销售中"
                                               << "已下架";
+    QTest::newRow("format signs in a text") << "100%纯棉 %s%d"
+                                            << "onsale"
+                                            << "instock"
+                                            << "销售中"
+                                            << "已下架";
     QTest::newRow("status words with blanks") << "夏装"
                                               << " onsale\t"
                                               << "\ninstock "

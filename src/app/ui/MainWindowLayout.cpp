@@ -396,7 +396,8 @@ QWidget* TfrmMain::buildFormulaPage() {
 
     f.quantityOn = new QCheckBox(QStringLiteral("源数量  ="), target.formulaPage);
     f.quantityMultiplier = decimalBox(target.formulaPage, 1.0);
-    f.quantityLabel = formulaLabel(QStringLiteral("源数量 ×               +"), f.quantityMultiplier, target.formulaPage);
+    f.quantityLabel =
+        formulaLabel(QStringLiteral("源数量 ×               +"), f.quantityMultiplier, target.formulaPage);
     f.quantityAddend = new QSpinBox(target.formulaPage);
     f.quantityAddend->setLocale(QLocale::c());
     f.quantityAddend->setRange(-99999, 99999);
@@ -414,7 +415,8 @@ QWidget* TfrmMain::buildFormulaPage() {
 
     f.priceOn = new QCheckBox(QStringLiteral("源价格  ="), target.formulaPage);
     f.priceMultiplier = decimalBox(target.formulaPage, 1.0);
-    f.priceLabel = formulaLabel(QStringLiteral("源价格 ×               +"), f.priceMultiplier, target.formulaPage);
+    f.priceLabel =
+        formulaLabel(QStringLiteral("源价格 ×               +"), f.priceMultiplier, target.formulaPage);
     f.priceAddend = decimalBox(target.formulaPage, 0.0);
     f.priceAddend->setMinimumWidth(70);
     auto* priceChoice = new QWidget(target.formulaPage);
@@ -448,10 +450,9 @@ QWidget* TfrmMain::buildFormulaPage() {
     outer->addStretch();
 
     // Until a formula is switched on its numbers and choices are not editable.
-    for (QWidget* w : std::initializer_list<QWidget*>{f.quantityLabel, f.quantityMultiplier, f.quantityAddend,
-                                                      f.quantityRound, f.quantityTruncate, f.priceLabel,
-                                                      f.priceMultiplier, f.priceAddend, f.priceNone, f.priceRound,
-                                                      f.priceTruncate})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             f.quantityLabel, f.quantityMultiplier, f.quantityAddend, f.quantityRound, f.quantityTruncate,
+             f.priceLabel, f.priceMultiplier, f.priceAddend, f.priceNone, f.priceRound, f.priceTruncate})
         w->setEnabled(false);
     return target.formulaPage;
 }

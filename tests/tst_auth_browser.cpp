@@ -221,7 +221,9 @@ void AuthBrowserTest::plainLoginAndLogout() {
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
     QCOMPARE(window->app.SessionKey, kSellerKey);
     QVERIFY(!busy());
-    QCOMPARE(window->processPanel2->caption(), QStringLiteral("登录成功.(小鹿家的衣橱)"));
+    // The login caption is then replaced by the comparison list being read again for the account.
+    QVERIFY2(window->processPanel2->caption().startsWith(QStringLiteral("读取数据中...")),
+             qPrintable(window->processPanel2->caption()));
     for (QAction* enabled : {window->targetBar.upload, window->menu.upload, window->targetBar.listing,
                              window->targetBar.delisting, window->targetBar.shortAuthorization})
         QVERIFY2(enabled->isEnabled(), qPrintable(enabled->text()));

@@ -137,6 +137,12 @@ void CompareModelTest::sortsColumnsByValue_data() {
     QTest::newRow("商品数字ID") << int(ComparisonRow::NumIid)
                                 << QStringList{"5200000000", "620000000000", "4294967297", "4294967296"}
                                 << QStringList{"620000000000", "5200000000", "4294967297", "4294967296"};
+    QTest::newRow("价格") << int(ComparisonRow::TargetPrice) << QStringList{"19.9", "120", "9.95", "0"}
+                          << QStringList{"120", "19.9", "9.95", "0"};
+    // A negative number is not a decimal text: it sorts as text, before the digits.
+    QTest::newRow("源数量 with negatives")
+        << int(ComparisonRow::SourceQuantity) << QStringList{"-5", "3", "10", "-12"}
+        << QStringList{"10", "3", "-5", "-12"};
     QTest::newRow("宝贝名称") << int(ComparisonRow::Title) << QStringList{"b", "A", "c"}
                               << QStringList{"c", "b", "A"};
 }

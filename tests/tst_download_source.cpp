@@ -71,7 +71,10 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
                                                    QStringLiteral("正在下载源宝贝库存数据...(33%)"),
                                                    QStringLiteral("正在下载源宝贝库存数据...(67%)"),
                                                    QStringLiteral("下载完毕,正在刷新并保存数据...")}));
-    QVERIFY(p.captions[1].isEmpty());
+    // Panel 2 shows only the comparison list being refreshed from the new rows, after the download.
+    QVERIFY(!p.captions[1].isEmpty());
+    for (const QString& caption : p.captions[1])
+        QVERIFY2(caption.startsWith(QStringLiteral("读取数据中...")), qPrintable(caption));
     QVERIFY(!p.window->ops.isBusy());
     // The previous download is gone; every row is the supplier's.
     QCOMPARE(count("select count(*) from TB_Source where num_iid='1'"), 0);

@@ -3,8 +3,10 @@
 #include "fixtures/DownloadFixture.h"
 
 #include "app/DebugLog.h"
+#include "matching/ui/ComparisonController.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 using namespace download_fixture;
 
@@ -32,6 +34,8 @@ private slots:
     void failuresEndTheRun_data();
     void failuresEndTheRun();
     void quotesAreStoredUnchanged();
+    void clearTheAccountsRows_data();
+    void clearTheAccountsRows();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -80,6 +84,9 @@ void DownloadTargetTest::batchesOfTwentyWithProgress() {
                                                    QStringLiteral("正在下载目标店铺宝贝数据...(33%)"),
                                                    QStringLiteral("正在下载目标店铺宝贝数据...(67%)")}));
     QCOMPARE(p.captions[1].at(3), QStringLiteral("下载完毕,正在刷新并保存数据..."));
+    // Then the comparison list is read again from the new rows.
+    QVERIFY(p.captions[1].size() > 4);
+    QVERIFY2(p.captions[1].at(4).startsWith(QStringLiteral("读取数据中...")), qPrintable(p.captions[1].at(4)));
     QVERIFY(!p.window->ops.isBusy());
     QCOMPARE(count("select count(distinct num_iid) from TB_Object where UserID=?", {kSeller}), 41);
     QCOMPARE(GetParameter(2), kRunTimeText);
@@ -531,6 +538,34 @@ void DownloadTargetTest::quotesAreStoredUnchanged() {
     QCOMPARE(column("select outer_id from TB_Object where num_iid='700000000103'"), QStringList{"Q'-9"});
     QCOMPARE(column("select outer_id||'|'||title||'|'||nick from TB_URL where num_iid='700000000101'"),
              QStringList{QStringLiteral("O'B-01|O'Neil's \"冬季\" 外套, 加厚|O'Neil小店")});
+}
+
+void DownloadTargetTest::clearTheAccountsRows_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("declined") << false;
+}
+
+// "清空目标店铺当前用户所有已下载的数据" in the comparison list's menu: only the account's rows go.
+void DownloadTargetTest::clearTheAccountsRows() {
+    QFETCH(bool, yes);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox, QStringLiteral("O'Neil小店")));
+    runSql(appDb(), "insert into TB_Object(UserID,num_iid) values(?,'1'),(?,'2'),('别的店铺','3')",
+           {QStringLiteral("O'Neil小店"), QStringLiteral("o'neil小店")});
+    ComparisonController* comparison = ComparisonController::of(*p.window);
+    QVERIFY(comparison);
+    QVERIFY(comparison->menu.clearAccountData->isEnabled());
+    p.dialogs.expect("提示", DialogIcon::Question, "是否要清空目标店铺所有已下载数据?",
+                     yes ? DialogAnswer::Yes : DialogAnswer::No);
+    if (yes)
+        p.dialogs.expect("提示", DialogIcon::Information, "完成清空目标店铺所有已下载数据，请确认.");
+    comparison->menu.clearAccountData->trigger();
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(column("select num_iid from TB_Object order by Uniqid"),
+             yes ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
+    if (yes)
+        QCOMPARE(p.window->target.totals->text(), QStringLiteral(" 当前显示共 0 项"));
 }
 
 QTEST_MAIN(DownloadTargetTest)

@@ -92,9 +92,16 @@ void ComparisonModel::sort(int column, Qt::SortOrder order) {
     std::vector<int> order_(rows.size());
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-        NumberText scratchX, scratchY;
-        const int c = CompareListTexts(rows[size_t(x)].view(position, scratchX),
-                                       rows[size_t(y)].view(position, scratchY));
+        const ComparisonRow& a = rows[size_t(x)];
+        const ComparisonRow& b = rows[size_t(y)];
+        int c = 0;
+        const std::optional<qint64> na = a.sortNumber(position), nb = b.sortNumber(position);
+        if (na && nb) {
+            c = *na < *nb ? -1 : *na > *nb ? 1 : 0;
+        } else {
+            NumberText scratchA, scratchB;
+            c = CompareListTexts(a.view(position, scratchA), b.view(position, scratchB));
+        }
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     std::vector<ComparisonRow> sorted;

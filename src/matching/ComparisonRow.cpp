@@ -110,6 +110,31 @@ QStringView ComparisonRow::view(int position, NumberText& scratch) const {
     }
 }
 
+std::optional<qint64> ComparisonRow::sortNumber(int position) const {
+    qint64 value = 0;
+    switch (position) {
+    case TargetQuantity:
+        value = numbers.targetQuantity;
+        break;
+    case SourceQuantity:
+        value = numbers.sourceQuantity;
+        break;
+    case TargetPrice:
+        value = numbers.targetPrice;
+        break;
+    case SourcePrice:
+        value = numbers.sourcePrice;
+        break;
+    case Uniqid:
+        value = id;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A negative number's text is not a decimal number: it sorts as text.
+    return value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
 QString ComparisonRow::text(int position) const {
     NumberText scratch;
     return view(position, scratch).toString();

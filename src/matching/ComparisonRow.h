@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <optional>
 
 class ComparisonRow {
 public:
@@ -62,6 +63,9 @@ public:
     QString text(int position) const;
     // The same without allocating: numbers are written into `scratch`.
     QStringView view(int position, NumberText& scratch) const;
+    // The number a numeric position holds when its text is a plain decimal number (not negative),
+    // scaled so that two rows compare by it as by their texts; nothing otherwise.
+    std::optional<qint64> sortNumber(int position) const;
     // Writes a position. Quantities take whole numbers, prices decimal numbers, the statuses their
     // captions; false (and nothing changes) for a text the position cannot hold.
     bool setText(int position, const QString& value);

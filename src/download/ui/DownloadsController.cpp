@@ -1,13 +1,13 @@
 #include "download/ui/DownloadsController.h"
 
 #include "app/ui/MainWindow.h"
+#include "matching/ui/ComparisonController.h"
 #include "source/SourceDownload.h"
 #include "store/Database.h"
 #include "target/TargetDownload.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QSystemTrayIcon>
 
 DownloadsController::DownloadsController(TfrmMain& window)
@@ -24,6 +24,27 @@ DownloadsController::DownloadsController(TfrmMain& window)
         if (main.tray)
             main.tray->setToolTip(hint);
     });
+    connectComparison();
+}
+
+// The list shows the rows a download replaces: emptied when a target download begins, refreshed
+// when either download completes (before its completion message).
+void DownloadsController::connectComparison() {
+    comparison = ComparisonController::of(main);
+    if (!comparison)
+        return;
+    connect(target, &ItemDownload::started, comparison, &ComparisonController::clearList);
+    connect(target, &ItemDownload::finished, this, [this](bool completed) {
+        if (completed)
+            comparison->GetData_TB_Object(QString());
+    });
+    connect(source, &ItemDownload::finished, this, [this](bool completed) {
+        if (completed)
+            comparison->refresh();
+    });
+    comparison->menu.clearAccountData->setEnabled(true);
+    connect(comparison->menu.clearAccountData, &QAction::triggered, this,
+            &DownloadsController::clearTargetAccountRows);
 }
 
 bool DownloadsController::startSourceDownload(bool unattended) {
@@ -38,10 +59,8 @@ bool DownloadsController::startTargetDownload() {
 }
 
 void DownloadsController::clearTargetAccountRows() {
-    if (main.isBusy())
+    if (main.isBusy() || main.ops.isBusy())
         return;
-    if (!ClearTargetAccountRows(appDb(), main.app.CurrentUserName))
-        return;
-    main.target.totals->setText(QStringLiteral(" 当前显示共 0 项"));
-    emit targetRowsCleared();
+    if (ClearTargetAccountRows(appDb(), main.app.CurrentUserName) && comparison)
+        comparison->clearList();
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The main window's side of the two item downloads: "下载目标店铺宝贝数据" and "下载源宝贝库存数据"
-// (toolbar buttons and menu entries), their options read from the window, the tray hint, and the
-// clearing of the current account's target rows.
+// (toolbar buttons and menu entries), their options read from the window, the tray hint, the
+// comparison list around them, and "清空目标店铺当前用户所有已下载的数据" in the list's menu.
 //
 // A sync plan finds this controller on the window (findChild<DownloadsController*>()), starts the
-// source download with startSourceDownload(true) and listens to sourceDownload()->finished().
+// source download with startSourceDownload(true) and listens to sourceDownload()->finished(); by
+// then the comparison list has been refreshed from the new rows.
 #include <QObject>
 
 class TfrmMain;
+class ComparisonController;
 class SourceDownload;
 class TargetDownload;
 
@@ -25,12 +27,11 @@ public:
     // "清空目标店铺当前用户所有已下载的数据".
     void clearTargetAccountRows();
 
-signals:
-    // The current account's target rows were cleared: the comparison list is emptied.
-    void targetRowsCleared();
-
 private:
+    void connectComparison();
+
     TfrmMain& main;
     SourceDownload* source;
     TargetDownload* target;
+    ComparisonController* comparison = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "matching/ui/ComparisonController.h"
 
+#include "accounts/ui/AuthorizationController.h"
 #include "app/Dialogs.h"
 #include "app/ui/BusyPanel.h"
 #include "app/ui/MainWindow.h"
@@ -62,6 +63,13 @@ void ComparisonController::connectControls() {
     connect(formulaTab, &FormulaController::refreshRequested, this, &ComparisonController::refresh);
     connect(&main, &TfrmMain::deferredFirstLoad, this, [this] { GetData_TB_Object(QString()); });
     connect(&main, &TfrmMain::accountChanged, this, &ComparisonController::refresh);
+    // A login shows the new account's rows; "关闭" on the browser panel reads the list again.
+    if (auto* authorization = main.findChild<AuthorizationController*>()) {
+        connect(authorization, &AuthorizationController::comparisonListEmptied, this,
+                &ComparisonController::clearList);
+        connect(authorization, &AuthorizationController::comparisonReloadRequested, this,
+                [this] { GetData_TB_Object(QString()); });
+    }
     // A cancelled operation leaves the list as the store now has it.
     connect(main.processPanel1, &BusyPanel::cancelClicked, this, &ComparisonController::refresh);
     connect(main.processPanel2, &BusyPanel::cancelClicked, this, &ComparisonController::refresh);

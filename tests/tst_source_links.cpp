@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -207,6 +208,19 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
     h.groups()->clickEntry(1); // 取消全选
     QCOMPARE(GetParameter(4), QString());
     QCOMPARE(h.groups()->checkedText(), QString());
+
+    // The release of the press that opened the list is not a click on the entry under the pointer;
+    // a press and release inside the open list is.
+    h.window->show();
+    h.groups()->showPopup();
+    QWidget* entries = h.groups()->view()->viewport();
+    const QPoint onSelectAll = h.groups()->view()->visualRect(h.groups()->model()->index(0, 0)).center();
+    QTest::mouseRelease(entries, Qt::LeftButton, {}, onSelectAll);
+    QCOMPARE(h.groups()->checkedText(), QString());
+    QTest::mouseClick(entries, Qt::LeftButton, {}, onSelectAll);
+    QCOMPARE(h.groups()->checkedText(), QStringLiteral("甲,乙,丙"));
+    h.groups()->hidePopup();
+    h.groups()->clickEntry(1);
 
     // The target window keeps its own filter.
     SetParameter(5, QStringLiteral("默认组"));

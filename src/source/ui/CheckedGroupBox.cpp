@@ -75,11 +75,27 @@ void CheckedGroupBox::clickEntry(int row) {
     emit checksChanged();
 }
 
+void CheckedGroupBox::showPopup() {
+    pressedInList = false;
+    QComboBox::showPopup();
+}
+
 bool CheckedGroupBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        clickEntry(view()->indexAt(mouse->position().toPoint()).row());
-        return true; // the list stays open for the next click
+    if (watched == view()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedInList = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // The release of the press that opened the list lands on whatever entry now lies under
+            // the pointer (often "全选"); only a click made inside the open list counts.
+            if (pressedInList) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                clickEntry(view()->indexAt(mouse->position().toPoint()).row());
+            }
+            pressedInList = false;
+            return true; // the list stays open for the next click
+        }
     }
     return QComboBox::eventFilter(watched, event);
 }

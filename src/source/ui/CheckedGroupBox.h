@@ -24,6 +24,8 @@ public:
     void clickEntry(int row);
     void setAllChecked(bool checked);
 
+    void showPopup() override;
+
     static constexpr int kFirstGroupRow = 2;
 
 signals:
@@ -36,4 +38,5 @@ protected:
 
 private:
     QStandardItemModel* entries;
+    bool pressedInList = false;
 };

@@ -23,22 +23,37 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$folder"
 
-# The sandbox runs for as long as the program does.
+# The sandbox runs for as long as the program does. It takes the same port every time when it can,
+# so the item links stored in the demo folder keep working between runs.
 sandbox_out="$(mktemp)"
-"$build/sandbox/orvello-sandbox" --port 0 --catalogue "$catalogue" >"$sandbox_out" 2>&1 &
-sandbox_pid=$!
-trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out"' EXIT
-for _ in $(seq 1 100); do
-  grep -q '^listening on ' "$sandbox_out" && break
-  sleep 0.1
-done
+sandbox_pid=""
+trap 'if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; fi; rm -f "$sandbox_out"' EXIT
+start_sandbox() {
+  : >"$sandbox_out"
+  "$build/sandbox/orvello-sandbox" --port "$1" --catalogue "$catalogue" >"$sandbox_out" 2>&1 &
+  sandbox_pid=$!
+  for _ in $(seq 1 100); do
+    grep -q '^listening on ' "$sandbox_out" && return 0
+    kill -0 "$sandbox_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+start_sandbox "${ORVELLO_DEMO_PORT:-47361}" || start_sandbox 0 || true
 host="$(sed -n 's/^listening on //p' "$sandbox_out" | head -n 1)"
 if [ -z "$host" ]; then
   echo "The sandbox did not start:" >&2
   cat "$sandbox_out" >&2
   exit 1
 fi
+# The supplier's item links, ready to paste into "配置源下载源(对方店铺)" → "搜索添加宝贝链接(源店铺)".
+links="$folder/supplier-links.txt"
+: >"$links"
+for k in $(seq 0 49); do
+  printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((520314786001 + 3 * k))" >>"$links"
+done
 echo "Sandbox platform on $host"
+echo "Supplier item links to paste: $links"
 
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then
   export QT_QPA_PLATFORM=offscreen

@@ -380,6 +380,10 @@ void CompareWindowTest::formulaTab() {
     QVERIFY(!HasParameter(30));
     QVERIFY(!w->targetBar.priceTools->isEnabled());
     t.pages->setCurrentIndex(0); // nothing to settle: no question
+    QVERIFY(!w->targetBar.priceTools->isEnabled()); // no shop logged in
+    w->app.SessionKey = QStringLiteral("session");
+    t.pages->setCurrentIndex(2);
+    t.pages->setCurrentIndex(0);
     QVERIFY(w->targetBar.priceTools->isEnabled());
 
     // Saving creates both rows.
@@ -392,6 +396,10 @@ void CompareWindowTest::formulaTab() {
     QCOMPARE(GetParameter(31), QStringLiteral("0;1.00;0.00;1;0;0"));
     QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity),
              QStringLiteral("7")); // the button does not refresh
+    // Back on the list it is read again with the saved formula: 4 against 4 differs no more.
+    t.pages->setCurrentIndex(0);
+    QCOMPARE(codes(w), QStringList());
+    t.pages->setCurrentIndex(formulaTab);
 
     // Yes saves, and the list follows the formula: 4 against 4 leaves nothing differing.
     f.quantityTruncate->click(); // 3.5 → 3

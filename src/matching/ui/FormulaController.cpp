@@ -134,6 +134,7 @@ void FormulaController::GetFormula() {
 void FormulaController::saveClicked() {
     try {
         SetFormula();
+        savedSinceLeaving = true;
         showInfo(kFormulaSaved);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
@@ -151,6 +152,12 @@ void FormulaController::ObjectPageChange(int index) {
             showUnexpectedError(e.text());
         }
         emit refreshRequested();
+    } else if (savedSinceLeaving) {
+        // The list still shows quantities and prices worked out with the formulas it was read with;
+        // an upload sends what it shows, so it is read again with the saved ones.
+        emit refreshRequested();
     }
-    main.targetBar.priceTools->setEnabled(index == 0);
+    savedSinceLeaving = false;
+    // The price tools need a logged-in shop as well as the list in front.
+    main.targetBar.priceTools->setEnabled(index == 0 && !main.app.SessionKey.isEmpty());
 }

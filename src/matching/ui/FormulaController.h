@@ -42,6 +42,8 @@ private:
 
     TfrmMain& main;
     bool dirty = false;
+    // "保存设置" was pressed since the list was last left for this tab.
+    bool savedSinceLeaving = false;
 };
 
 inline const QString kFormulaTabOn = QStringLiteral("自定义公式(已启用)");

@@ -209,6 +209,10 @@ void AuthBrowserTest::panelCentredOnResize() {
                  QPoint(qRound(size.width() / 2.0 - 447 / 2.0), qRound(size.height() / 2.0 - 313 / 2.0)));
     }
     QVERIFY(!panels().hasSession()); // the engine does not run before a login
+    // The container browser's panel never shows through the window's unpainted regions.
+    auto* container = window->findChild<QFrame*>(QStringLiteral("containerBrowserPanel"));
+    QVERIFY(container);
+    QVERIFY(!window->rect().intersects(container->geometry()));
 }
 
 void AuthBrowserTest::plainLoginAndLogout() {

@@ -75,6 +75,9 @@ QFrame* makePanel(QWidget* parent, QSize size) {
 AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window), window(window) {
     frameForContainer = makePanel(&window, kContainerPanelSize);
     frameForContainer->setObjectName(QStringLiteral("containerBrowserPanel"));
+    // Behind everything is not enough: the toolbars and the source area paint no background of their
+    // own, so the panel would show through them. It works just as well outside the visible area.
+    frameForContainer->move(-kContainerPanelSize.width(), -kContainerPanelSize.height());
     authPanel = makePanel(&window, QSize(kPanelWidth, kShortPanelHeight));
     authPanel->setObjectName(QStringLiteral("authorizationPanel"));
     closer = new QLabel(QStringLiteral("关闭"), authPanel);

@@ -3,6 +3,8 @@
 // and the unattended run a sync plan starts.
 #include "fixtures/DownloadFixture.h"
 
+#include <QLabel>
+
 #include <QSystemTrayIcon>
 
 using namespace download_fixture;
@@ -82,6 +84,13 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     QCOMPARE(column("select distinct nick from TB_Source"), QStringList{kSupplier});
     QCOMPARE(GetParameter(1), kRunTimeText);
     QCOMPARE(GetParameter(2), QString());
+    // The collapsed source area shows the new totals and the download time.
+    const qint64 rows = count("select count(*) from TB_Source");
+    const qint64 coded = count("select count(*) from TB_Source where outer_id<>''");
+    QVERIFY(rows > 0);
+    QCOMPARE(p.window->source.totals->text(),
+             QStringLiteral(" 共 %1 项,其中有商家编码 %2 项,无商家编码 %3 项").arg(rows).arg(coded).arg(rows - coded));
+    QCOMPARE(p.window->source.updateTime->text(), QStringLiteral("更新时间:") + kRunTimeText);
     // Never a session, even with one at hand.
     for (const QJsonValue& call : sandbox->calls())
         QVERIFY(!call.toObject()["params"].toObject().contains("session"));

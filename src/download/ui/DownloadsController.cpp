@@ -3,11 +3,14 @@
 #include "app/ui/MainWindow.h"
 #include "matching/ui/ComparisonController.h"
 #include "source/SourceDownload.h"
+#include "source/SourceTotals.h"
 #include "store/Database.h"
+#include "store/SqlRun.h"
 #include "target/TargetDownload.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSystemTrayIcon>
 
 DownloadsController::DownloadsController(TfrmMain& window)
@@ -25,6 +28,18 @@ DownloadsController::DownloadsController(TfrmMain& window)
             main.tray->setToolTip(hint);
     });
     connectComparison();
+    connect(&main, &TfrmMain::deferredFirstLoad, this, &DownloadsController::showSourceTotals);
+    connect(source, &ItemDownload::finished, this, &DownloadsController::showSourceTotals);
+}
+
+// The collapsed source area shows the store's totals (the list itself is loaded on demand).
+void DownloadsController::showSourceTotals() {
+    try {
+        main.source.totals->setText(ReadSourceTotals(appDb()).countText());
+        main.source.updateTime->setText(SourceUpdateTimeText());
+    } catch (const SqlError&) {
+        // The strip keeps its last texts; the lists' own loads report a store that cannot be read.
+    }
 }
 
 // The list shows the rows a download replaces: emptied when a target download begins, refreshed

@@ -27,6 +27,9 @@ public:
     // "清空目标店铺当前用户所有已下载的数据".
     void clearTargetAccountRows();
 
+    // The source area's totals strip from the store.
+    void showSourceTotals();
+
 private:
     void connectComparison();
 

@@ -166,6 +166,8 @@ private slots:
     void answerAfterCancelRecordedForItsBatch();
     void unreadableBodyReadsAsEmptyResult_data();
     void unreadableBodyReadsAsEmptyResult();
+    void transportHandlerSeesFailuresFirst_data();
+    void transportHandlerSeesFailuresFirst();
 
 private:
     SandboxProcess sandbox;
@@ -487,6 +489,78 @@ void TopChainTest::unreadableBodyReadsAsEmptyResult() {
     QVERIFY(!run.app.ResponseText.isEmpty());
     QCOMPARE(run.app.XmlLines.count(ItemSeparatorLine()), 0);
     QVERIFY(run.state.LastApiError.isEmpty());
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+}
+
+void TopChainTest::transportHandlerSeesFailuresFirst_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("refuseAnswers"); // the flow accepts only its method's answer
+    QTest::addColumn<bool>("handled");       // what the flow's handler answers
+    QTest::addColumn<int>("expectedError");  // -1: any failure
+    QTest::newRow("cut connection, dealt with") << "drop" << QJsonObject{} << false << true << -1;
+    QTest::newRow("HTTP error page, dealt with")
+        << "html" << QJsonObject{{"status", 502}} << false << true << -1;
+    QTest::newRow("refused answer, dealt with")
+        << "malformed" << QJsonObject{} << true << true << int(QNetworkReply::UnknownContentError);
+    QTest::newRow("cut connection, left to the policy") << "drop" << QJsonObject{} << false << false << -1;
+    QTest::newRow("refused answer, left to the policy")
+        << "malformed" << QJsonObject{} << true << false << int(QNetworkReply::UnknownContentError);
+}
+
+// A handler that deals with a failure itself stops the policy (no message, no countdown, no end),
+// and learns which request failed; one that declines leaves the retry to the policy. Either way
+// the network manager of the failed exchange is replaced.
+void TopChainTest::transportHandlerSeesFailuresFirst() {
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, refuseAnswers);
+    QFETCH(bool, handled);
+    QFETCH(int, expectedError);
+    ScriptedDialogs dialogs;
+    QVERIFY(sandbox.injectFault(kListMethod, kind, 1, fields));
+    DownloadRun run(sandbox, retryingDownload());
+    QStringList failedFor;
+    QList<QNetworkReply::NetworkError> errors;
+    ApiFlowHandlers on;
+    on.response = [&](const QString&, const QVariant& context) {
+        run.answered << context.toString();
+        run.advance();
+    };
+    on.step = [&] { run.sendHead(); };
+    on.ended = [&](ChainEnd reason) { run.endReason = reason; };
+    on.transportError = [&](QNetworkReply::NetworkError error, const QVariant& context) {
+        errors << error;
+        failedFor << context.toString();
+        return handled;
+    };
+    if (refuseAnswers)
+        on.acceptsAnswer = [](const QString& text) { return !FlattenXml(text).isEmpty(); };
+    run.chain->setHandlers(on);
+    const QPointer<QNetworkAccessManager> firstNetwork = run.chain->network();
+    run.start({kBatch1, kBatch2});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!failedFor.isEmpty(), 10000);
+    QCOMPARE(failedFor, QStringList{kBatch1});
+    QVERIFY(errors.first() != QNetworkReply::NoError);
+    if (expectedError >= 0)
+        QCOMPARE(int(errors.first()), expectedError);
+    QTRY_VERIFY(firstNetwork.isNull());
+    if (handled) {
+        QTest::qWait(100);
+        QVERIFY(!run.endReason.has_value());
+        QVERIFY(run.answered.isEmpty());
+        QVERIFY(run.retryLabels.isEmpty());
+        QVERIFY(!run.state.isCountingDown());
+        QCOMPARE(run.trayStops, 0);
+        QCOMPARE(sandbox.calls().size(), 1);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(run.done(), 10000);
+        QVERIFY(run.completed);
+        QCOMPARE(run.answered, (QStringList{kBatch1, kBatch2}));
+        QCOMPARE(run.retryLabels.first(), QStringLiteral("2:重试 = 10"));
+        QCOMPARE(run.state.RetryCount, 1);
+    }
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 

@@ -114,12 +114,12 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     if (inFlight == reply)
         inFlight.clear();
     if (reply->error() != QNetworkReply::NoError) {
-        transportFailure();
+        transportFailure(reply->error(), context);
         return;
     }
     const QByteArray body = reply->readAll();
     if (bodyCutShort(reply, body)) {
-        transportFailure();
+        transportFailure(QNetworkReply::ProtocolFailure, context);
         return;
     }
 
@@ -131,6 +131,10 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     if (IsErrorResponse(app.ResponseText)) {
         state.LastApiError = ApiErrorText(app.ResponseText);
         platformError(app.ResponseText, context);
+        return;
+    }
+    if (on.acceptsAnswer && !on.acceptsAnswer(app.ResponseText)) {
+        transportFailure(QNetworkReply::UnknownContentError, context);
         return;
     }
     if (on.response)
@@ -172,7 +176,11 @@ void ApiRequestChain::reportPlatformError(const QString& errorText) {
     end(ChainEnd::PlatformError);
 }
 
-void ApiRequestChain::transportFailure() {
+void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const QVariant& context) {
+    if (on.transportError && on.transportError(error, context)) {
+        replaceNetwork();
+        return;
+    }
     if (config.transportErrors == TransportErrorPolicy::Retry && config.retryFlow >= 0) {
         emit state.stopTrayAnimation();
         replaceNetwork();

@@ -13,7 +13,9 @@
 //   - otherwise calls `response` with the text and the context given to send(), so an answer
 //     that arrives after a cancel is still recorded for the item it was sent for.
 // A transport failure (no connection, time-out, an HTTP error status, a body cut short) replaces
-// the network manager by a fresh one and follows the transport policy.
+// the network manager by a fresh one and follows the transport policy, unless the flow's
+// `transportError` handler deals with it first. A flow may also refuse an answer that is not
+// the one its method gives (`acceptsAnswer`): it then counts as a transport failure.
 //
 // After storing a response the flow calls scheduleNextStep(). When the one-shot pacing timer
 // fires, a requested cancel is cleared and ends the operation (`ended(Cancelled)`); otherwise
@@ -23,6 +25,7 @@
 #include "top/RequestSigning.h"
 #include "top/TaobaoApp.h"
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,7 +33,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 enum class PlatformErrorPolicy {
     // Failure text + error text (caption "提示", error icon); the flow's panel is hidden; the end.
@@ -90,6 +92,13 @@ struct ApiFlowHandlers {
     std::function<bool()> skipErrors;
     // Optional: sees every platform error first; returns true when it dealt with it itself.
     std::function<bool(const QString& apiErrorText, const QVariant& context)> platformError;
+    // Optional: sees every transport failure first; returns true when it dealt with it itself
+    // (the network manager is replaced either way). A body cut short arrives as ProtocolFailure,
+    // a refused answer as UnknownContentError.
+    std::function<bool(QNetworkReply::NetworkError error, const QVariant& context)> transportError;
+    // Optional: false for an answer without "<error_response>" that is still not the method's
+    // answer (an HTML page, a body that is not XML); it is then handled as a transport failure.
+    std::function<bool(const QString& responseText)> acceptsAnswer;
 };
 
 class ApiRequestChain : public QObject {
@@ -119,7 +128,7 @@ private:
     void finished(QNetworkReply* reply, const QVariant& context);
     void platformError(const QString& response, const QVariant& context);
     void reportPlatformError(const QString& errorText);
-    void transportFailure();
+    void transportFailure(QNetworkReply::NetworkError error, const QVariant& context);
     void stepTick();
     void end(ChainEnd reason);
     void replaceNetwork();

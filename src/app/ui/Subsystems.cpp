@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "download/ui/DownloadsController.h"
 #include "matching/ui/ComparisonController.h"
+#include "push/ui/UploadController.h"
 #include "source/ui/SourceLinksController.h"
 
 void installSubsystems(TfrmMain& window) {
@@ -13,4 +14,5 @@ void installSubsystems(TfrmMain& window) {
     new SourceLinksController(window);
     new ComparisonController(window);
     new DownloadsController(window);
+    new UploadController(window);
 }

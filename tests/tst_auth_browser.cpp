@@ -135,7 +135,7 @@ void AuthBrowserTest::initTestCase() {
     const QString root = sandbox.rootUrl();
     AppSettings::override(Setting::ContainerUrl, root + QStringLiteral("/container"));
     AppSettings::override(Setting::LoginUrl, root + QStringLiteral("/member/login.jhtml"));
-    AppSettings::override(kAlternateContainerSetting,
+    AppSettings::override(Setting::AlternateContainerUrl,
                           QStringLiteral("http://localhost:%1/container").arg(sandbox.port()));
 }
 

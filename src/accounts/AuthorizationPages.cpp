@@ -12,9 +12,7 @@ AuthEndpoints AuthEndpoints::fromSettings() {
     AuthEndpoints e;
     e.loginPage = AppSettings::value(Setting::LoginUrl);
     e.primaryContainer = AppSettings::value(Setting::ContainerUrl);
-    e.alternateContainer = AppSettings::value(kAlternateContainerSetting);
-    if (e.alternateContainer.isEmpty())
-        e.alternateContainer = kAlternateContainerDefault;
+    e.alternateContainer = AppSettings::value(Setting::AlternateContainerUrl);
     e.platformSite = AppSettings::value(Setting::PlatformHomeUrl);
     return e;
 }

@@ -16,11 +16,6 @@ struct AuthEndpoints {
     static AuthEndpoints fromSettings();
 };
 
-// Settings key of the alternate container (AppSettings::override takes it; empty: the default).
-inline constexpr auto kAlternateContainerSetting = "gateway/alternateContainerUrl";
-inline const QString kAlternateContainerDefault =
-    QStringLiteral("http://container.open.taobao.com/container");
-
 // Whether `address` begins with `endpoint`, without regard to case. An empty endpoint matches nothing.
 bool StartsWithEndpoint(const QString& address, const QString& endpoint);
 

@@ -17,6 +17,7 @@ const Entry kEntries[] = {
     {Setting::GatewayRestUrl, "http://gw.api.taobao.com/router/rest", false},
     {Setting::GatewayRootUrl, "http://gw.api.taobao.com", false},
     {Setting::ContainerUrl, "http://container.api.taobao.com/container", false},
+    {Setting::AlternateContainerUrl, "http://container.open.taobao.com/container", false},
     {Setting::LoginUrl, "https://login.taobao.com/member/login.jhtml", false},
     {Setting::PlatformHomeUrl, "http://open.taobao.com", false},
     {Setting::CloudServiceUrl, "http://cloud.taobao.com", false},

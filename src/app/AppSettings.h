@@ -9,6 +9,7 @@ namespace Setting {
 inline constexpr auto GatewayRestUrl = "gateway/restUrl";
 inline constexpr auto GatewayRootUrl = "gateway/rootUrl";
 inline constexpr auto ContainerUrl = "gateway/containerUrl";
+inline constexpr auto AlternateContainerUrl = "gateway/alternateContainerUrl";
 inline constexpr auto LoginUrl = "gateway/loginUrl";
 inline constexpr auto PlatformHomeUrl = "gateway/platformHomeUrl";
 inline constexpr auto CloudServiceUrl = "gateway/cloudServiceUrl";

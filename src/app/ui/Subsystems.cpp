@@ -7,6 +7,7 @@
 #include "matching/ui/ComparisonController.h"
 #include "push/ui/UploadController.h"
 #include "source/ui/SourceLinksController.h"
+#include "syncplan/ui/SyncPlanController.h"
 
 void installSubsystems(TfrmMain& window) {
     new AccountsController(window);
@@ -15,4 +16,6 @@ void installSubsystems(TfrmMain& window) {
     new ComparisonController(window);
     new DownloadsController(window);
     new UploadController(window);
+    // Last: the plan drives the other controllers' operations.
+    new SyncPlanController(window);
 }

@@ -1,0 +1,152 @@
+#include "syncplan/SyncPlan.h"
+
+#include "app/Clock.h"
+#include "app/Timings.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "syncplan/SyncPlanHints.h"
+#include "syncplan/SyncSteps.h"
+
+namespace {
+constexpr int kDownloadTimeParameter = 1;
+constexpr int kUploadTimeParameter = 2;
+constexpr int kSecondsPerMinute = 60;
+} // namespace
+
+SyncPlan::SyncPlan(SyncSteps& syncSteps, QSqlDatabase database, QObject* parent)
+    : QObject(parent), steps(syncSteps), db(std::move(database)) {
+    connect(&timer, &QTimer::timeout, this, &SyncPlan::TimerSyncTimer);
+}
+
+void SyncPlan::start(const SyncPlanSettings& settings) {
+    minutes = settings.intervalMinutes();
+    downloadStep = settings.downloadStep;
+    uploadStep = settings.uploadStep;
+    countdown = 0;
+    setStepRunning(false);
+    setState(State::Waiting);
+    setHint(SyncPlanHints::waiting(minutes, steps.accountName()));
+    timer.start(Timings::current().syncTickMs);
+}
+
+void SyncPlan::stop() {
+    timer.stop();
+    countdown = 0;
+    const bool stepUnderway = current == State::Downloading || current == State::Uploading;
+    setState(State::Idle);
+    setStepRunning(false);
+    if (stepUnderway)
+        steps.releaseRunningStep();
+}
+
+void SyncPlan::TimerSyncTimer() {
+    if (current != State::Waiting) {
+        timer.stop();
+        return;
+    }
+    if (countdown < minutes * kSecondsPerMinute)
+        ++countdown;
+    if (countdown < minutes * kSecondsPerMinute)
+        return;
+    // Another operation is on: its panel would refuse the step, so look again at the next tick.
+    if (steps.busy())
+        return;
+    countdown = 0;
+    timer.stop();
+    setHint(SyncPlanHints::running(steps.accountName()));
+    setStepRunning(true);
+    runStep(downloadStep ? State::Downloading : State::Uploading);
+}
+
+void SyncPlan::runStep(State step) {
+    setState(step);
+    const bool began = step == State::Downloading ? steps.startDownload() : steps.startUpload();
+    // A refused start has shown its warning or error, unless the upload already sent the plan
+    // back to waiting because nothing was checked.
+    if (!began && current == step)
+        halt();
+}
+
+void SyncPlan::downloadFinished(bool completed) {
+    if (current != State::Downloading)
+        return;
+    if (!completed) {
+        halt();
+        return;
+    }
+    const QString downloadTime = storedTime(kDownloadTimeParameter);
+    if (uploadStep) {
+        const QString hint = SyncPlanHints::downloaded(steps.accountName(), downloadTime);
+        setHint(hint);
+        setHint(SyncPlanHints::uploading(hint));
+        runStep(State::Uploading);
+        return;
+    }
+    returnToWaiting(
+        SyncPlanHints::withDownloadTime(SyncPlanHints::waiting(minutes, steps.accountName()), downloadTime));
+}
+
+void SyncPlan::uploadFinished(bool completed) {
+    if (current != State::Uploading)
+        return;
+    if (!completed) {
+        halt();
+        return;
+    }
+    QString hint = SyncPlanHints::waiting(minutes, steps.accountName());
+    if (downloadStep)
+        hint = SyncPlanHints::withDownloadTime(hint, storedTime(kDownloadTimeParameter));
+    if (uploadStep)
+        hint = SyncPlanHints::withUploadTime(hint, storedTime(kUploadTimeParameter));
+    returnToWaiting(hint);
+}
+
+void SyncPlan::nothingToUpload() {
+    if (current != State::Uploading)
+        return;
+    const QString hint = SyncPlanHints::withDownloadTime(SyncPlanHints::waiting(minutes, steps.accountName()),
+                                                         storedTime(kDownloadTimeParameter));
+    returnToWaiting(SyncPlanHints::withUploadTime(hint, Clock::storedTimeText(Clock::now())));
+}
+
+void SyncPlan::returnToWaiting(const QString& hint) {
+    setHint(hint);
+    setStepRunning(false);
+    countdown = 0;
+    setState(State::Waiting);
+    timer.start(Timings::current().syncTickMs);
+}
+
+void SyncPlan::halt() {
+    timer.stop();
+    setStepRunning(false);
+    setState(State::Halted);
+}
+
+void SyncPlan::setState(State state) {
+    if (state == current)
+        return;
+    current = state;
+    emit stateChanged(state);
+}
+
+void SyncPlan::setHint(const QString& hint) {
+    hintText = hint;
+    emit hintChanged(hint);
+}
+
+void SyncPlan::setStepRunning(bool running) {
+    if (running == stepRunning)
+        return;
+    stepRunning = running;
+    emit stepRunningChanged(running);
+}
+
+QString SyncPlan::storedTime(int parameter) const {
+    try {
+        return GetParameter(parameter, db);
+    } catch (const SqlError&) {
+        // A hint is no place for a store error; the time is simply left out.
+        return QString();
+    }
+}

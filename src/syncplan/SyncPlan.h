@@ -1,0 +1,82 @@
+#pragma once
+// A running sync plan: counts down its interval one second at a time, then runs the source
+// download and/or the stock upload, and waits again when they end.
+//
+//   Idle --start--> Waiting --interval over--> Downloading --> Uploading --> Waiting ...
+//   A step that ends with an error (finished(false)) leaves the plan Halted: no countdown, no
+//   further cycle, until it is stopped. stop() from any state returns to Idle; a step still
+//   running goes on to its end as an interactive run.
+//
+// When the interval is over while another operation is busy, the plan tries again at the next
+// tick instead of skipping the cycle.
+//
+// The window shows the plan: hintChanged() carries the tray hint, stepRunningChanged() starts and
+// stops the tray animation, stateChanged() tells whether a plan runs at all.
+#include "syncplan/SyncPlanSettings.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+class SyncSteps;
+
+class SyncPlan : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Waiting, Downloading, Uploading, Halted };
+    Q_ENUM(State)
+
+    SyncPlan(SyncSteps& steps, QSqlDatabase db, QObject* parent = nullptr);
+
+    // Starts waiting with `settings`; the first step runs one full interval later.
+    void start(const SyncPlanSettings& settings);
+    // `N29Click`: back to Idle from any state.
+    void stop();
+
+    State state() const { return current; }
+    // `SyncRunning`: a plan has started and not been stopped (Halted included).
+    bool SyncRunning() const { return current != State::Idle; }
+    // `SyncCountdown`: seconds counted since the plan last went to waiting.
+    int SyncCountdown() const { return countdown; }
+    // `SyncIntervalMinutes`.
+    int SyncIntervalMinutes() const { return minutes; }
+    QString hint() const { return hintText; }
+    // The one-second timer runs (only while waiting).
+    bool isCounting() const { return timer.isActive(); }
+
+    // `TimerSyncTimer`: one second of the countdown.
+    void TimerSyncTimer();
+
+    // How the steps ended.
+    void downloadFinished(bool completed);
+    void uploadFinished(bool completed);
+    // The upload found no checked row and did not start.
+    void nothingToUpload();
+
+signals:
+    void hintChanged(const QString& hint);
+    void stepRunningChanged(bool running);
+    void stateChanged(SyncPlan::State state);
+
+private:
+    void runStep(State step);
+    // The step ended well: wait for the next interval with `hint`.
+    void returnToWaiting(const QString& hint);
+    // The step ended with an error or did not start.
+    void halt();
+    void setState(State state);
+    void setHint(const QString& hint);
+    void setStepRunning(bool running);
+    QString storedTime(int parameter) const;
+
+    SyncSteps& steps;
+    QSqlDatabase db;
+    QTimer timer;
+    State current = State::Idle;
+    int countdown = 0;
+    int minutes = 5;
+    bool downloadStep = false;
+    bool uploadStep = false;
+    bool stepRunning = false;
+    QString hintText;
+};

@@ -1,0 +1,34 @@
+#include "syncplan/SyncPlanHints.h"
+
+namespace {
+const QString kLineBreak = QStringLiteral("\r\n");
+}
+
+namespace SyncPlanHints {
+
+QString waiting(int minutes, const QString& account) {
+    return QStringLiteral("同步计划状态:等待中...(间隔:") + QString::number(minutes) +
+           QStringLiteral("分钟)-") + account;
+}
+
+QString running(const QString& account) {
+    return QStringLiteral("同步计划状态: 执行中...(") + account + u')';
+}
+
+QString downloaded(const QString& account, const QString& downloadTime) {
+    return withDownloadTime(QStringLiteral("同步计划状态:(") + account + u')', downloadTime);
+}
+
+QString uploading(const QString& hint) {
+    return hint + kLineBreak + QStringLiteral("正在上传...");
+}
+
+QString withDownloadTime(const QString& hint, const QString& downloadTime) {
+    return hint + kLineBreak + QStringLiteral("完成下载:") + downloadTime;
+}
+
+QString withUploadTime(const QString& hint, const QString& uploadTime) {
+    return hint + kLineBreak + QStringLiteral("完成上传:") + uploadTime;
+}
+
+} // namespace SyncPlanHints

@@ -1,0 +1,17 @@
+#pragma once
+// The texts a running plan shows as its tray hint. Lines are joined by "\r\n".
+#include <QString>
+
+namespace SyncPlanHints {
+// "同步计划状态:等待中...(间隔:10分钟)-account"
+QString waiting(int minutes, const QString& account);
+// "同步计划状态: 执行中...(account)"
+QString running(const QString& account);
+// "同步计划状态:(account)" + "完成下载:" + time
+QString downloaded(const QString& account, const QString& downloadTime);
+// `hint` followed by the line "正在上传..."
+QString uploading(const QString& hint);
+// `hint` followed by the line "完成下载:" + time / "完成上传:" + time
+QString withDownloadTime(const QString& hint, const QString& downloadTime);
+QString withUploadTime(const QString& hint, const QString& uploadTime);
+} // namespace SyncPlanHints

@@ -1,0 +1,57 @@
+#include "syncplan/SyncPlanSettings.h"
+
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+
+#include <QSqlQuery>
+
+namespace {
+constexpr int kIntervalParameter = 100;
+constexpr int kDownloadParameter = 101;
+constexpr int kUploadParameter = 102;
+constexpr int kShortestInterval = 5;
+
+QString flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The delivered database holds the three rows; one made before them would otherwise keep the
+// dialog's "done" message while nothing is stored.
+void store(const QSqlDatabase& db, int code, const QString& value, const QString& description) {
+    if (!EnsureParameter(code, value, description, db))
+        SetParameter(code, value, db);
+}
+} // namespace
+
+int SyncPlanSettings::intervalMinutes() const {
+    return storedMinutes && *storedMinutes >= kShortestInterval ? *storedMinutes : kShortestInterval;
+}
+
+SyncPlanSettings LoadSyncPlanSettings(const QSqlDatabase& db) {
+    SyncPlanSettings settings;
+    QSqlQuery query = runSql(db, QStringLiteral("select NM, ParaValue from _Parameter where NM in (?,?,?)"),
+                             {kIntervalParameter, kDownloadParameter, kUploadParameter});
+    while (query.next()) {
+        const int code = query.value(0).toInt();
+        const QString value = query.value(1).toString().trimmed();
+        if (code == kIntervalParameter) {
+            bool ok = false;
+            const int minutes = value.toInt(&ok);
+            if (ok)
+                settings.storedMinutes = minutes;
+        } else if (code == kDownloadParameter) {
+            settings.downloadStep = value == QLatin1String("1");
+        } else if (code == kUploadParameter) {
+            settings.uploadStep = value == QLatin1String("1");
+        }
+    }
+    return settings;
+}
+
+void SaveSyncPlanSettings(const QSqlDatabase& db, int minutes, bool downloadStep, bool uploadStep) {
+    Transaction tx(db);
+    store(db, kIntervalParameter, QString::number(minutes), QStringLiteral("同步计划间隔(分钟)"));
+    store(db, kDownloadParameter, flag(downloadStep), QStringLiteral("同步计划下载源宝贝库存数据"));
+    store(db, kUploadParameter, flag(uploadStep), QStringLiteral("同步计划上传库存到目标店铺"));
+    tx.commit();
+}

@@ -1,0 +1,133 @@
+// The sync plan's tray icon on a real notification area (run by tray/run-with-tray.sh under Xvfb
+// with trayer): the icon appears when a plan starts, carries the plan's hint and its one-entry
+// menu, a click on it leaves the window in the tray, and the stop entry brings the window back.
+#include "app/Timings.h"
+#include "app/ui/MainWindow.h"
+#include "store/Database.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+#include "syncplan/SyncPlan.h"
+#include "syncplan/SyncPlanStart.h"
+#include "syncplan/ui/SyncPlanController.h"
+#include "syncplan/ui/TrayAnimation.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <optional>
+
+namespace {
+// Where the program's icon sits inside trayer's panel, read from the X window tree (what Qt reports
+// as the icon's geometry is not reliable for embedded icons); nothing when it is not there.
+std::optional<QRect> iconInPanel() {
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree.waitForFinished(5000))
+        return std::nullopt;
+    const QStringList lines = QString::fromLocal8Bit(tree.readAllStandardOutput()).split(u'\n');
+    const QString program = u'"' + QCoreApplication::applicationName() + u'"';
+    // A window line ends in "WxH+x+y  +absX+absY".
+    static const QRegularExpression geometry(
+        QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)\\s*$"));
+    qsizetype panelIndent = -1;
+    for (const QString& line : lines) {
+        const qsizetype indent = line.indexOf(QStringLiteral("0x"));
+        if (indent < 0)
+            continue;
+        if (line.contains(QStringLiteral("\"panel\": (\"panel\" \"trayer\")"))) {
+            panelIndent = indent;
+            continue;
+        }
+        if (panelIndent >= 0 && indent <= panelIndent)
+            panelIndent = -1; // left the panel's subtree
+        if (panelIndent >= 0 && line.contains(program)) {
+            const QRegularExpressionMatch m = geometry.match(line);
+            if (m.hasMatch())
+                return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                             m.captured(2).toInt());
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+class TraySyncPlanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void iconFollowsThePlan();
+};
+
+void TraySyncPlanTest::iconFollowsThePlan() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X display with a notification area (tray/run-with-tray.sh)");
+    // The notification area may take a moment to claim its place.
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* window = program.start();
+    QVERIFY(window);
+    QVERIFY(program.waitForFirstLoad());
+    // The countdown must not run out during the test: no step is wanted here.
+    Timings::current().syncTickMs = 60 * 1000;
+    auto* planner = window->findChild<SyncPlanController*>();
+    QVERIFY(planner);
+    SetParameter(100, "10");
+    SetParameter(101, "1");
+    SetParameter(102, "0");
+    runSql(appDb(), "insert into TB_URL(Tag,uGroup,bCheck,num_iid,detail_url,title,nick,outer_id,outer_id2,"
+                    "approve_status) values(0,0,1,'520314786001','','','','','','onsale')");
+    QVERIFY(!window->tray->isVisible());
+
+    dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
+    window->target.runSyncPlan->click();
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(planner->plan().state(), SyncPlan::State::Waiting);
+    QVERIFY(window->tray->isVisible());
+    // In the notification area for real: embedded in trayer's panel.
+    QTRY_VERIFY_WITH_TIMEOUT(iconInPanel().has_value(), 10000);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->tray->toolTip(), QStringLiteral("同步计划状态:等待中...(间隔:10分钟)-") +
+                                          window->targetBar.accounts->currentText());
+    QVERIFY(!window->tray->icon().isNull());
+    QCOMPARE(planner->trayAnimation().currentFrame(), 0);
+    QMenu* menu = window->tray->contextMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消执行同步计划"));
+
+    // A click on the icon does not bring the window back.
+    const QPoint centre = iconInPanel().value_or(QRect()).center();
+    QSignalSpy activated(window->tray, &QSystemTrayIcon::activated);
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    if (click.waitForFinished(5000) && click.exitCode() == 0) {
+        // The click reached the icon, and the window stayed where it was.
+        QTRY_VERIFY_WITH_TIMEOUT(!activated.isEmpty(), 5000);
+        QTest::qWait(300);
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->tray->isVisible());
+    } else {
+        qInfo("xdotool not available: the click on the icon was not tried");
+    }
+
+    window->trayCancelPlan->trigger();
+    QCOMPARE(planner->plan().state(), SyncPlan::State::Idle);
+    QVERIFY(!window->tray->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!iconInPanel().has_value(), 10000);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+}
+
+QTEST_MAIN(TraySyncPlanTest)
+#include "tray_syncplan.moc"

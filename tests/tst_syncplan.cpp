@@ -1,0 +1,484 @@
+// The sync plan in the real window against the sandbox: its settings dialog, the checks before a
+// plan starts, plans that download, stopping, halting after an error box, a busy window at the
+// end of the interval, and the window staying reachable where the desktop has no tray.
+#include "fixtures/DownloadFixture.h"
+#include "syncplan/SyncPlan.h"
+#include "syncplan/SyncPlanStart.h"
+#include "syncplan/ui/SyncPlanController.h"
+#include "syncplan/ui/TfrmSyncConfig.h"
+#include "syncplan/ui/TrayAnimation.h"
+#include "top/ApiTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+using namespace download_fixture;
+
+namespace {
+const QString kSettingsDone = QStringLiteral("设置同步计划完成,请确认.");
+const QString kNoOwnSourceLinks = QStringLiteral("没有配置源下载源,请进入<配置源下载源>进行配置勾选");
+// A SKU of the supplier's first item.
+const QString kSupplierItem = QStringLiteral("520314786001");
+const QString kSupplierSku = QStringLiteral("4312875600017");
+
+void setPlanSettings(const QString& minutes, bool download, bool upload) {
+    SetParameter(100, minutes);
+    SetParameter(101, download ? "1" : "0");
+    SetParameter(102, upload ? "1" : "0");
+}
+
+QString storedSettings() {
+    return GetParameter(100) + u'|' + GetParameter(101) + u'|' + GetParameter(102);
+}
+
+// Runs `steps` once the settings dialog is up; a dialog still open afterwards is cancelled.
+void whenDialogShows(std::function<void(TfrmSyncConfig*)> steps) {
+    QTimer::singleShot(0, [steps] {
+        auto* dialog = qobject_cast<TfrmSyncConfig*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        steps(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+struct PlanProgram : DownloadProgram {
+    SyncPlanController* planner = nullptr;
+
+    bool startWith(const SandboxProcess& sandbox) {
+        if (!start(sandbox))
+            return false;
+        // One plan second is one millisecond: a five-minute interval passes in a fraction of a second.
+        Timings::current().syncTickMs = 1;
+        // The hints name the account shown in the account box.
+        window->targetBar.accounts->addItem(kSeller);
+        window->targetBar.accounts->setCurrentText(kSeller);
+        planner = window->findChild<SyncPlanController*>();
+        return planner != nullptr;
+    }
+    SyncPlan& plan() { return planner->plan(); }
+
+    // "执行同步计划", answering its question with Yes.
+    void startPlan() {
+        dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
+        window->target.runSyncPlan->click();
+    }
+    // The plan as an upload needs it: logged in, with target rows.
+    void allowUpload() {
+        window->targetBar.upload->setEnabled(true);
+        window->menu.upload->setEnabled(true);
+    }
+};
+
+void addTargetRow() {
+    runSql(appDb(), "insert into TB_Object(UserID,num_iid,title) values(?,?,?)",
+           {kSeller, sellerId(0), "目标宝贝"});
+}
+} // namespace
+
+class SyncPlanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void settingsDialog_data();
+    void settingsDialog();
+    void settingsDialogKeptAndRefusedWhileBusy();
+    void startChecks_data();
+    void startChecks();
+    void downloadOnlyPlanFollowsTheSupplier();
+    void stopDuringCountdown_data();
+    void stopDuringCountdown();
+    void failedStepHaltsThePlan_data();
+    void failedStepHaltsThePlan();
+    void busyWindowAtIntervalEndRetriesNextTick();
+    void stopWhileDownloadRunsEndsItInteractively();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void SyncPlanTest::initTestCase() {
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+}
+
+void SyncPlanTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+void SyncPlanTest::settingsDialog_data() {
+    QTest::addColumn<QString>("stored"); // minutes|download|upload, or "missing"
+    QTest::addColumn<int>("shownMinutes");
+    QTest::addColumn<bool>("shownDownload");
+    QTest::addColumn<bool>("shownUpload");
+    QTest::addColumn<QString>("typedMinutes"); // empty: left as shown
+    QTest::addColumn<QString>("boxesSetTo");   // download|upload, clicked where they differ
+    QTest::addColumn<QString>("closeWith");    // ok, cancel, esc
+    QTest::addColumn<QString>("storedAfter");
+
+    QTest::newRow("typed minutes, one step") << "10|1|1" << 10 << true << true << "25"
+                                             << "0|1"
+                                             << "ok"
+                                             << "25|0|1";
+    QTest::newRow("both steps cleared is allowed") << "10|1|1" << 10 << true << true << ""
+                                                   << "0|0"
+                                                   << "ok"
+                                                   << "10|0|0";
+    QTest::newRow("stored below the range shows 5") << "3|0|1" << 5 << false << true << ""
+                                                    << "1|0"
+                                                    << "ok"
+                                                    << "5|1|0";
+    QTest::newRow("value other than 1 clears its box") << "40|2|1" << 40 << false << true << ""
+                                                       << "0|1"
+                                                       << "ok"
+                                                       << "40|0|1";
+    QTest::newRow("cancel keeps the store") << "30|0|1" << 30 << false << true << "45"
+                                            << "1|1"
+                                            << "cancel"
+                                            << "30|0|1";
+    QTest::newRow("escape keeps the store") << "30|0|1" << 30 << false << true << "45"
+                                            << "1|1"
+                                            << "esc"
+                                            << "30|0|1";
+    QTest::newRow("rows missing from an older database") << "missing" << 10 << false << false << ""
+                                                         << "1|1"
+                                                         << "ok"
+                                                         << "10|1|1";
+}
+
+void SyncPlanTest::settingsDialog() {
+    QFETCH(QString, stored);
+    QFETCH(int, shownMinutes);
+    QFETCH(bool, shownDownload);
+    QFETCH(bool, shownUpload);
+    QFETCH(QString, typedMinutes);
+    QFETCH(QString, boxesSetTo);
+    QFETCH(QString, closeWith);
+    QFETCH(QString, storedAfter);
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    if (stored == "missing") {
+        runSql(appDb(), "delete from _Parameter where NM in (100,101,102)");
+    } else {
+        const QStringList parts = stored.split(u'|');
+        SetParameter(100, parts[0]);
+        SetParameter(101, parts[1]);
+        SetParameter(102, parts[2]);
+    }
+    if (closeWith == "ok")
+        p.dialogs.expect("提示", DialogIcon::Information, kSettingsDone);
+
+    bool shown = false;
+    whenDialogShows([&](TfrmSyncConfig* dialog) {
+        shown = true;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("设置同步计划"));
+        QCOMPARE(dialog->_Minute->value(), shownMinutes);
+        QCOMPARE(dialog->_chkDownloadSource->isChecked(), shownDownload);
+        QCOMPARE(dialog->_chkUploadObject->isChecked(), shownUpload);
+        const QStringList boxes = boxesSetTo.split(u'|');
+        if (dialog->_chkDownloadSource->isChecked() != (boxes[0] == "1"))
+            dialog->_chkDownloadSource->click();
+        if (dialog->_chkUploadObject->isChecked() != (boxes[1] == "1"))
+            dialog->_chkUploadObject->click();
+        if (!typedMinutes.isEmpty()) {
+            auto* edit = dialog->_Minute->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(edit, typedMinutes);
+        }
+        if (closeWith == "ok")
+            dialog->okButton->click();
+        else if (closeWith == "cancel")
+            dialog->cancelButton->click();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+    });
+    p.window->target.syncPlanSettings->click();
+    QVERIFY(shown);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(storedSettings(), storedAfter);
+}
+
+void SyncPlanTest::settingsDialogKeptAndRefusedWhileBusy() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    p.window->ops.showPanel(OperationState::SourcePanel, QStringLiteral("正在处理中..."));
+    whenDialogShows([](TfrmSyncConfig*) {});
+    p.window->menu.syncPlanSettings->trigger();
+    QTest::qWait(20);
+    QCOMPARE(p.planner->configDialog(), nullptr);
+    p.window->ops.hidePanel(OperationState::SourcePanel);
+
+    TfrmSyncConfig* first = nullptr;
+    whenDialogShows([&](TfrmSyncConfig* dialog) {
+        first = dialog;
+        // Fixed size, over the middle of the main window.
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        const QPoint offset = dialog->frameGeometry().center() - p.window->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    });
+    p.window->menu.syncPlanSettings->trigger();
+    QVERIFY(first);
+    TfrmSyncConfig* second = nullptr;
+    whenDialogShows([&](TfrmSyncConfig* dialog) { second = dialog; });
+    p.window->target.syncPlanSettings->click();
+    QCOMPARE(second, first);
+}
+
+void SyncPlanTest::startChecks_data() {
+    QTest::addColumn<QString>("settings"); // minutes|download|upload
+    QTest::addColumn<QString>("links");    // none, source, target, unchecked, empty-id
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("targetRows");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("warning"); // empty: the question comes, answered No
+
+    QTest::newRow("no step chosen comes first") << "10|0|0"
+                                                << "none" << false << false << false << kNoSyncStepWarning;
+    QTest::newRow("no checked link") << "10|1|1"
+                                     << "none" << true << true << false << kNoSyncSourceWarning;
+    QTest::newRow("only an unchecked link") << "10|1|0"
+                                            << "unchecked" << true << true << false << kNoSyncSourceWarning;
+    QTest::newRow("only a link without id") << "10|1|0"
+                                            << "empty-id" << true << true << false << kNoSyncSourceWarning;
+    QTest::newRow("upload only still needs a link")
+        << "10|0|1"
+        << "none" << true << true << false << kNoSyncSourceWarning;
+    QTest::newRow("upload needs a login") << "10|1|1"
+                                          << "source" << false << true << false << kSyncNeedsLoginWarning;
+    QTest::newRow("upload needs target rows")
+        << "10|0|1"
+        << "source" << true << false << false << kSyncNeedsTargetRowsWarning;
+    QTest::newRow("download only needs neither") << "10|1|0"
+                                                 << "source" << false << false << false << "";
+    QTest::newRow("a checked target link counts") << "10|1|0"
+                                                  << "target" << false << false << false << "";
+    QTest::newRow("everything in place") << "10|1|1"
+                                         << "source" << true << true << false << "";
+    QTest::newRow("busy panel: nothing at all") << "10|0|0"
+                                                << "none" << false << false << true << "";
+}
+
+void SyncPlanTest::startChecks() {
+    QFETCH(QString, settings);
+    QFETCH(QString, links);
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, targetRows);
+    QFETCH(bool, busy);
+    QFETCH(QString, warning);
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    const QStringList parts = settings.split(u'|');
+    setPlanSettings(parts[0], parts[1] == "1", parts[2] == "1");
+    if (links == "source")
+        addLink({0, supplierId(0), "", "", "onsale", "", true});
+    else if (links == "target")
+        addLink({1, sellerId(0), "", "", "onsale", "", true});
+    else if (links == "unchecked")
+        addLink({0, supplierId(0), "", "", "onsale", "", false});
+    else if (links == "empty-id")
+        addLink({0, "", "", "", "onsale", "", true});
+    if (loggedIn)
+        p.allowUpload();
+    if (targetRows)
+        addTargetRow();
+    if (busy)
+        p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
+    else if (!warning.isEmpty())
+        p.dialogs.expect("提示", DialogIcon::Warning, warning);
+    else
+        p.dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::No);
+
+    p.window->menu.runSyncPlan->trigger();
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    QVERIFY(p.window->isVisible());
+    QVERIFY(!p.window->isMinimized());
+    QVERIFY(!p.window->tray->isVisible());
+    QVERIFY(!p.planner->stopButton()->isVisible());
+}
+
+// Three cycles of a plan that only downloads: each brings the supplier's stock of that moment
+// into TB_Source, says nothing, uploads nothing, and waits again.
+void SyncPlanTest::downloadOnlyPlanFollowsTheSupplier() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    setPlanSettings("3", true, false);
+    addLinks(0, {supplierId(0), supplierId(1)});
+    p.window->target.viewModes[0]->click();
+    QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
+
+    p.startPlan();
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QCOMPARE(p.plan().SyncIntervalMinutes(), 5);
+    QVERIFY(p.window->target.viewModes[1]->isChecked());
+    const QString waiting = QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller;
+    QCOMPARE(p.plan().hint(), waiting);
+
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        const int supplierStock = 10 * cycle + 1;
+        QVERIFY(sandbox->updateItem(QJsonObject{
+            {"num_iid", kSupplierItem},
+            {"skus", QJsonArray{QJsonObject{{"sku_id", kSupplierSku}, {"quantity", supplierStock}}}}}));
+        QVERIFY(downloads.wait(10000));
+        QCOMPARE(downloads.last().first().toBool(), true);
+        QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
+        QCOMPARE(count("select num from TB_Source where sku_id=?", {kSupplierSku}), supplierStock);
+        QCOMPARE(p.plan().hint(), waiting + QStringLiteral("\r\n完成下载:") + kRunTimeText);
+    }
+    // No completion message, no question, no upload.
+    QCOMPARE(p.dialogs.problems(), QString());
+    for (const QJsonValue& call : sandbox->calls())
+        QCOMPARE(call.toObject()["method"].toString(), QStringLiteral("taobao.items.list.get"));
+    QCOMPARE(requestedBatches(*sandbox).size(), 3);
+    p.window->trayCancelPlan->trigger();
+}
+
+void SyncPlanTest::stopDuringCountdown_data() {
+    QTest::addColumn<bool>("fromStatusBar");
+    QTest::newRow("tray menu entry") << false;
+    QTest::newRow("status bar button") << true;
+}
+
+// Offscreen there is no notification area: the window is minimized, not hidden, and its status
+// bar shows the plan's state and the stop command until the plan stops.
+void SyncPlanTest::stopDuringCountdown() {
+    QFETCH(bool, fromStatusBar);
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    Timings::current().syncTickMs = 20; // 6 s for the interval: the stop comes well before
+    setPlanSettings("5", true, false);
+    addLinks(0, {supplierId(0)});
+
+    p.startPlan();
+    QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QVERIFY(p.window->isVisible());
+    QVERIFY(p.window->isMinimized());
+    QVERIFY(!p.window->tray->isVisible());
+    QVERIFY(p.planner->stopButton()->isVisible());
+    QCOMPARE(p.planner->stopButton()->text(), QStringLiteral("取消执行同步计划"));
+    QVERIFY(p.planner->stateLabel()->isVisible());
+    QCOMPARE(p.planner->stateLabel()->text(),
+             QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller);
+    QTRY_VERIFY(p.plan().SyncCountdown() >= 3);
+
+    if (fromStatusBar)
+        p.planner->stopButton()->click();
+    else
+        p.window->trayCancelPlan->trigger();
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    QCOMPARE(p.plan().SyncCountdown(), 0);
+    QVERIFY(p.window->isVisible());
+    QVERIFY(!p.window->isMinimized());
+    QVERIFY(!p.window->tray->isVisible());
+    QVERIFY(!p.planner->stopButton()->isVisible());
+    QVERIFY(!p.planner->stateLabel()->isVisible());
+    QTest::qWait(200);
+    QCOMPARE(sandbox->calls().size(), 0);
+    QCOMPARE(p.dialogs.problems(), QString());
+}
+
+void SyncPlanTest::failedStepHaltsThePlan_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("platform error box") << "error";
+    QTest::newRow("no checked link of the source list") << "target links only";
+}
+
+// A step that ends with its error box leaves the plan halted: the state stays visible, no countdown
+// runs and nothing more is requested until the plan is stopped.
+void SyncPlanTest::failedStepHaltsThePlan() {
+    QFETCH(QString, cause);
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    setPlanSettings("5", true, false);
+    if (cause == "error") {
+        addLinks(0, {supplierId(0)});
+        QVERIFY(sandbox->injectFault("taobao.items.list.get", "error", 1));
+    } else {
+        addLinks(1, {sellerId(0)});
+    }
+    p.startPlan();
+    if (cause == "error")
+        p.dialogs.expectPrefix("提示", DialogIcon::Error, kDownloadFailureText);
+    else
+        p.dialogs.expect("提示", DialogIcon::Warning, kNoOwnSourceLinks);
+    QTRY_COMPARE(p.plan().state(), SyncPlan::State::Halted);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(!p.plan().isCounting());
+    QVERIFY(!p.planner->trayAnimation().isRunning());
+    QVERIFY(p.planner->stopButton()->isVisible());
+    const int calls = int(sandbox->calls().size());
+    QTest::qWait(1000); // three intervals and more
+    QCOMPARE(int(sandbox->calls().size()), calls);
+    QCOMPARE(p.plan().state(), SyncPlan::State::Halted);
+
+    p.planner->stopButton()->click();
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    QVERIFY(!p.window->isMinimized());
+}
+
+// Another operation shows its busy panel when the interval is over: the plan looks again every
+// tick and runs the step as soon as the panel is gone.
+void SyncPlanTest::busyWindowAtIntervalEndRetriesNextTick() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    setPlanSettings("5", true, false);
+    addLinks(0, {supplierId(0)});
+    QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
+    p.startPlan();
+    p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
+    QTRY_COMPARE(p.plan().SyncCountdown(), 300);
+    QTest::qWait(100);
+    QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QCOMPARE(sandbox->calls().size(), 0);
+
+    p.window->ops.hidePanel(OperationState::TargetPanel);
+    QVERIFY(downloads.wait(10000));
+    QCOMPARE(downloads.first().first().toBool(), true);
+    QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QCOMPARE(p.dialogs.problems(), QString());
+    p.window->trayCancelPlan->trigger();
+}
+
+// Stopped while its download waits for an answer, the plan lets the download finish; it then ends
+// as one started by hand, with its completion message, and nothing follows it.
+void SyncPlanTest::stopWhileDownloadRunsEndsItInteractively() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    setPlanSettings("5", true, true);
+    p.allowUpload();
+    addTargetRow();
+    addLinks(0, {supplierId(0)});
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "stall", 1, {{"ms", 400}, {"then", "answer"}}));
+    QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
+    p.startPlan();
+    QTRY_COMPARE(p.plan().state(), SyncPlan::State::Downloading);
+    QVERIFY(p.planner->trayAnimation().isRunning());
+
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    p.window->trayCancelPlan->trigger();
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    QVERIFY(!p.planner->trayAnimation().isRunning());
+    QVERIFY(downloads.wait(10000));
+    QCOMPARE(downloads.first().first().toBool(), true);
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    for (const QJsonValue& call : sandbox->calls())
+        QCOMPARE(call.toObject()["method"].toString(), QStringLiteral("taobao.items.list.get"));
+}
+
+QTEST_MAIN(SyncPlanTest)
+#include "tst_syncplan.moc"

@@ -649,7 +649,7 @@ void SourceLinksTest::mainWindowOpensOneWindowPerMode() {
     TfrmMain* main = program.start();
     QVERIFY(main);
     QVERIFY(program.waitForFirstLoad());
-    LinkTimings::current().listFillDelayMs = 1;
+    Timings::current().linkListFillMs = 1;
     auto* controller = main->findChild<SourceLinksController*>();
     QVERIFY(controller);
 

@@ -22,6 +22,8 @@ void Timings::shrink(int factor) {
     scale(timings.countdownTickMs);
     scale(timings.syncTickMs);
     scale(timings.statusScrollMs);
+    scale(timings.linkListFillMs);
+    scale(timings.listingPageMs);
     // The request time-out is left alone: shrinking it would turn slow machines into failures.
 }
 

@@ -1,8 +1,8 @@
 #include "source/ShopListingDownload.h"
 
 #include "app/Dialogs.h"
+#include "app/Timings.h"
 #include "source/ItemPrefixes.h"
-#include "source/LinkTimings.h"
 #include "source/ShopListingPage.h"
 #include "top/ApiRequestChain.h"
 #include "top/ApiTexts.h"
@@ -85,7 +85,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
     state.setCaption(panel, caption());
     if (page.items.size() == kPageSize) {
         ++pageNo;
-        pageTimer.start(LinkTimings::current().listingPageMs);
+        pageTimer.start(Timings::current().listingPageMs);
     } else {
         finish();
     }

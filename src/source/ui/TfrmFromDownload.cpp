@@ -1,9 +1,9 @@
 // The link window's construction, layout and showing.
 #include "source/ui/TfrmFromDownload.h"
 
+#include "app/Timings.h"
 #include "app/ui/BusyPanel.h"
 #include "source/LinkMode.h"
-#include "source/LinkTimings.h"
 #include "source/ShopListingDownload.h"
 #include "source/ui/CheckedGroupBox.h"
 #include "source/ui/LinkListView.h"
@@ -315,7 +315,7 @@ void TfrmFromDownload::showEvent(QShowEvent* event) {
     GetGroupList();
     GetTotal();
     _Keyword->clear();
-    fillTimer->start(LinkTimings::current().listFillDelayMs);
+    fillTimer->start(Timings::current().linkListFillMs);
 }
 
 void TfrmFromDownload::hideEvent(QHideEvent* event) {

@@ -1,6 +1,0 @@
-#include "source/LinkTimings.h"
-
-LinkTimings& LinkTimings::current() {
-    static LinkTimings timings;
-    return timings;
-}

@@ -39,6 +39,8 @@ private slots:
     void platformErrors();
     void cancelInThePauseSendsNothingMore();
     void answerAfterCancelLandsOnItsOwnRow();
+    void answerDuringARefillReachesTheNewRows();
+    void cancelDuringCountdownHoldsWhenTheFlagIsCleared();
     void failuresAfterSending_data();
     void failuresAfterSending();
     void refusedConnectionIsRetriedInIncrementalMode();
@@ -294,6 +296,64 @@ void PushStockTest::answerAfterCancelLandsOnItsOwnRow() {
     QCOMPARE(storedRow(sentItem), QStringLiteral("13|0"));
     QCOMPARE(storedRow(sentItem == kDressId ? kBagId : kDressId), QStringLiteral("10|1"));
     QVERIFY(!p.window->ops.CancelRequested);
+}
+
+// A late answer that arrives while the list is being read again must not be lost when the new
+// rows, read before the store changed, replace the old ones.
+void PushStockTest::answerDuringARefillReachesTheNewRows() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}, 1));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 400}, {"then", "answer"}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QSignalSpy ended(p.upload, &StockUpload::finished);
+    p.window->targetBar.upload->trigger();
+    p.window->processPanel2->cancelButton()->click();
+    QCOMPARE(p.list().rowCount(), 1);
+    const std::vector<ComparisonRow> readBeforeTheAnswer{p.list().row(0)};
+    // A refill holds the window when the answer comes.
+    p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
+
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
+    p.list().setRows(readBeforeTheAnswer);
+    p.window->ops.hidePanel(OperationState::TargetPanel);
+    emit ComparisonController::of(*p.window)->refreshed();
+
+    QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("13"));
+    QVERIFY(!p.list().isChecked(0));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+}
+
+// "取消" during the retry countdown, then "刷新" (which clears the cancel flag) before it runs out:
+// the run still ends there, without a request, a message or its panel coming back.
+void PushStockTest::cancelDuringCountdownHoldsWhenTheFlagIsCleared() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    Timings::current().countdownTickMs = 30;
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "isp", 1, kIspFields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    bool pressed = false;
+    QObject::connect(&p.window->ops, &OperationState::retryLabelChanged, p.window,
+                     [&](int, const QString&, bool on) {
+                         if (!on || pressed)
+                             return;
+                         pressed = true;
+                         QTimer::singleShot(0, p.window, [&] {
+                             p.window->processPanel2->cancelButton()->click();
+                             p.window->targetBar.refresh->trigger();
+                         });
+                     });
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QVERIFY(pressed);
+    QVERIFY(!p.window->ops.CancelRequested); // cleared by the refresh, not by the run
+    QTest::qWait(300);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!p.upload->running());
+    QCOMPARE(p.list().checkedRows().size(), 2);
 }
 
 void PushStockTest::failuresAfterSending_data() {

@@ -2,6 +2,8 @@
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
 #include "fixtures/DownloadFixture.h"
+#include "push/StockUpload.h"
+#include "push/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "syncplan/ui/SyncPlanController.h"
@@ -78,6 +80,34 @@ struct PlanProgram : DownloadProgram {
     }
 };
 
+// The seller's SKU paired with kSupplierSku (merchant code ZY2301, 黑色, 尺码:S).
+const QString kSellerSku = QStringLiteral("4312875605763");
+
+int supplierStock(const SandboxProcess& sandbox, const QString& numIid, const QString& skuId) {
+    for (const QJsonValue& sku : sandbox.item(numIid)["skus"].toArray()) {
+        if (sku["sku_id"].toString() == skuId)
+            return sku["quantity"].toInt();
+    }
+    return -1;
+}
+
+bool setSupplierStock(SandboxProcess& sandbox, int quantity) {
+    return sandbox.updateItem(
+        QJsonObject{{"num_iid", kSupplierItem},
+                    {"skus", QJsonArray{QJsonObject{{"sku_id", kSupplierSku}, {"quantity", quantity}}}}});
+}
+
+// The seller's first item downloaded as target rows, and the supplier's matching item as the
+// checked source link.
+bool prepareShops(PlanProgram& p) {
+    addLinks(1, {sellerId(0)});
+    addLinks(0, {supplierId(0)});
+    p.allowUpload();
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+        .expect("提示", DialogIcon::Information, kTargetDone);
+    return p.runTarget() == std::optional<bool>(true) && p.dialogs.problems().isEmpty();
+}
+
 void addTargetRow() {
     runSql(appDb(), "insert into TB_Object(UserID,num_iid,title) values(?,?,?)",
            {kSeller, sellerId(0), "目标宝贝"});
@@ -101,6 +131,8 @@ private slots:
     void failedStepHaltsThePlan();
     void busyWindowAtIntervalEndRetriesNextTick();
     void stopWhileDownloadRunsEndsItInteractively();
+    void shopStockFollowsTheSupplierEveryCycle();
+    void uploadOnlyPlanPushesCheckedRows();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -478,6 +510,81 @@ void SyncPlanTest::stopWhileDownloadRunsEndsItInteractively() {
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
     for (const QJsonValue& call : sandbox->calls())
         QCOMPARE(call.toObject()["method"].toString(), QStringLiteral("taobao.items.list.get"));
+}
+
+// Both steps, three cycles: the supplier's stock changes between cycles, and after each cycle the
+// seller's shop holds it, without a question or a message on the way.
+void SyncPlanTest::shopStockFollowsTheSupplierEveryCycle() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    QVERIFY(prepareShops(p));
+    setPlanSettings("5", true, true);
+    StockUpload* upload = p.window->findChild<UploadController*>()->stockUpload();
+    QSignalSpy uploads(upload, &StockUpload::finished);
+    QSignalSpy hints(&p.plan(), &SyncPlan::hintChanged);
+
+    p.startPlan();
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        const int stock = 40 + cycle;
+        QVERIFY(setSupplierStock(*sandbox, stock));
+        QVERIFY(uploads.wait(20000));
+        QCOMPARE(uploads.last().first().toBool(), true);
+        QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
+        QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), stock);
+        QCOMPARE(p.plan().hint(), QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller +
+                                      QStringLiteral("\r\n完成下载:") + kRunTimeText +
+                                      QStringLiteral("\r\n完成上传:") + kRunTimeText);
+    }
+    QCOMPARE(p.dialogs.problems(), QString());
+    // Every SKU of the item that differed was pushed in the first cycle; later cycles push only the
+    // one that changed.
+    int sentForTheSku = 0;
+    for (const QJsonValue& call : sandbox->calls()) {
+        const QJsonObject params = call["params"].toObject();
+        if (call["method"].toString() == QLatin1String("taobao.item.quantity.update") &&
+            params["sku_id"].toString() == kSellerSku)
+            ++sentForTheSku;
+    }
+    QCOMPARE(sentForTheSku, 3);
+    QVERIFY(hints.contains(QVariantList{QStringLiteral("同步计划状态:(") + kSeller +
+                                        QStringLiteral(")\r\n完成下载:") + kRunTimeText +
+                                        QStringLiteral("\r\n正在上传...")}));
+    p.window->trayCancelPlan->trigger();
+}
+
+// A plan that only uploads pushes the rows checked in the list; the next cycle finds none checked
+// and says when it looked.
+void SyncPlanTest::uploadOnlyPlanPushesCheckedRows() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    QVERIFY(prepareShops(p));
+    QVERIFY(setSupplierStock(*sandbox, 7));
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+    setPlanSettings("5", false, true);
+    StockUpload* upload = p.window->findChild<UploadController*>()->stockUpload();
+    QSignalSpy uploads(upload, &StockUpload::finished);
+    QSignalSpy nothing(upload, &StockUpload::nothingToUpload);
+
+    p.startPlan();
+    QVERIFY(uploads.wait(20000));
+    QCOMPARE(uploads.first().first().toBool(), true);
+    QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 7);
+    const QString waiting = QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller;
+    QCOMPARE(p.plan().hint(), waiting + QStringLiteral("\r\n完成上传:") + kRunTimeText);
+
+    const QDateTime later = kRunTime.addSecs(3600);
+    Clock::setFixed(later);
+    const int callsBefore = int(sandbox->calls().size());
+    QVERIFY(nothing.wait(10000));
+    QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
+    QCOMPARE(int(sandbox->calls().size()), callsBefore);
+    QCOMPARE(p.plan().hint(), waiting + QStringLiteral("\r\n完成下载:") + kRunTimeText +
+                                  QStringLiteral("\r\n完成上传:") + Clock::storedTimeText(later));
+    QVERIFY(p.plan().isCounting());
+    QCOMPARE(p.dialogs.problems(), QString());
+    p.window->trayCancelPlan->trigger();
 }
 
 QTEST_MAIN(SyncPlanTest)

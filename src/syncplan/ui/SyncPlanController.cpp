@@ -3,6 +3,8 @@
 #include "app/Dialogs.h"
 #include "app/ui/MainWindow.h"
 #include "download/ui/DownloadsController.h"
+#include "push/StockUpload.h"
+#include "push/ui/UploadController.h"
 #include "source/SourceDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -83,6 +85,9 @@ void SyncPlanController::connectPlan() {
     connect(&main.ops, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
     if (auto* downloads = main.findChild<DownloadsController*>())
         connect(downloads->sourceDownload(), &SourceDownload::trayHintChanged, this,
+                &SyncPlanController::showStepHint);
+    if (auto* uploads = main.findChild<UploadController*>())
+        connect(uploads->stockUpload(), &StockUpload::trayHintChanged, this,
                 &SyncPlanController::showStepHint);
 }
 

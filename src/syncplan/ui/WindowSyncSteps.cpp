@@ -2,6 +2,8 @@
 
 #include "app/ui/MainWindow.h"
 #include "download/ui/DownloadsController.h"
+#include "push/StockUpload.h"
+#include "push/ui/UploadController.h"
 #include "source/SourceDownload.h"
 #include "syncplan/SyncPlan.h"
 
@@ -16,12 +18,21 @@ void WindowSyncSteps::connectTo(SyncPlan& plan) {
     if (downloads)
         QObject::connect(downloads->sourceDownload(), &ItemDownload::finished, &plan,
                          &SyncPlan::downloadFinished);
+    // The upload controller reads the list again before finished(true) reaches the plan.
+    uploads = main.findChild<UploadController*>();
+    if (uploads) {
+        StockUpload* upload = uploads->stockUpload();
+        QObject::connect(upload, &StockUpload::finished, &plan, &SyncPlan::uploadFinished);
+        QObject::connect(upload, &StockUpload::nothingToUpload, &plan, &SyncPlan::nothingToUpload);
+    }
 }
 
 bool WindowSyncSteps::busy() const {
     if (main.isBusy() || main.ops.isBusy() || main.ops.isCountingDown())
         return true;
-    return downloads && downloads->sourceDownload()->running();
+    if (downloads && downloads->sourceDownload()->running())
+        return true;
+    return uploads && uploads->stockUpload()->running();
 }
 
 bool WindowSyncSteps::startDownload() {
@@ -29,7 +40,7 @@ bool WindowSyncSteps::startDownload() {
 }
 
 bool WindowSyncSteps::startUpload() {
-    return false;
+    return uploads && uploads->startStockUpload(true);
 }
 
 void WindowSyncSteps::releaseRunningStep() {

@@ -3,6 +3,7 @@
 #include "app/DebugLog.h"
 #include "matching/ComparisonSql.h"
 #include "store/SqlRun.h"
+#include "store/SqliteCursor.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -75,17 +76,17 @@ bool findEnds(const QString& joined, std::array<quint32, kTextFieldCount>& ends)
     return field == kTextFieldCount - 1 && size < qsizetype(UINT32_MAX);
 }
 
-void readRow(const QSqlQuery& q, ResultRow& r) {
-    r.uniqid = q.value(ColUniqid).toLongLong();
-    r.stored = q.value(ColCheck).toInt() != 0;
-    r.num = q.value(ColNum).toLongLong();
-    r.price = q.value(ColPrice).toDouble();
-    r.isFenxiao = q.value(ColIsFenxiao).toInt();
-    r.sourcePrice = q.value(ColSourcePrice).toDouble();
-    r.sourceQuantity = q.value(ColSourceQuantity).toLongLong();
-    r.onSale = q.value(ColOnSale).toInt() == 1;
-    r.sourceState = q.value(ColSourceState).toInt();
-    r.joined = q.value(ColTexts).toString();
+void readRow(const SqliteCursor& q, ResultRow& r) {
+    r.uniqid = q.integer(ColUniqid);
+    r.stored = q.integer(ColCheck) != 0;
+    r.num = q.integer(ColNum);
+    r.price = q.real(ColPrice);
+    r.isFenxiao = int(q.integer(ColIsFenxiao));
+    r.sourcePrice = q.real(ColSourcePrice);
+    r.sourceQuantity = q.integer(ColSourceQuantity);
+    r.onSale = q.integer(ColOnSale) == 1;
+    r.sourceState = int(q.integer(ColSourceState));
+    r.joined = q.text(ColTexts);
 }
 
 // A text holds the separator: the target's texts once more, one by one, joined anew with their
@@ -168,7 +169,10 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     }
     report(kReadingCaption);
 
-    QSqlQuery q = exec(db, comparisonStatement(s));
+    // Every row of the list passes here: read straight from SQLite, not through QVariants.
+    const SqlStatement statement = comparisonStatement(s);
+    logStatement(statement);
+    SqliteCursor q(db, statement.text(), statement.values);
     QElapsedTimer clock;
     clock.start();
     qint64 lastReport = 0;

@@ -1,0 +1,79 @@
+#include "store/SqliteCursor.h"
+
+#include "store/SqlRun.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace {
+sqlite3* connectionOf(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+} // namespace
+
+SqliteCursor::SqliteCursor(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+    : connection(connectionOf(db)) {
+    if (!connection)
+        throw SqlError(QStringLiteral("the store is not open"));
+    if (sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &statement, nullptr) != SQLITE_OK)
+        fail(sql);
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+}
+
+SqliteCursor::~SqliteCursor() {
+    sqlite3_finalize(statement);
+}
+
+void SqliteCursor::bind(int position, const QVariant& value) {
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        rc = sqlite3_bind_int64(statement, position, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(statement, position, value.toDouble());
+        break;
+    default: {
+        const QString text = value.toString();
+        // utf16() of a null text is an empty one, never a null pointer (which would bind NULL).
+        rc = sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("bind"));
+}
+
+bool SqliteCursor::next() {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(QStringLiteral("step"));
+}
+
+qint64 SqliteCursor::integer(int column) const {
+    return sqlite3_column_int64(statement, column);
+}
+
+double SqliteCursor::real(int column) const {
+    return sqlite3_column_double(statement, column);
+}
+
+QString SqliteCursor::text(int column) const {
+    const void* chars = sqlite3_column_text16(statement, column);
+    const int bytes = sqlite3_column_bytes16(statement, column);
+    return chars ? QString(static_cast<const QChar*>(chars), bytes / 2) : QString();
+}
+
+void SqliteCursor::fail(const QString& what) const {
+    throw SqlError(QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" (") + what + u')');
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Steps one statement straight through SQLite's C API on the program's connection. For the few
+// reads that fill a big list, where converting every column into a QVariant would cost more
+// than the read itself. Everything else goes through runSql().
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteCursor {
+public:
+    // Prepares `sql` on `db`'s connection and binds `values` in order (a null text is bound as '',
+    // as runSql does). Throws SqlError when the statement cannot be prepared.
+    SqliteCursor(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
+    ~SqliteCursor();
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
+
+    // The next row; false at the end. Throws SqlError when the step fails.
+    bool next();
+
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    void bind(int position, const QVariant& value);
+    [[noreturn]] void fail(const QString& what) const;
+
+    sqlite3* connection = nullptr;
+    sqlite3_stmt* statement = nullptr;
+};

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
+#include "store/SqliteCursor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 
@@ -69,6 +70,7 @@ private slots:
     void parameterStore();
     void optimisationCommand();
     void driverCommand();
+    void cursorReadsAsRunSqlBinds();
 };
 
 void StoreTest::freshDatabaseHasDeliveredRowsAndFullSchema() {
@@ -308,6 +310,32 @@ void StoreTest::driverCommand() {
     dialogs.expect(kHintCaption, DialogIcon::Information, "成功安装 SQL CE 驱动,请重新运行岚雀淘宝店铺库存同步助手.");
     InstallDriverCommand();
     QCOMPARE(dialogs.problems(), QString());
+}
+
+
+// The list-filling cursor binds and reads as runSql does: a null text is '', numbers keep their
+// kind, texts come back whole; a bad statement is a SqlError, not a crash.
+void StoreTest::cursorReadsAsRunSqlBinds() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "insert into TB_Source(num_iid,outer_id,title,num,price) values(?,?,?,?,?)",
+           {QStringLiteral("9"), QString(), QStringLiteral("O'Neil \"冬季\", 外套"), 7, 12.5});
+    SqliteCursor cursor(appDb(), "select num,price,title from TB_Source where outer_id=? and num>?",
+                        {QString(), qint64(6)});
+    QVERIFY(cursor.next());
+    QCOMPARE(cursor.integer(0), qint64(7));
+    QCOMPARE(cursor.real(1), 12.5);
+    QCOMPARE(cursor.text(2), QStringLiteral("O'Neil \"冬季\", 外套"));
+    QVERIFY(!cursor.next());
+
+    bool failed = false;
+    try {
+        SqliteCursor broken(appDb(), "select nothing from nowhere", {});
+    } catch (const SqlError& e) {
+        failed = e.text().contains(QStringLiteral("nowhere"));
+    }
+    QVERIFY(failed);
 }
 
 QTEST_MAIN(StoreTest)

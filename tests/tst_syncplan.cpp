@@ -157,34 +157,16 @@ void SyncPlanTest::settingsDialog_data() {
     QTest::addColumn<QString>("closeWith");    // ok, cancel, esc
     QTest::addColumn<QString>("storedAfter");
 
-    QTest::newRow("typed minutes, one step") << "10|1|1" << 10 << true << true << "25"
-                                             << "0|1"
-                                             << "ok"
-                                             << "25|0|1";
-    QTest::newRow("both steps cleared is allowed") << "10|1|1" << 10 << true << true << ""
-                                                   << "0|0"
-                                                   << "ok"
-                                                   << "10|0|0";
-    QTest::newRow("stored below the range shows 5") << "3|0|1" << 5 << false << true << ""
-                                                    << "1|0"
-                                                    << "ok"
-                                                    << "5|1|0";
-    QTest::newRow("value other than 1 clears its box") << "40|2|1" << 40 << false << true << ""
-                                                       << "0|1"
-                                                       << "ok"
-                                                       << "40|0|1";
-    QTest::newRow("cancel keeps the store") << "30|0|1" << 30 << false << true << "45"
-                                            << "1|1"
-                                            << "cancel"
-                                            << "30|0|1";
-    QTest::newRow("escape keeps the store") << "30|0|1" << 30 << false << true << "45"
-                                            << "1|1"
-                                            << "esc"
-                                            << "30|0|1";
-    QTest::newRow("rows missing from an older database") << "missing" << 10 << false << false << ""
-                                                         << "1|1"
-                                                         << "ok"
-                                                         << "10|1|1";
+    // clang-format off
+    //                                                    stored    shown min, boxes   typed  set to  close   stored after
+    QTest::newRow("typed minutes, one step")             << "10|1|1" << 10 << true  << true  << "25" << "0|1" << "ok"     << "25|0|1";
+    QTest::newRow("both steps cleared is allowed")       << "10|1|1" << 10 << true  << true  << ""   << "0|0" << "ok"     << "10|0|0";
+    QTest::newRow("stored below the range shows 5")      << "3|0|1"  << 5  << false << true  << ""   << "1|0" << "ok"     << "5|1|0";
+    QTest::newRow("value other than 1 clears its box")   << "40|2|1" << 40 << false << true  << ""   << "0|1" << "ok"     << "40|0|1";
+    QTest::newRow("cancel keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "cancel" << "30|0|1";
+    QTest::newRow("escape keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "esc"    << "30|0|1";
+    QTest::newRow("rows missing from an older database") << "missing" << 10 << false << false << ""  << "1|1" << "ok"     << "10|1|1";
+    // clang-format on
 }
 
 void SyncPlanTest::settingsDialog() {
@@ -275,30 +257,20 @@ void SyncPlanTest::startChecks_data() {
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("warning"); // empty: the question comes, answered No
 
-    QTest::newRow("no step chosen comes first") << "10|0|0"
-                                                << "none" << false << false << false << kNoSyncStepWarning;
-    QTest::newRow("no checked link") << "10|1|1"
-                                     << "none" << true << true << false << kNoSyncSourceWarning;
-    QTest::newRow("only an unchecked link") << "10|1|0"
-                                            << "unchecked" << true << true << false << kNoSyncSourceWarning;
-    QTest::newRow("only a link without id") << "10|1|0"
-                                            << "empty-id" << true << true << false << kNoSyncSourceWarning;
-    QTest::newRow("upload only still needs a link")
-        << "10|0|1"
-        << "none" << true << true << false << kNoSyncSourceWarning;
-    QTest::newRow("upload needs a login") << "10|1|1"
-                                          << "source" << false << true << false << kSyncNeedsLoginWarning;
-    QTest::newRow("upload needs target rows")
-        << "10|0|1"
-        << "source" << true << false << false << kSyncNeedsTargetRowsWarning;
-    QTest::newRow("download only needs neither") << "10|1|0"
-                                                 << "source" << false << false << false << "";
-    QTest::newRow("a checked target link counts") << "10|1|0"
-                                                  << "target" << false << false << false << "";
-    QTest::newRow("everything in place") << "10|1|1"
-                                         << "source" << true << true << false << "";
-    QTest::newRow("busy panel: nothing at all") << "10|0|0"
-                                                << "none" << false << false << true << "";
+    // clang-format off
+    //                                                 settings    links        login    target   busy     warning
+    QTest::newRow("no step chosen comes first")     << "10|0|0" << "none"      << false << false << false << kNoSyncStepWarning;
+    QTest::newRow("no checked link")                << "10|1|1" << "none"      << true  << true  << false << kNoSyncSourceWarning;
+    QTest::newRow("only an unchecked link")         << "10|1|0" << "unchecked" << true  << true  << false << kNoSyncSourceWarning;
+    QTest::newRow("only a link without id")         << "10|1|0" << "empty-id"  << true  << true  << false << kNoSyncSourceWarning;
+    QTest::newRow("upload only still needs a link") << "10|0|1" << "none"      << true  << true  << false << kNoSyncSourceWarning;
+    QTest::newRow("upload needs a login")           << "10|1|1" << "source"    << false << true  << false << kSyncNeedsLoginWarning;
+    QTest::newRow("upload needs target rows")       << "10|0|1" << "source"    << true  << false << false << kSyncNeedsTargetRowsWarning;
+    QTest::newRow("download only needs neither")    << "10|1|0" << "source"    << false << false << false << "";
+    QTest::newRow("a checked target link counts")   << "10|1|0" << "target"    << false << false << false << "";
+    QTest::newRow("everything in place")            << "10|1|1" << "source"    << true  << true  << false << "";
+    QTest::newRow("busy panel: nothing at all")     << "10|0|0" << "none"      << false << false << true  << "";
+    // clang-format on
 }
 
 void SyncPlanTest::startChecks() {
@@ -426,6 +398,7 @@ void SyncPlanTest::failedStepHaltsThePlan_data() {
     QTest::addColumn<QString>("cause");
     QTest::newRow("platform error box") << "error";
     QTest::newRow("no checked link of the source list") << "target links only";
+    QTest::newRow("upload error box") << "upload error";
 }
 
 // A step that ends with its error box leaves the plan halted: the state stays visible, no countdown
@@ -434,16 +407,21 @@ void SyncPlanTest::failedStepHaltsThePlan() {
     QFETCH(QString, cause);
     PlanProgram p;
     QVERIFY(p.startWith(*sandbox));
-    setPlanSettings("5", true, false);
+    setPlanSettings("5", true, cause == "upload error");
     if (cause == "error") {
         addLinks(0, {supplierId(0)});
         QVERIFY(sandbox->injectFault("taobao.items.list.get", "error", 1));
+    } else if (cause == "upload error") {
+        QVERIFY(prepareShops(p));
+        QVERIFY(sandbox->injectFault("taobao.item.quantity.update", "error", 1));
     } else {
         addLinks(1, {sellerId(0)});
     }
     p.startPlan();
     if (cause == "error")
         p.dialogs.expectPrefix("提示", DialogIcon::Error, kDownloadFailureText);
+    else if (cause == "upload error")
+        p.dialogs.expectPrefix("提示", DialogIcon::Error, kStockUploadFailureText);
     else
         p.dialogs.expect("提示", DialogIcon::Warning, kNoOwnSourceLinks);
     QTRY_COMPARE(p.plan().state(), SyncPlan::State::Halted);

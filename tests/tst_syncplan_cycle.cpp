@@ -263,6 +263,7 @@ void SyncPlanCycleTest::failedStepHalts() {
     QVERIFY(plan.SyncRunning());
     QVERIFY(!plan.isCounting());
     QCOMPARE(animation.last().first().toBool(), false);
+    QVERIFY2(plan.hint().startsWith(QStringLiteral("同步计划状态:出错已暂停(")), qPrintable(plan.hint()));
     const QStringList stepsSoFar = steps.log;
     // No further cycle: neither the countdown nor a late ending of a step starts one.
     for (int i = 0; i < 400; ++i)

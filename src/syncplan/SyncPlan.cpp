@@ -119,6 +119,8 @@ void SyncPlan::returnToWaiting(const QString& hint) {
 
 void SyncPlan::halt() {
     timer.stop();
+    // The last hint said a step was running; the seller must see that the plan stands still.
+    setHint(SyncPlanHints::halted(steps.accountName()));
     setStepRunning(false);
     setState(State::Halted);
 }

@@ -15,6 +15,11 @@ QString running(const QString& account) {
     return QStringLiteral("同步计划状态: 执行中...(") + account + u')';
 }
 
+QString halted(const QString& account) {
+    return QStringLiteral("同步计划状态:出错已暂停(") + account + u')' + kLineBreak +
+           QStringLiteral("请右击此图标,\"取消执行同步计划\"后处理错误.");
+}
+
 QString downloaded(const QString& account, const QString& downloadTime) {
     return withDownloadTime(QStringLiteral("同步计划状态:(") + account + u')', downloadTime);
 }

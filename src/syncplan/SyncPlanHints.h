@@ -6,6 +6,8 @@ namespace SyncPlanHints {
 // "同步计划状态:等待中...(间隔:10分钟)-account"
 QString waiting(int minutes, const QString& account);
 // "同步计划状态: 执行中...(account)"
+// A step ended with an error box: the plan stands still until it is stopped from the tray menu.
+QString halted(const QString& account);
 QString running(const QString& account);
 // "同步计划状态:(account)" + "完成下载:" + time
 QString downloaded(const QString& account, const QString& downloadTime);

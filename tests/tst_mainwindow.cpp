@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSystemTrayIcon>
+#include <QCursor>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +78,7 @@ private slots:
     void busyPanelPlacement();
     void busyPanelsFollowOperationState();
     void versionRecord();
+    void menuButtonLeavesHoverWhenItsMenuCloses();
 };
 
 void MainWindowTest::captionsAndInitialStates() {
@@ -315,6 +318,28 @@ void MainWindowTest::versionRecord() {
     plain.close();
     QCOMPARE(ReadProgramVersion(plain.fileName()), QStringLiteral("0"));
     QCOMPARE(ReadProgramVersion("/nonexistent/Orvello"), QStringLiteral("0"));
+}
+
+// An entry that opens a dialog keeps the pointer's leave from the button; closing the menu with
+// the pointer elsewhere must not leave the button drawn as hovered.
+void MainWindowTest::menuButtonLeavesHoverWhenItsMenuCloses() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    TfrmMain* w = program.start();
+    QVERIFY(w);
+    QToolButton* button = w->sourceBar.tools;
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    QCursor::setPos(button->mapToGlobal(QPoint(button->width() + 200, button->height() + 200)));
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    button->menu()->hide();
+    QVERIFY(!button->underMouse());
+
+    // Closed with the pointer still on the button (a second click on it): still hovered.
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    button->menu()->hide();
+    QVERIFY(button->underMouse());
 }
 
 QTEST_MAIN(MainWindowTest)

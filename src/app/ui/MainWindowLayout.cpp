@@ -1,6 +1,7 @@
 // Builds the main window's regions: menus, toolbars, areas, status bar and tray icon.
 #include "app/ui/BusyPanel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/MenuButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,7 @@ void TfrmMain::buildSourceToolbar(QWidget* host) {
     b.tools->setText(QStringLiteral("简易排查工具"));
     b.tools->setMenu(toolsMenu);
     b.tools->setPopupMode(QToolButton::InstantPopup);
+    ReleaseHoverWhenMenuCloses(b.tools);
     b.bar->addWidget(b.tools);
     b.onlineUpdate = b.bar->addAction(QStringLiteral("在线升级"));
 }
@@ -156,26 +158,30 @@ void TfrmMain::buildTargetToolbar(QWidget* host) {
     b.priceTools = new QToolButton(b.row2);
     b.priceTools->setText(QStringLiteral("价格处理功能"));
     b.priceTools->setMenu(priceMenu);
+    ReleaseHoverWhenMenuCloses(b.priceTools);
     b.priceTools->setPopupMode(QToolButton::InstantPopup);
     b.priceTools->setEnabled(false);
     b.row2->addWidget(b.priceTools);
     b.row2->addSeparator();
 
-    const QString uniqidHint = QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据.");
+    const QString uniqidHint =
+        QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据.");
     b.uniqidLabel = new QLabel(QStringLiteral("关联值:"), b.row2);
     b.uniqidLabel->setToolTip(uniqidHint);
     b.row2->addWidget(b.uniqidLabel);
     b.uniqid = new QComboBox(b.row2);
     b.uniqid->addItems({QStringLiteral("主商家编码+颜色+SKU(尺码)"), QStringLiteral("SKU商家编码"),
-                        QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"), QStringLiteral("主商家编码+SKU商家编码"),
+                        QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"),
+                        QStringLiteral("主商家编码+SKU商家编码"),
                         QStringLiteral("主商家编码+颜色+SKU商家编码"), QStringLiteral("主商家编码+SKU(尺码)"),
                         QStringLiteral("货号+颜色+SKU(尺码)"), QStringLiteral("货号+颜色"),
                         QStringLiteral("货号+SKU(尺码)")});
     b.uniqid->setToolTip(uniqidHint);
     b.row2->addWidget(b.uniqid);
 
-    const QString stockHint = QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
-                                             "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)");
+    const QString stockHint =
+        QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
+                       "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)");
     b.upgradeStockLabel = new QLabel(QStringLiteral("库存更新:"), b.row2);
     b.upgradeStockLabel->setToolTip(stockHint);
     b.row2->addWidget(b.upgradeStockLabel);
@@ -297,9 +303,10 @@ QWidget* TfrmMain::buildComparisonPage() {
     search->setContentsMargins(4, 0, 4, 0);
     target.searchOnly = new QCheckBox(QStringLiteral("仅搜索"), target.searchPanel);
     target.searchField = new QComboBox(target.searchPanel);
-    target.searchField->addItems({QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
-                                  QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"),
-                                  QStringLiteral("商品数字ID"), QStringLiteral("货号")});
+    target.searchField->addItems({QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"),
+                                  QStringLiteral("颜色"), QStringLiteral("SKU(尺码)"),
+                                  QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
+                                  QStringLiteral("货号")});
     target.searchField->setCurrentIndex(6);
     target.searchField->setEnabled(false);
     target.keyword = new QLineEdit(target.searchPanel);
@@ -460,9 +467,11 @@ QWidget* TfrmMain::buildFormulaPage() {
 QWidget* TfrmMain::buildAdvancedPage() {
     target.advancedPage = new QWidget(target.pages);
     auto* layout = new QVBoxLayout(target.advancedPage);
-    target.noMainOuterId = new QCheckBox(QStringLiteral("下载目标宝贝时，不下载主商家编码"), target.advancedPage);
+    target.noMainOuterId =
+        new QCheckBox(QStringLiteral("下载目标宝贝时，不下载主商家编码"), target.advancedPage);
     target.ignoreAssociation = new QCheckBox(QStringLiteral("忽略关联值检查"), target.advancedPage);
-    target.checkAppKeyRights = new QCheckBox(QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), target.advancedPage);
+    target.checkAppKeyRights =
+        new QCheckBox(QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), target.advancedPage);
     layout->addWidget(target.noMainOuterId);
     layout->addWidget(target.ignoreAssociation);
     layout->addWidget(target.checkAppKeyRights);

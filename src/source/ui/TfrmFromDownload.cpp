@@ -3,6 +3,7 @@
 
 #include "app/Timings.h"
 #include "app/ui/BusyPanel.h"
+#include "app/ui/MenuButtons.h"
 #include "source/LinkMode.h"
 #include "source/ShopListingDownload.h"
 #include "source/ui/CheckedGroupBox.h"
@@ -105,6 +106,7 @@ void TfrmFromDownload::buildToolBar() {
     _GroupAdmin->setText(QStringLiteral("分组管理"));
     _GroupAdmin->setMenu(groupMenu);
     _GroupAdmin->setPopupMode(QToolButton::InstantPopup);
+    ReleaseHoverWhenMenuCloses(_GroupAdmin);
     toolBar->addWidget(_GroupAdmin);
 
     _OtherFunctions = new QToolButton(toolBar);
@@ -132,6 +134,7 @@ void TfrmFromDownload::buildToolBar() {
     _DownloadListing->setText(QStringLiteral("下载当前店铺宝贝列表"));
     _DownloadListing->setMenu(listingMenu);
     _DownloadListing->setPopupMode(QToolButton::InstantPopup);
+    ReleaseHoverWhenMenuCloses(_DownloadListing);
     listingAction = toolBar->addWidget(_DownloadListing);
 }
 
@@ -246,6 +249,7 @@ void TfrmFromDownload::buildListMenu() {
             &TfrmFromDownload::openPageClicked);
 
     _OtherFunctions->setMenu(listMenu);
+    ReleaseHoverWhenMenuCloses(_OtherFunctions);
     connect(_List, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { listMenu->popup(_List->viewport()->mapToGlobal(at)); });
 }

@@ -3,6 +3,8 @@
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
+#include <QSqlQuery>
+
 namespace {
 constexpr int kSourceDownloadTimeParameter = 1;
 } // namespace
@@ -14,10 +16,13 @@ QString SourceTotals::countText() const {
 }
 
 SourceTotals ReadSourceTotals(const QSqlDatabase& db) {
+    // One pass over the table for both counts.
+    QSqlQuery q = runSql(db, QStringLiteral("select count(*),count(nullif(outer_id,'')) from TB_Source"));
     SourceTotals totals;
-    totals.rows = scalarSql(db, QStringLiteral("select count(*) from TB_Source")).toLongLong();
-    totals.withMerchantCode =
-        scalarSql(db, QStringLiteral("select count(*) from TB_Source where outer_id<>''")).toLongLong();
+    if (q.next()) {
+        totals.rows = q.value(0).toLongLong();
+        totals.withMerchantCode = q.value(1).toLongLong();
+    }
     return totals;
 }
 

@@ -9,6 +9,7 @@
 #include "app/ui/BusyPanel.h"
 #include "app/ui/Subsystems.h"
 #include "app/ui/Theme.h"
+#include "source/SourceTotals.h"
 #include "store/Database.h"
 #include "store/DataModule.h"
 #include "store/ParameterStore.h"
@@ -143,7 +144,7 @@ void TfrmMain::runFirstShowSteps() {
 void TfrmMain::runDeferredLoad() {
     try {
         if (!sourceListShown())
-            source.updateTime->setText(QStringLiteral("更新时间:") + GetParameter(1));
+            source.updateTime->setText(SourceUpdateTimeText());
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }

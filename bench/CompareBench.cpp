@@ -2,10 +2,10 @@
 // with 100,000 source rows (mode 0, half of them with differing quantities), view "显示所有", quantity
 // formula on. Measured from the start of the refresh until the list's model holds every row (no
 // painting), against the floor: SQLite's C API stepping the same join and reading every column.
-#include "app/ProgramFolder.h"
-#include "matching/ComparisonModel.h"
-#include "matching/ComparisonRefresh.h"
-#include "matching/ComparisonSql.h"
+#include "common/ProgramFolder.h"
+#include "comparison/ComparisonModel.h"
+#include "comparison/ComparisonRefresh.h"
+#include "comparison/ComparisonSql.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"

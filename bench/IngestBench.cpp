@@ -2,13 +2,13 @@
 // XML form, flattened, parsed and stored the way a download stores them (one transaction per
 // answer, the links refreshed), against the floor: the same rows inserted by one prepared
 // statement in one transaction.
-#include "app/ProgramFolder.h"
-#include "download/ItemResponseParser.h"
-#include "download/ItemRowStore.h"
+#include "common/ProgramFolder.h"
+#include "downloads/ItemResponseParser.h"
+#include "downloads/ItemRowStore.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "top/ResponseParsing.h"
+#include "taobao/ResponseParsing.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Start-up work on a large, up-to-date database: open, upgrade checks, main window creation
 // and first show (the splash delay is not part of the work).
-#include "app/ProgramFolder.h"
-#include "app/Timings.h"
-#include "app/ui/MainWindow.h"
+#include "common/ProgramFolder.h"
+#include "common/Timings.h"
+#include "app/MainWindow.h"
 #include "store/Database.h"
 #include "store/DataModule.h"
 #include "store/SqlRun.h"
@@ -52,7 +52,7 @@ void benchStartup() {
         timer.start();
         OpenDataModule(ProgramFolder::databaseFile());
         {
-            TfrmMain window;
+            MainWindow window;
             window.show();
             QCoreApplication::processEvents();
             best = std::min(best, timer.nsecsElapsed() / 1e6);

@@ -58,5 +58,5 @@ echo "Supplier item links to paste: $links"
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-"$build/src/Orvello" --program-folder "$folder" --sandbox "$host" \
+"$build/app/Orvello" --program-folder "$folder" --sandbox "$host" \
   --demo-account "小鹿家的衣橱" --demo-password "xiaolu@123" "${args[@]}"

@@ -2,7 +2,7 @@
 #include "accounts/DesBlock.h"
 #include "accounts/DesText.h"
 #include "accounts/Text64.h"
-#include "app/AppSettings.h"
+#include "common/AppSettings.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The main window's account drop-down: remembered account, picking one, the relay suffix.
-#include "app/ui/MainWindow.h"
+#include "app/MainWindow.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "store/Database.h"
@@ -30,7 +30,7 @@ void AccountDropDownTest::rememberedAccountAndPicking() {
     addAccounts();
     SetParameter(3, "O'Neil#2");
     Database::close();
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QComboBox* box = w->targetBar.accounts;
@@ -56,7 +56,7 @@ void AccountDropDownTest::forgottenAccountSelectsNothing() {
     addAccounts();
     SetParameter(3, "已删除的帐号");
     Database::close();
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QCOMPARE(w->targetBar.accounts->currentIndex(), -1);

@@ -1,7 +1,7 @@
 #include "accounts/AccountPassword.h"
-#include "accounts/ui/TfrmAccountAdmin.h"
-#include "accounts/ui/TfrmAccountModi.h"
-#include "app/AppInfo.h"
+#include "accounts/ui/AccountListDialog.h"
+#include "accounts/ui/AccountEditDialog.h"
+#include "common/AppInfo.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -30,17 +30,17 @@ struct StoredAccount {
 
 // What the person at the edit dialog does, given its boxes.
 struct EditDialog {
-    TfrmAccountModi& dialog;
+    AccountEditDialog& dialog;
     QLineEdit* name;
     QLineEdit* password;
     QPlainTextEdit* remark;
     QPushButton* ok;
 
-    explicit EditDialog(TfrmAccountModi& d)
-        : dialog(d), name(d.findChild<QLineEdit*>(QStringLiteral("_UserName"))),
-          password(d.findChild<QLineEdit*>(QStringLiteral("_Password"))),
-          remark(d.findChild<QPlainTextEdit*>(QStringLiteral("_Remark"))),
-          ok(d.findChild<QPushButton*>(QStringLiteral("_OK"))) {}
+    explicit EditDialog(AccountEditDialog& d)
+        : dialog(d), name(d.findChild<QLineEdit*>(QStringLiteral("userNameEdit"))),
+          password(d.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))),
+          remark(d.findChild<QPlainTextEdit*>(QStringLiteral("remarkEdit"))),
+          ok(d.findChild<QPushButton*>(QStringLiteral("okButton"))) {}
 
     void fill(const QString& nameText, const QString& passwordText, const QString& remarkText) {
         name->setText(nameText);
@@ -79,9 +79,9 @@ private:
     qint64 insertAccount(const QString& name, const QString& plainPassword, const QString& remark = {});
     void insertStored(const QString& name, const QString& storedPassword, const QString& remark = {});
     QList<StoredAccount> storedAccounts();
-    QTreeWidget* list(TfrmAccountAdmin& admin);
-    QString statusText(TfrmAccountAdmin& admin);
-    void trigger(TfrmAccountAdmin& admin, const char* action);
+    QTreeWidget* list(AccountListDialog& admin);
+    QString statusText(AccountListDialog& admin);
+    void trigger(AccountListDialog& admin, const char* action);
     // Runs `steps` once the edit dialog is open; Cancel closes it if the steps leave it open.
     void whenEditDialogOpens(std::function<void(EditDialog&)> steps);
 
@@ -145,15 +145,15 @@ QList<StoredAccount> AccountsWindowsTest::storedAccounts() {
     return rows;
 }
 
-QTreeWidget* AccountsWindowsTest::list(TfrmAccountAdmin& admin) {
-    return admin.findChild<QTreeWidget*>(QStringLiteral("_RzListView"));
+QTreeWidget* AccountsWindowsTest::list(AccountListDialog& admin) {
+    return admin.findChild<QTreeWidget*>(QStringLiteral("accountList"));
 }
 
-QString AccountsWindowsTest::statusText(TfrmAccountAdmin& admin) {
-    return admin.findChild<QLabel*>(QStringLiteral("_StatusText"))->text();
+QString AccountsWindowsTest::statusText(AccountListDialog& admin) {
+    return admin.findChild<QLabel*>(QStringLiteral("statusText"))->text();
 }
 
-void AccountsWindowsTest::trigger(TfrmAccountAdmin& admin, const char* action) {
+void AccountsWindowsTest::trigger(AccountListDialog& admin, const char* action) {
     QAction* found = admin.findChild<QAction*>(QString::fromLatin1(action));
     QVERIFY2(found, action);
     found->trigger();
@@ -161,7 +161,7 @@ void AccountsWindowsTest::trigger(TfrmAccountAdmin& admin, const char* action) {
 
 void AccountsWindowsTest::whenEditDialogOpens(std::function<void(EditDialog&)> steps) {
     QTimer::singleShot(0, this, [this, steps] {
-        auto* dialog = qobject_cast<TfrmAccountModi*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<AccountEditDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         editDialogSeen = true;
@@ -175,7 +175,7 @@ void AccountsWindowsTest::whenEditDialogOpens(std::function<void(EditDialog&)> s
 void AccountsWindowsTest::listShowsRowsInDatabaseOrder() {
     insertAccount(QStringLiteral("  zeta  "), QStringLiteral("pw1"), QStringLiteral("第一"));
     insertAccount(QStringLiteral("alpha"), QStringLiteral("pw2"), QStringLiteral("second\nline"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     QCOMPARE(admin.windowTitle(), QStringLiteral("店铺帐号管理"));
     admin.show();
     QTreeWidget* view = list(admin);
@@ -198,19 +198,19 @@ void AccountsWindowsTest::addRefusesMissingValues_data() {
     QTest::newRow("empty name") << ""
                                 << "pw"
                                 << "请输入淘宝会员名."
-                                << "_UserName";
+                                << "userNameEdit";
     QTest::newRow("blank name") << " \t "
                                 << "pw"
                                 << "请输入淘宝会员名."
-                                << "_UserName";
+                                << "userNameEdit";
     QTest::newRow("empty password") << "shop"
                                     << ""
                                     << "请输入密码."
-                                    << "_Password";
+                                    << "passwordEdit";
     QTest::newRow("both empty: name first") << ""
                                             << ""
                                             << "请输入淘宝会员名."
-                                            << "_UserName";
+                                            << "userNameEdit";
 }
 
 void AccountsWindowsTest::addRefusesMissingValues() {
@@ -218,7 +218,7 @@ void AccountsWindowsTest::addRefusesMissingValues() {
     QFETCH(QString, password);
     QFETCH(QString, message);
     QFETCH(QString, focusedBox);
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     dialogs->expect(kHint, DialogIcon::Warning, message);
     bool stayedOpen = false;
@@ -230,7 +230,7 @@ void AccountsWindowsTest::addRefusesMissingValues() {
         stayedOpen = edit.dialog.isVisible();
         focused = edit.dialog.focusWidget() ? edit.dialog.focusWidget()->objectName() : QString();
     });
-    trigger(admin, "_Add");
+    trigger(admin, "addAccountAction");
     QVERIFY(editDialogSeen);
     QVERIFY(stayedOpen);
     QCOMPARE(focused, focusedBox);
@@ -239,7 +239,7 @@ void AccountsWindowsTest::addRefusesMissingValues() {
 
 void AccountsWindowsTest::addStoresTrimmedNameAndTypedValues() {
     insertAccount(QStringLiteral("first"), QStringLiteral("pw"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     QString caption;
     bool boxesEmpty = false;
@@ -251,7 +251,7 @@ void AccountsWindowsTest::addStoresTrimmedNameAndTypedValues() {
                   QStringLiteral(" it's\n两行 "));
         edit.ok->click();
     });
-    trigger(admin, "_Add");
+    trigger(admin, "addAccountAction");
     QVERIFY(editDialogSeen);
     QCOMPARE(caption, QStringLiteral("添加店铺帐号"));
     QVERIFY(boxesEmpty);
@@ -270,11 +270,11 @@ void AccountsWindowsTest::addStoresTrimmedNameAndTypedValues() {
 
 void AccountsWindowsTest::addAfterModifyStartsEmpty() {
     insertAccount(QStringLiteral("shop"), QStringLiteral("pw"), QStringLiteral("note"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->topLevelItem(0)->setSelected(true);
     whenEditDialogOpens([](EditDialog&) {}); // looked at, then cancelled
-    trigger(admin, "_Modify");
+    trigger(admin, "modifyAccountAction");
     QVERIFY(editDialogSeen);
 
     editDialogSeen = false;
@@ -285,7 +285,7 @@ void AccountsWindowsTest::addAfterModifyStartsEmpty() {
         passwordText = edit.password->text();
         remarkText = edit.remark->toPlainText();
     });
-    trigger(admin, "_Add");
+    trigger(admin, "addAccountAction");
     QVERIFY(editDialogSeen);
     QCOMPARE(caption, QStringLiteral("添加店铺帐号"));
     QCOMPARE(nameText, QString());
@@ -312,7 +312,7 @@ void AccountsWindowsTest::duplicateNames() {
     QFETCH(bool, refused);
     insertAccount(QStringLiteral("alpha"), QStringLiteral("pw-a"));
     insertAccount(QStringLiteral("beta"), QStringLiteral("pw-b"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     if (refused) {
         dialogs->expect(kHint, DialogIcon::Warning,
@@ -331,7 +331,7 @@ void AccountsWindowsTest::duplicateNames() {
     });
     if (modifiedRow >= 0)
         list(admin)->topLevelItem(modifiedRow)->setSelected(true);
-    trigger(admin, modifiedRow < 0 ? "_Add" : "_Modify");
+    trigger(admin, modifiedRow < 0 ? "addAccountAction" : "modifyAccountAction");
     QVERIFY(editDialogSeen);
     QCOMPARE(stayedOpen, refused);
 
@@ -339,7 +339,7 @@ void AccountsWindowsTest::duplicateNames() {
     for (const StoredAccount& row : storedAccounts())
         names << row.userName;
     if (refused) {
-        QCOMPARE(focused, QStringLiteral("_UserName"));
+        QCOMPARE(focused, QStringLiteral("userNameEdit"));
         QCOMPARE(selectedText, typedName);
         QCOMPARE(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
     } else if (modifiedRow < 0) {
@@ -362,7 +362,7 @@ void AccountsWindowsTest::renameKeepsStoredPassword() {
     QFETCH(QString, storedPassword);
     insertStored(QStringLiteral("other"), ProtectPassword(QStringLiteral("x")).stored);
     insertStored(QStringLiteral("  old name "), storedPassword, QStringLiteral("note"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->topLevelItem(1)->setSelected(true);
     QString caption, shownName, shownPassword, shownRemark;
@@ -375,7 +375,7 @@ void AccountsWindowsTest::renameKeepsStoredPassword() {
         edit.remark->setPlainText(QStringLiteral("changed"));
         edit.ok->click();
     });
-    trigger(admin, "_Modify");
+    trigger(admin, "modifyAccountAction");
     QVERIFY(editDialogSeen);
     QCOMPARE(caption, QStringLiteral("修改店铺帐号"));
     QCOMPARE(shownName, QStringLiteral("old name"));
@@ -393,14 +393,14 @@ void AccountsWindowsTest::renameKeepsStoredPassword() {
 
 void AccountsWindowsTest::modifyWithNewPassword() {
     insertAccount(QStringLiteral("shop"), QStringLiteral("old"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->topLevelItem(0)->setSelected(true);
     whenEditDialogOpens([&](EditDialog& edit) {
         edit.password->setText(QStringLiteral("****81679588****x"));
         edit.ok->click();
     });
-    trigger(admin, "_Modify");
+    trigger(admin, "modifyAccountAction");
     QVERIFY(editDialogSeen);
     QCOMPARE(UnprotectPassword(storedAccounts().value(0).password), QStringLiteral("****81679588****x"));
 }
@@ -408,15 +408,15 @@ void AccountsWindowsTest::modifyWithNewPassword() {
 void AccountsWindowsTest::nothingSelected_data() {
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("modify") << QByteArray("_Modify") << "请选择要修改的店铺帐号.";
-    QTest::newRow("delete") << QByteArray("_Delete") << "请选择要删除的项";
+    QTest::newRow("modify") << QByteArray("modifyAccountAction") << "请选择要修改的店铺帐号.";
+    QTest::newRow("delete") << QByteArray("deleteAccountAction") << "请选择要删除的项";
 }
 
 void AccountsWindowsTest::nothingSelected() {
     QFETCH(QByteArray, action);
     QFETCH(QString, message);
     insertAccount(QStringLiteral("shop"), QStringLiteral("pw"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->setCurrentItem(nullptr);
     list(admin)->clearSelection();
@@ -439,11 +439,11 @@ void AccountsWindowsTest::deleteOneRowNamesIt() {
     insertAccount(QStringLiteral("a"), QStringLiteral("1"));
     insertAccount(QStringLiteral(" b'x "), QStringLiteral("2"));
     insertAccount(QStringLiteral("c"), QStringLiteral("3"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->topLevelItem(1)->setSelected(true);
     dialogs->expect(kHint, DialogIcon::Question, QStringLiteral("是否要删除: b'x"), DialogAnswer(answer));
-    trigger(admin, "_Delete");
+    trigger(admin, "deleteAccountAction");
     QStringList names;
     for (const StoredAccount& row : storedAccounts())
         names << row.userName.trimmed();
@@ -455,14 +455,14 @@ void AccountsWindowsTest::deleteOneRowNamesIt() {
 void AccountsWindowsTest::deleteSeveralRowsAsksOnce() {
     for (const char* name : {"a", "b", "c", "d"})
         insertAccount(QString::fromLatin1(name), QStringLiteral("pw"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
     list(admin)->topLevelItem(0)->setSelected(true);
     list(admin)->topLevelItem(2)->setSelected(true);
     list(admin)->topLevelItem(3)->setSelected(true);
     dialogs->expect(kHint, DialogIcon::Question, QStringLiteral("是否要删除选中的 3 个项?"),
                     DialogAnswer::Yes);
-    trigger(admin, "_Delete");
+    trigger(admin, "deleteAccountAction");
     const QList<StoredAccount> rows = storedAccounts();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].userName, QStringLiteral("b"));
@@ -472,20 +472,20 @@ void AccountsWindowsTest::deleteSeveralRowsAsksOnce() {
 void AccountsWindowsTest::selectAllThenDelete() {
     for (const char* name : {"a", "b", "c"})
         insertAccount(QString::fromLatin1(name), QStringLiteral("pw"));
-    TfrmAccountAdmin admin(db);
+    AccountListDialog admin(db);
     admin.show();
-    trigger(admin, "_SelectAll");
+    trigger(admin, "selectAllAction");
     QCOMPARE(list(admin)->selectedItems().size(), 3);
     dialogs->expect(kHint, DialogIcon::Question, QStringLiteral("是否要删除选中的 3 个项?"),
                     DialogAnswer::Yes);
-    trigger(admin, "_Delete");
+    trigger(admin, "deleteAccountAction");
     QVERIFY(storedAccounts().isEmpty());
     QCOMPARE(statusText(admin), QStringLiteral(" 共 0 项"));
 }
 
 void AccountsWindowsTest::enterMovesToNextBoxAndEscapeCancels() {
     AccountStore store(db);
-    TfrmAccountModi dialog(store);
+    AccountEditDialog dialog(store);
     dialog.prepareAdd();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -511,7 +511,7 @@ void AccountsWindowsTest::enterMovesToNextBoxAndEscapeCancels() {
 
 void AccountsWindowsTest::databaseErrorKeepsDialogOpen() {
     AccountStore store(db);
-    TfrmAccountModi dialog(store);
+    AccountEditDialog dialog(store);
     dialog.prepareAdd();
     dialog.show();
     EditDialog edit(dialog);

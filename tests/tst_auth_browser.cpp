@@ -5,18 +5,18 @@
 #include "accounts/AuthorizationPages.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "accounts/ui/AuthorizationPanels.h"
-#include "app/AppInfo.h"
-#include "app/AppSettings.h"
-#include "app/DebugLog.h"
-#include "app/ui/BusyPanel.h"
-#include "app/ui/MainWindow.h"
+#include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "common/DebugLog.h"
+#include "widgets/BusyPanel.h"
+#include "app/MainWindow.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/SandboxProcess.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
-#include "top/ApiRequestChain.h"
+#include "taobao/ApiRequestChain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +126,7 @@ private:
     SandboxProcess sandbox;
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<TestProgram> program;
-    TfrmMain* window = nullptr;
+    MainWindow* window = nullptr;
 };
 
 void AuthBrowserTest::initTestCase() {

@@ -3,8 +3,8 @@
 // of every failure.
 #include "accounts/AccountPassword.h"
 #include "accounts/AuthorizationFlow.h"
-#include "app/AppInfo.h"
-#include "app/DebugLog.h"
+#include "common/AppInfo.h"
+#include "common/DebugLog.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTest>
@@ -67,7 +67,7 @@ public:
 
 struct Fixture {
     ScriptedDialogs dialogs;
-    TTaobaoApp app;
+    TaobaoSession app;
     OperationState ops;
     RecordingSurface surface;
     AuthorizationFlow flow{app, ops, surface, AuthEndpoints{kLogin, kContainer, kAlternate, kSite}};
@@ -82,12 +82,12 @@ struct Fixture {
 
     // Login start up to the login page in the authorization browser.
     void reachLoginPage() {
-        flow.LoginClick();
-        flow.WebBrowserFrameDocumentComplete(containerPage(kFrame));
-        flow.WebBrowserDocumentComplete(kFrame, QStringLiteral("<form>TPL_username</form>"), {});
+        flow.login();
+        flow.containerPageLoaded(containerPage(kFrame));
+        flow.authorizationPageLoaded(kFrame, QStringLiteral("<form>TPL_username</form>"), {});
     }
     void containerAnswers(const QString& body, const QString& source = {}) {
-        flow.WebBrowserDocumentComplete(kContainer + QStringLiteral("?appkey=30475196&ticket=t"),
+        flow.authorizationPageLoaded(kContainer + QStringLiteral("?appkey=30475196&ticket=t"),
                                         source.isEmpty() ? body : source, body);
     }
     void logIn(const QString& key = QStringLiteral("6100e5b9a1c2d3e4f5")) {
@@ -124,7 +124,7 @@ void AuthFlowTest::loginStart() {
     Fixture f;
     f.surface.front = true;
     f.ops.CancelRequested = true;
-    f.flow.LoginClick();
+    f.flow.login();
     // The cookies of an earlier login are gone before the container is asked.
     QCOMPARE(f.surface.calls,
              QStringList({QStringLiteral("new session"), QStringLiteral("container ") + f.app.ContainerUrl}));
@@ -139,7 +139,7 @@ void AuthFlowTest::noAccountChosen() {
     Fixture f;
     f.surface.account = QStringLiteral("  ");
     f.dialogs.expect(kHintCaption, DialogIcon::Warning, QStringLiteral("请选择登录目标店铺的帐号."));
-    f.flow.LoginClick();
+    f.flow.login();
     QCOMPARE(f.surface.calls, QStringList{QStringLiteral("focus accounts")});
     QVERIFY(!f.busy());
     QCOMPARE(f.dialogs.problems(), QString());
@@ -148,8 +148,8 @@ void AuthFlowTest::noAccountChosen() {
 void AuthFlowTest::busyGuard() {
     Fixture f;
     f.ops.showPanel(OperationState::SourcePanel, QStringLiteral("读取数据中..."));
-    f.flow.LoginClick();
-    f.flow.UserGradeClick();
+    f.flow.login();
+    f.flow.requestShortAuthorization();
     QVERIFY(f.surface.calls.isEmpty());
     QVERIFY(!f.flow.shortAuthorizationStarted());
 }
@@ -182,8 +182,8 @@ void AuthFlowTest::containerPages() {
         const bool warning = message.startsWith(QStringLiteral("登录失败,"));
         f.dialogs.expect(kHintCaption, warning ? DialogIcon::Warning : DialogIcon::Error, message);
     }
-    f.flow.LoginClick();
-    f.flow.WebBrowserFrameDocumentComplete(source);
+    f.flow.login();
+    f.flow.containerPageLoaded(source);
     QCOMPARE(f.surface.calls.filter(QStringLiteral("authorization ")),
              opened.isEmpty() ? QStringList() : QStringList{QStringLiteral("authorization ") + opened});
     QCOMPARE(f.flow.loggedIn(), loggedIn);
@@ -196,15 +196,15 @@ void AuthFlowTest::containerPages() {
 
 void AuthFlowTest::loginFrameTakenOncePerLogin() {
     Fixture f;
-    f.flow.LoginClick();
-    f.flow.WebBrowserFrameDocumentComplete(containerPage(kFrame));
-    f.flow.WebBrowserFrameDocumentComplete(containerPage(kLogin + QStringLiteral("?other")));
+    f.flow.login();
+    f.flow.containerPageLoaded(containerPage(kFrame));
+    f.flow.containerPageLoaded(containerPage(kLogin + QStringLiteral("?other")));
     QCOMPARE(
         f.surface.calls.filter(QStringLiteral("authorization ")),
         QStringList({QStringLiteral("authorization ") + kFrame, QStringLiteral("authorization ") + kFrame}));
     // The next login looks for it again.
     f.ops.hidePanel(OperationState::TargetPanel);
-    f.flow.LoginClick();
+    f.flow.login();
     QVERIFY(f.flow.iframeUrl().isEmpty());
 }
 
@@ -212,13 +212,13 @@ void AuthFlowTest::loadFailures() {
     Fixture f;
     const QString noNetwork = QStringLiteral("无法正常访问互联网,请检查网络是否正常.");
     f.dialogs.expect(kHintCaption, DialogIcon::Error, noNetwork);
-    f.flow.LoginClick();
+    f.flow.login();
     f.flow.containerLoadFailed();
     QVERIFY(!f.busy());
 
     f.dialogs.expect(kHintCaption, DialogIcon::Error, noNetwork);
-    f.flow.LoginClick();
-    f.flow.WebBrowserFrameDocumentComplete(containerPage(kFrame));
+    f.flow.login();
+    f.flow.containerPageLoaded(containerPage(kFrame));
     f.flow.authorizationLoadFailed(kFrame);
     QVERIFY(!f.busy());
     QVERIFY(!f.flow.loggedIn());
@@ -256,7 +256,7 @@ void AuthFlowTest::permissionCheck() {
                            "请向淘宝申请应用服务：\"商家后台系统标签”,\r\n地址为：http://open.example"));
     }
     f.reachLoginPage();
-    f.flow.WebBrowserDocumentComplete(address, resultPage(QStringLiteral("6100ab")),
+    f.flow.authorizationPageLoaded(address, resultPage(QStringLiteral("6100ab")),
                                       QStringLiteral("<body>top_session=6100ab</body>"));
     QCOMPARE(f.flow.authFailed(), refused);
     QCOMPARE(f.flow.loggedIn(), handledAsContainer);
@@ -270,19 +270,19 @@ void AuthFlowTest::failedPermissionCheckLastsUntilNextLogin() {
     f.surface.rights = true;
     f.dialogs.expectPrefix(kHintCaption, DialogIcon::Error, QStringLiteral("淘宝授权失败"));
     f.reachLoginPage();
-    f.flow.WebBrowserDocumentComplete(QStringLiteral("http://other.example/x"), {}, {});
+    f.flow.authorizationPageLoaded(QStringLiteral("http://other.example/x"), {}, {});
     f.surface.calls.clear();
     f.surface.front = false;
     // Later pages, even the login page and a result, are ignored.
-    f.flow.WebBrowserDocumentComplete(kFrame, QStringLiteral("请输入验证码"), {});
-    f.flow.WebBrowserDocumentComplete(kContainer, resultPage(QStringLiteral("6100ab")), {});
+    f.flow.authorizationPageLoaded(kFrame, QStringLiteral("请输入验证码"), {});
+    f.flow.authorizationPageLoaded(kContainer, resultPage(QStringLiteral("6100ab")), {});
     f.flow.authorizationLoadFailed(kFrame);
     QVERIFY(f.surface.calls.isEmpty());
     QVERIFY(!f.surface.front);
     QVERIFY(!f.flow.loggedIn());
     QVERIFY(f.app.SessionKey.isEmpty());
 
-    f.flow.LoginClick();
+    f.flow.login();
     QVERIFY(!f.flow.authFailed());
     QCOMPARE(f.dialogs.problems(), QString());
 }
@@ -299,7 +299,7 @@ void AuthFlowTest::captchaAndAutoFill() {
     // The captcha page is left to the user, wherever it comes from, and is not filled in.
     f.surface.calls.clear();
     f.surface.front = false;
-    f.flow.WebBrowserDocumentComplete(kFrame, QStringLiteral("<p>请输入验证码</p><form>TPL_username</form>"),
+    f.flow.authorizationPageLoaded(kFrame, QStringLiteral("<p>请输入验证码</p><form>TPL_username</form>"),
                                       {});
     QVERIFY(f.surface.front);
     QVERIFY(!f.busy());
@@ -322,7 +322,7 @@ void AuthFlowTest::stepsTheUserConfirms() {
     QVERIFY(!f.flow.loggedIn());
 
     // "关闭" shrinks and hides the panel and reloads the comparison list.
-    f.flow.CloseClick();
+    f.flow.closeBrowserPanel();
     QVERIFY(!f.surface.front);
     QVERIFY(!f.surface.tall);
     QCOMPARE(f.surface.calls.last(), QStringLiteral("reload comparison"));
@@ -348,7 +348,7 @@ void AuthFlowTest::containerErrors() {
     // The same page during a short authorization names that instead.
     f.logIn();
     f.dialogs.expect(kHintCaption, DialogIcon::Error, QStringLiteral("获取短授权失败.\r\n原因:") + body);
-    f.flow.UserGradeClick();
+    f.flow.requestShortAuthorization();
     f.containerAnswers(body);
     QVERIFY(!f.surface.priceUpload);
     QCOMPARE(f.dialogs.problems(), QString());
@@ -370,14 +370,14 @@ void AuthFlowTest::loginAndLogout() {
 
     f.surface.calls.clear();
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"), DialogAnswer::No);
-    f.flow.LoginClick();
+    f.flow.login();
     QVERIFY(f.flow.loggedIn());
     QCOMPARE(f.app.SessionKey, QStringLiteral("6100e5b9"));
 
     f.surface.priceUpload = true;
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"),
                      DialogAnswer::Yes);
-    f.flow.LoginClick();
+    f.flow.login();
     QVERIFY(!f.flow.loggedIn());
     QVERIFY(f.app.SessionKey.isEmpty());
     QVERIFY(!f.surface.shopOperations);
@@ -404,7 +404,7 @@ void AuthFlowTest::shortAuthorization() {
     f.logIn(QStringLiteral("6100e5b9"));
     f.surface.calls.clear();
     f.dialogs.expect(kHintCaption, DialogIcon::Error, QStringLiteral("获取短授权失败."));
-    f.flow.UserGradeClick();
+    f.flow.requestShortAuthorization();
     QVERIFY(f.busy());
     QCOMPARE(f.caption(), QStringLiteral("正在获取短授权,请稍等..."));
     QCOMPARE(f.surface.calls, QStringList{QStringLiteral("authorization ") + f.app.ContainerUrl +
@@ -416,7 +416,7 @@ void AuthFlowTest::shortAuthorization() {
 
     f.dialogs.expect(kHintCaption, DialogIcon::Information,
                      QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."));
-    f.flow.UserGradeClick();
+    f.flow.requestShortAuthorization();
     f.containerAnswers(resultPage(QStringLiteral("6201c4e8")));
     QCOMPARE(f.app.SessionKey, QStringLiteral("6201c4e8"));
     QVERIFY(f.surface.priceUpload);
@@ -430,13 +430,13 @@ void AuthFlowTest::debugPaneNeverShowsTheKey() {
     DebugLog::instance().setEnabled(true);
     Fixture f;
     const QString key = QStringLiteral("6100e5b9a1c2d3e4f5a7");
-    f.flow.LoginClick();
-    f.flow.WebBrowserFrameDocumentComplete(containerPage(kFrame));
-    f.flow.WebBrowserDocumentComplete(kFrame, QStringLiteral("<form>TPL_username</form>"), {});
+    f.flow.login();
+    f.flow.containerPageLoaded(containerPage(kFrame));
+    f.flow.authorizationPageLoaded(kFrame, QStringLiteral("<form>TPL_username</form>"), {});
     f.containerAnswers(QStringLiteral("<PRE>top_appkey=1&top_session=") + key +
                        QStringLiteral("&top_sign=s</PRE>"));
     // A later page that repeats the key.
-    f.flow.WebBrowserDocumentComplete(
+    f.flow.authorizationPageLoaded(
         kFrame, QStringLiteral("<p>请输入验证码</p><p>") + key + QStringLiteral("</p>"), {});
     DebugLog::instance().setEnabled(false);
     QCOMPARE(f.app.SessionKey, key);

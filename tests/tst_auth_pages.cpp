@@ -172,8 +172,8 @@ void AuthPagesTest::debugMasking() {
 
 void AuthPagesTest::engineVersion() {
     // No engine version exists here, so the login form is always sent for the user.
-    QVERIFY(GetIEVersion().isEmpty());
-    QVERIFY(AutoSubmitAllowed(GetIEVersion()));
+    QVERIFY(EmbeddedBrowserVersionText().isEmpty());
+    QVERIFY(AutoSubmitAllowed(EmbeddedBrowserVersionText()));
     QVERIFY(AutoSubmitAllowed(QStringLiteral("8.0000")));
     QVERIFY(!AutoSubmitAllowed(QStringLiteral("9.0000")));
     QVERIFY(!AutoSubmitAllowed(QStringLiteral("10.0000")));

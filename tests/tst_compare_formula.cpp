@@ -1,6 +1,6 @@
 // The quantity and price formulas: rounding of exact halves, negative results, the price
 // rounding choices, and the stored forms of parameters 30 and 31.
-#include "matching/Formula.h"
+#include "comparison/Formula.h"
 
 #include <QTest>
 

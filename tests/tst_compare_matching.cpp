@@ -1,8 +1,8 @@
 // Pairing target and source rows: the association modes, the uniqueness check and filter, the
 // view modes and selectors, check marks, keyword search and the formulas inside a refresh.
 // Rows are put straight into the store; the refresh runs without a window.
-#include "matching/ComparisonRefresh.h"
-#include "matching/ComparisonSql.h"
+#include "comparison/ComparisonRefresh.h"
+#include "comparison/ComparisonSql.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/TestProgram.h"

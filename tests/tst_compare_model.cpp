@@ -1,7 +1,7 @@
 // The comparison list's model: the compact row record, header sorting (numbers of any length
 // by value), check marks, writing back and removing rows, red text, selection through a sort.
-#include "matching/ComparisonModel.h"
-#include "matching/ListSorting.h"
+#include "comparison/ComparisonModel.h"
+#include "comparison/ListSorting.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>

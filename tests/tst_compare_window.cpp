@@ -1,12 +1,12 @@
 // The comparison list in the main window: first load, totals and labels, the view-mode handler,
 // the duplicate warning, deleting rows, the two mode drop-downs, the formula tab, header
 // sorting, search and the debug pane. Rows are put straight into the store before start-up.
-#include "app/AppInfo.h"
-#include "app/ui/BusyPanel.h"
-#include "app/ui/MainWindow.h"
-#include "matching/ComparisonModel.h"
-#include "matching/ui/ComparisonController.h"
-#include "matching/ui/FormulaController.h"
+#include "common/AppInfo.h"
+#include "widgets/BusyPanel.h"
+#include "app/MainWindow.h"
+#include "comparison/ComparisonModel.h"
+#include "comparison/ui/ComparisonController.h"
+#include "comparison/ui/FormulaController.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
@@ -55,7 +55,7 @@ void addPair(const Pair& p, const QString& user = kUser) {
 }
 
 // A program whose store holds the account "店主" (remembered as the last one) and what `fill` adds.
-TfrmMain* startWith(TestProgram& program, const std::function<void()>& fill) {
+MainWindow* startWith(TestProgram& program, const std::function<void()>& fill) {
     if (!program.openStore())
         return nullptr;
     runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
@@ -63,15 +63,15 @@ TfrmMain* startWith(TestProgram& program, const std::function<void()>& fill) {
     SetParameter(2, QStringLiteral("2026/05/01 09:30:00"));
     fill();
     Database::close();
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     return w && program.waitForFirstLoad() ? w : nullptr;
 }
 
-ComparisonModel& modelOf(TfrmMain* w) {
+ComparisonModel& modelOf(MainWindow* w) {
     return ComparisonController::of(*w)->model();
 }
 
-QStringList codes(TfrmMain* w) {
+QStringList codes(MainWindow* w) {
     QStringList out;
     const ComparisonModel& m = modelOf(w);
     for (int r = 0; r < m.rowCount(); ++r)
@@ -80,7 +80,7 @@ QStringList codes(TfrmMain* w) {
     return out;
 }
 
-void selectRows(TfrmMain* w, const QList<int>& rows) {
+void selectRows(MainWindow* w, const QList<int>& rows) {
     QItemSelectionModel* selection = w->target.list->selectionModel();
     selection->clearSelection();
     for (int r : rows)
@@ -114,7 +114,7 @@ private slots:
 void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 3, 5});
         addPair({"A2", 4, 4});
         addPair({"A3", 0, 7});
@@ -150,7 +150,7 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
 void CompareWindowTest::storeErrorLeavesTheWindowUsable() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] { addPair({"A1", 3, 5}); });
+    MainWindow* w = startWith(program, [] { addPair({"A1", 3, 5}); });
     QVERIFY(w);
     QCOMPARE(modelOf(w).rowCount(), 1);
     runSql(appDb(), "drop table TB_Source");
@@ -165,7 +165,7 @@ void CompareWindowTest::storeErrorLeavesTheWindowUsable() {
 void CompareWindowTest::viewModesEnableTheirSelectorsAndTheFormulaTab() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 3, 5});
         addPair({"A2", 4, 4});
         addPair({"A3", 1, 2});
@@ -211,7 +211,7 @@ void CompareWindowTest::duplicateGroups() {
     if (groups > 10) // met at the first load already
         dialogs.expect(kHintCaption, DialogIcon::Warning, kTooManyDuplicatesWarning);
     TestProgram program;
-    TfrmMain* w = startWith(program, [groups] {
+    MainWindow* w = startWith(program, [groups] {
         for (int g = 0; g < groups; ++g) {
             addPair({QStringLiteral("D%1").arg(g), 1, 2});
             runSql(appDb(), "insert into TB_Object(UserID,outer_id,color,sku,num) values(?,?,'红','M',1)",
@@ -247,7 +247,7 @@ void CompareWindowTest::duplicateGroups() {
 void CompareWindowTest::deleteSelectedRows() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         for (int i = 1; i <= 5; ++i)
             addPair({QStringLiteral("A%1").arg(i), 1, 2, QStringLiteral("裙%1").arg(i)});
     });
@@ -292,7 +292,7 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     QFETCH(bool, stockMode);
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] { addPair({"A1", 3, 5}); });
+    MainWindow* w = startWith(program, [] { addPair({"A1", 3, 5}); });
     QVERIFY(w);
     QComboBox* box = stockMode ? w->targetBar.upgradeStock : w->targetBar.uniqid;
     const int parameter = stockMode ? 9998 : 9999;
@@ -326,7 +326,7 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
 void CompareWindowTest::acceptedStockModeRelabelsAndChecksByStoredMark() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 3, 5, "裙", 1});
         addPair({"A2", 3, 5, "裙", 0});
         addPair({"A3", 4, 4, "裙", 1});
@@ -352,7 +352,7 @@ void CompareWindowTest::acceptedStockModeRelabelsAndChecksByStoredMark() {
 void CompareWindowTest::formulaTab() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] { addPair({"A1", 4, 7}); });
+    MainWindow* w = startWith(program, [] { addPair({"A1", 4, 7}); });
     QVERIFY(w);
     TargetArea& t = w->target;
     TargetArea::FormulaControls& f = t.formula;
@@ -415,7 +415,7 @@ void CompareWindowTest::formulaTab() {
 void CompareWindowTest::storedFormulasLoadAtStart() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 4, 7});
         EnsureParameter(30, "1;0.50;0;1;0", "");
         EnsureParameter(31, "1;1.10;0.00;0;0;1", "");
@@ -440,7 +440,7 @@ void CompareWindowTest::storedFormulasLoadAtStart() {
 void CompareWindowTest::headerSortsNumbersByValue() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 9, 0});
         addPair({"A2", 100, 0});
         addPair({"A3", 10, 0});
@@ -467,7 +467,7 @@ void CompareWindowTest::headerSortsNumbersByValue() {
 void CompareWindowTest::searchWithAQuoteAndDebugPane() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         addPair({"A1", 1, 2, "10'5 连衣裙"});
         addPair({"A2", 1, 2, "长裙"});
     });
@@ -488,7 +488,7 @@ void CompareWindowTest::searchWithAQuoteAndDebugPane() {
 void CompareWindowTest::popupChecks() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = startWith(program, [] {
+    MainWindow* w = startWith(program, [] {
         for (int i = 1; i <= 4; ++i)
             addPair({QStringLiteral("A%1").arg(i), 1, 2});
     });

@@ -1,7 +1,7 @@
 // Reading item answers into items and SKUs (colour, SKU text, article number, aliases) and storing
 // them: bound values, bad numbers, the seller check and what stays after a stop.
-#include "download/ItemResponseParser.h"
-#include "download/ItemRowStore.h"
+#include "downloads/ItemResponseParser.h"
+#include "downloads/ItemRowStore.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/TestProgram.h"

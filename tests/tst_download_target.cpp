@@ -2,8 +2,8 @@
 // custom merchant codes, the account check, retries, cancelling and failures while storing.
 #include "fixtures/DownloadFixture.h"
 
-#include "app/DebugLog.h"
-#include "matching/ui/ComparisonController.h"
+#include "common/DebugLog.h"
+#include "comparison/ui/ComparisonController.h"
 
 #include <QCheckBox>
 #include <QLabel>

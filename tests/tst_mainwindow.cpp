@@ -1,11 +1,11 @@
 // The start-up and the main window frame: captions, initial states, first-show steps,
 // key handling, exit and close.
-#include "app/AppInfo.h"
-#include "app/ProgramVersion.h"
-#include "app/ui/BusyPanel.h"
-#include "app/ui/MainWindow.h"
+#include "common/AppInfo.h"
+#include "common/ProgramVersion.h"
+#include "widgets/BusyPanel.h"
+#include "app/MainWindow.h"
 #include "store/Database.h"
-#include "top/OperationState.h"
+#include "taobao/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
@@ -84,7 +84,7 @@ private slots:
 void MainWindowTest::captionsAndInitialStates() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
@@ -153,7 +153,7 @@ void MainWindowTest::firstShowCreatesParameter6Once() {
     SetParameter(200, "1");
     Database::close();
 
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QCOMPARE(GetParameter(6), QStringLiteral("1"));
@@ -179,7 +179,7 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     SetParameter(9998, "1");
     SetParameter(9999, "7");
     Database::close();
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QCOMPARE(w->targetBar.upgradeStock->currentText(), QStringLiteral("2.增量"));
     QCOMPARE(w->targetBar.uniqid->currentText(), QStringLiteral("货号+颜色"));
@@ -193,7 +193,7 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     QCOMPARE(w->target.filterBar->palette().color(QPalette::Window), QColor(252, 247, 186));
 
     w->setStockUpdateMode(0);
-    w->ShowHideObjectOption();
+    w->showStockModeTexts();
     QVERIFY(background(w->targetBar.upgradeStock).contains("#ed8080"));
     QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示有库存差异的宝贝"));
     QCOMPARE(w->target.viewModes[2]->text(), QStringLiteral("仅显示无库存差异宝贝"));
@@ -208,7 +208,7 @@ void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     SetParameter(9998, "1");
     Database::close();
     dialogs.expectPrefix(kAppTitle, DialogIcon::Error, "''");
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
@@ -231,7 +231,7 @@ void MainWindowTest::debugPaneToggle() {
     QFETCH(bool, toggles);
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     // Keys reach the window before the focused control.
     QTest::keyClick(w->target.keyword, Qt::Key_I, Qt::KeyboardModifiers(modifiers));
@@ -247,7 +247,7 @@ void MainWindowTest::debugPaneToggle() {
 void MainWindowTest::exitAsksAndCloseEnds() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::No);
     w->menu.exit->trigger();
@@ -262,7 +262,7 @@ void MainWindowTest::exitAsksAndCloseEnds() {
 void MainWindowTest::busyPanelPlacement() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     w->showNormal();
     w->resize(1100, 700);
@@ -286,7 +286,7 @@ void MainWindowTest::busyPanelPlacement() {
 void MainWindowTest::busyPanelsFollowOperationState() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     bool resumed = false;
     w->ops.setFlowResume(OperationState::TargetDownloadFlow, {[&] { resumed = true; }, [] {}});
@@ -325,7 +325,7 @@ void MainWindowTest::versionRecord() {
 void MainWindowTest::menuButtonLeavesHoverWhenItsMenuCloses() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* w = program.start();
+    MainWindow* w = program.start();
     QVERIFY(w);
     QToolButton* button = w->sourceBar.tools;
     button->setAttribute(Qt::WA_UnderMouse, true);

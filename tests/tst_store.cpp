@@ -1,6 +1,6 @@
 // The local store: opening, the schema upgrade from older layouts, failure paths,
 // the parameter store and the optimisation command.
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "store/Database.h"
 #include "store/DataModule.h"
 #include "store/ParameterStore.h"

@@ -2,14 +2,14 @@
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
 #include "fixtures/DownloadFixture.h"
-#include "push/StockUpload.h"
-#include "push/ui/UploadController.h"
+#include "upload/StockUpload.h"
+#include "upload/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "syncplan/ui/SyncPlanController.h"
-#include "syncplan/ui/TfrmSyncConfig.h"
+#include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"
-#include "top/ApiTexts.h"
+#include "taobao/ApiTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,9 +41,9 @@ QString storedSettings() {
 }
 
 // Runs `steps` once the settings dialog is up; a dialog still open afterwards is cancelled.
-void whenDialogShows(std::function<void(TfrmSyncConfig*)> steps) {
+void whenDialogShows(std::function<void(SyncPlanSettingsDialog*)> steps) {
     QTimer::singleShot(0, [steps] {
-        auto* dialog = qobject_cast<TfrmSyncConfig*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<SyncPlanSettingsDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         steps(dialog);
@@ -192,19 +192,19 @@ void SyncPlanTest::settingsDialog() {
         p.dialogs.expect("提示", DialogIcon::Information, kSettingsDone);
 
     bool shown = false;
-    whenDialogShows([&](TfrmSyncConfig* dialog) {
+    whenDialogShows([&](SyncPlanSettingsDialog* dialog) {
         shown = true;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("设置同步计划"));
-        QCOMPARE(dialog->_Minute->value(), shownMinutes);
-        QCOMPARE(dialog->_chkDownloadSource->isChecked(), shownDownload);
-        QCOMPARE(dialog->_chkUploadObject->isChecked(), shownUpload);
+        QCOMPARE(dialog->minutesBox->value(), shownMinutes);
+        QCOMPARE(dialog->downloadStepBox->isChecked(), shownDownload);
+        QCOMPARE(dialog->uploadStepBox->isChecked(), shownUpload);
         const QStringList boxes = boxesSetTo.split(u'|');
-        if (dialog->_chkDownloadSource->isChecked() != (boxes[0] == "1"))
-            dialog->_chkDownloadSource->click();
-        if (dialog->_chkUploadObject->isChecked() != (boxes[1] == "1"))
-            dialog->_chkUploadObject->click();
+        if (dialog->downloadStepBox->isChecked() != (boxes[0] == "1"))
+            dialog->downloadStepBox->click();
+        if (dialog->uploadStepBox->isChecked() != (boxes[1] == "1"))
+            dialog->uploadStepBox->click();
         if (!typedMinutes.isEmpty()) {
-            auto* edit = dialog->_Minute->findChild<QLineEdit*>();
+            auto* edit = dialog->minutesBox->findChild<QLineEdit*>();
             edit->selectAll();
             QTest::keyClicks(edit, typedMinutes);
         }
@@ -226,14 +226,14 @@ void SyncPlanTest::settingsDialogKeptAndRefusedWhileBusy() {
     PlanProgram p;
     QVERIFY(p.startWith(*sandbox));
     p.window->ops.showPanel(OperationState::SourcePanel, QStringLiteral("正在处理中..."));
-    whenDialogShows([](TfrmSyncConfig*) {});
+    whenDialogShows([](SyncPlanSettingsDialog*) {});
     p.window->menu.syncPlanSettings->trigger();
     QTest::qWait(20);
     QCOMPARE(p.planner->configDialog(), nullptr);
     p.window->ops.hidePanel(OperationState::SourcePanel);
 
-    TfrmSyncConfig* first = nullptr;
-    whenDialogShows([&](TfrmSyncConfig* dialog) {
+    SyncPlanSettingsDialog* first = nullptr;
+    whenDialogShows([&](SyncPlanSettingsDialog* dialog) {
         first = dialog;
         // Fixed size, over the middle of the main window.
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -243,8 +243,8 @@ void SyncPlanTest::settingsDialogKeptAndRefusedWhileBusy() {
     });
     p.window->menu.syncPlanSettings->trigger();
     QVERIFY(first);
-    TfrmSyncConfig* second = nullptr;
-    whenDialogShows([&](TfrmSyncConfig* dialog) { second = dialog; });
+    SyncPlanSettingsDialog* second = nullptr;
+    whenDialogShows([&](SyncPlanSettingsDialog* dialog) { second = dialog; });
     p.window->target.syncPlanSettings->click();
     QCOMPARE(second, first);
 }

@@ -1,8 +1,8 @@
 // The sync plan's cycle on its own, with steps that do what each case tells them: the interval in
 // force, the order of the steps and the hints after each, the return to waiting, the halt after a
 // failed step, the retry when another operation is busy, and stopping in every state.
-#include "app/Clock.h"
-#include "app/Timings.h"
+#include "common/Clock.h"
+#include "common/Timings.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "support/TestProgram.h"
@@ -103,11 +103,11 @@ void SyncPlanCycleTest::cleanup() {
 bool SyncPlanCycleTest::tickThroughInterval(SyncPlan& plan, FakeSteps& steps, int minutes) {
     const qsizetype before = steps.log.size();
     for (int i = 1; i < minutes * 60; ++i) {
-        plan.TimerSyncTimer();
+        plan.countdownTick();
         if (steps.log.size() != before || plan.SyncCountdown() != i)
             return false;
     }
-    plan.TimerSyncTimer();
+    plan.countdownTick();
     return true;
 }
 
@@ -267,7 +267,7 @@ void SyncPlanCycleTest::failedStepHalts() {
     const QStringList stepsSoFar = steps.log;
     // No further cycle: neither the countdown nor a late ending of a step starts one.
     for (int i = 0; i < 400; ++i)
-        plan.TimerSyncTimer();
+        plan.countdownTick();
     plan.downloadFinished(true);
     plan.uploadFinished(true);
     plan.nothingToUpload();
@@ -288,14 +288,14 @@ void SyncPlanCycleTest::busyAtIntervalEndRetriesNextTick() {
     // Busy while counting does not matter; only when the interval is over.
     steps.isBusy = true;
     for (int i = 0; i < 300 + 5; ++i)
-        plan.TimerSyncTimer();
+        plan.countdownTick();
     QCOMPARE(steps.log, QStringList());
     QCOMPARE(plan.state(), State::Waiting);
     QVERIFY(plan.isCounting());
     QCOMPARE(plan.SyncCountdown(), 300);
 
     steps.isBusy = false;
-    plan.TimerSyncTimer();
+    plan.countdownTick();
     QCOMPARE(steps.log, QStringList{"download"});
     QCOMPARE(plan.state(), State::Downloading);
 }
@@ -318,7 +318,7 @@ void SyncPlanCycleTest::stopInEveryState() {
     plan.start(settingsFor(true, true));
     if (stateToStop == "waiting") {
         for (int i = 0; i < 100; ++i)
-            plan.TimerSyncTimer();
+            plan.countdownTick();
     } else {
         QVERIFY(tickThroughInterval(plan, steps));
         if (stateToStop == "uploading")

@@ -1,6 +1,6 @@
 #include "accounts/AccountSelection.h"
 
-#include "top/RequestSigning.h"
+#include "taobao/RequestSigning.h"
 
 QString AccountQuerySuffix(const QString& userName, const QString& programVersion) {
     return QStringLiteral("&codeid=") + UrlEncodeParam(userName.trimmed()) + QStringLiteral("&vxversion=") +

@@ -2,19 +2,19 @@
 
 #include "accounts/AccountPassword.h"
 #include "accounts/AuthorizationTexts.h"
-#include "app/AppInfo.h"
-#include "app/DebugLog.h"
-#include "app/Dialogs.h"
+#include "common/AppInfo.h"
+#include "common/DebugLog.h"
+#include "common/Dialogs.h"
 
 namespace {
 constexpr int kPanel = OperationState::TargetPanel;
 }
 
-AuthorizationFlow::AuthorizationFlow(TTaobaoApp& app, OperationState& ops, AuthorizationSurface& surface,
+AuthorizationFlow::AuthorizationFlow(TaobaoSession& app, OperationState& ops, AuthorizationSurface& surface,
                                      AuthEndpoints endpoints)
     : app(app), ops(ops), surface(surface), ends(std::move(endpoints)) {}
 
-void AuthorizationFlow::LoginClick() {
+void AuthorizationFlow::login() {
     if (ops.isBusy())
         return;
     if (loginState == 0)
@@ -50,7 +50,7 @@ void AuthorizationFlow::logout() {
     surface.setPriceUploadEnabled(false);
 }
 
-void AuthorizationFlow::UserGradeClick() {
+void AuthorizationFlow::requestShortAuthorization() {
     if (ops.isBusy())
         return;
     shortMark = 1;
@@ -59,13 +59,13 @@ void AuthorizationFlow::UserGradeClick() {
     surface.openInAuthorizationBrowser(app.ContainerUrl + QStringLiteral("&scope=item,usergrade"));
 }
 
-void AuthorizationFlow::CloseClick() {
+void AuthorizationFlow::closeBrowserPanel() {
     surface.sendPanelToBack();
     surface.setPanelTall(false);
     surface.reloadComparisonList();
 }
 
-void AuthorizationFlow::WebBrowserFrameDocumentComplete(const QString& source) {
+void AuthorizationFlow::containerPageLoaded(const QString& source) {
     debugPage(source);
     ops.setCaption(kPanel, AuthText::verifyingCaption(app.CurrentUserName));
     if (IsResultPage(source)) {
@@ -107,7 +107,7 @@ void AuthorizationFlow::authorizationLoadFailed(const QString& address) {
     ops.hidePanel(kPanel);
 }
 
-void AuthorizationFlow::WebBrowserDocumentComplete(const QString& address, const QString& source,
+void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QString& source,
                                                    const QString& body) {
     if (!passesPermissionCheck(address))
         return;
@@ -157,7 +157,7 @@ void AuthorizationFlow::WebBrowserDocumentComplete(const QString& address, const
 
 void AuthorizationFlow::autoFill() {
     const QString password = UnprotectPassword(app.CurrentPassword);
-    const bool submit = AutoSubmitAllowed(GetIEVersion());
+    const bool submit = AutoSubmitAllowed(EmbeddedBrowserVersionText());
     surface.fillLoginForm(app.CurrentUserName, password, submit);
     if (!submit)
         showInfo(AuthText::kOldEngine);

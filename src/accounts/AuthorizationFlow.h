@@ -9,8 +9,8 @@
 // through AuthorizationSurface, which the main window's controller implements over Qt WebEngine
 // and tests may implement with a fake.
 #include "accounts/AuthorizationPages.h"
-#include "top/OperationState.h"
-#include "top/TaobaoApp.h"
+#include "taobao/OperationState.h"
+#include "taobao/TaobaoSession.h"
 
 #include <QString>
 
@@ -47,22 +47,22 @@ public:
 
 class AuthorizationFlow {
 public:
-    AuthorizationFlow(TTaobaoApp& app, OperationState& ops, AuthorizationSurface& surface,
+    AuthorizationFlow(TaobaoSession& app, OperationState& ops, AuthorizationSurface& surface,
                       AuthEndpoints endpoints = AuthEndpoints::fromSettings());
 
     // The login button: login start when logged out, logout when logged in.
-    void LoginClick();
+    void login();
     // The drop-down item "获取短授权(更新价格需先获取短授权)".
-    void UserGradeClick();
+    void requestShortAuthorization();
     // The label "关闭" of the authorization panel.
-    void CloseClick();
+    void closeBrowserPanel();
 
     // The container browser finished a page with this source text, or failed to load one.
-    void WebBrowserFrameDocumentComplete(const QString& source);
+    void containerPageLoaded(const QString& source);
     void containerLoadFailed();
     // The authorization browser finished the page at `address`: its source text and the outer
     // HTML of its body; or failed to load that address.
-    void WebBrowserDocumentComplete(const QString& address, const QString& source, const QString& body);
+    void authorizationPageLoaded(const QString& address, const QString& source, const QString& body);
     void authorizationLoadFailed(const QString& address);
 
     bool loggedIn() const { return loginState == 1; }
@@ -82,7 +82,7 @@ private:
     void finishLogin(const QString& sessionKey);
     void debugPage(const QString& text) const;
 
-    TTaobaoApp& app;
+    TaobaoSession& app;
     OperationState& ops;
     AuthorizationSurface& surface;
     AuthEndpoints ends;

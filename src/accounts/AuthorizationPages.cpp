@@ -1,9 +1,9 @@
 #include "accounts/AuthorizationPages.h"
 
 #include "accounts/AuthorizationTexts.h"
-#include "app/AppSettings.h"
-#include "app/DebugLog.h"
-#include "app/TextHelpers.h"
+#include "common/AppSettings.h"
+#include "common/DebugLog.h"
+#include "common/TextHelpers.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -73,7 +73,7 @@ QString PermissionFailedMessage(const QString& platformSite) {
            platformSite;
 }
 
-QString GetIEVersion() {
+QString EmbeddedBrowserVersionText() {
     return {};
 }
 

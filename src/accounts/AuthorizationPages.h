@@ -48,7 +48,7 @@ QString PermissionFailedMessage(const QString& platformSite);
 
 // The version of the embedded browser engine as the old engine check knew it; empty here, as no
 // such registry value exists on this platform.
-QString GetIEVersion();
+QString EmbeddedBrowserVersionText();
 // Whether the login form may be submitted for the user (every engine but versions 9 and 10).
 bool AutoSubmitAllowed(const QString& engineVersion);
 

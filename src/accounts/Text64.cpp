@@ -1,6 +1,6 @@
 #include "accounts/Text64.h"
 
-#include "app/AppSettings.h"
+#include "common/AppSettings.h"
 
 #include <QDebug>
 #include <array>

@@ -1,8 +1,8 @@
 #include "store/DataModule.h"
 
-#include "app/AppInfo.h"
-#include "app/AppSettings.h"
-#include "app/Dialogs.h"
+#include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "common/Dialogs.h"
 #include "store/BaseTables.h"
 #include "store/Database.h"
 #include "store/SchemaUpgrade.h"

@@ -1,6 +1,6 @@
 #include "store/SchemaUpgrade.h"
 
-#include "app/TextHelpers.h"
+#include "common/TextHelpers.h"
 #include "store/Catalogue.h"
 #include "store/SchemaText.h"
 #include "store/SqlRun.h"

@@ -1,7 +1,7 @@
 #include "syncplan/SyncPlan.h"
 
-#include "app/Clock.h"
-#include "app/Timings.h"
+#include "common/Clock.h"
+#include "common/Timings.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "syncplan/SyncPlanHints.h"
@@ -15,7 +15,7 @@ constexpr int kSecondsPerMinute = 60;
 
 SyncPlan::SyncPlan(SyncSteps& syncSteps, QSqlDatabase database, QObject* parent)
     : QObject(parent), steps(syncSteps), db(std::move(database)) {
-    connect(&timer, &QTimer::timeout, this, &SyncPlan::TimerSyncTimer);
+    connect(&timer, &QTimer::timeout, this, &SyncPlan::countdownTick);
 }
 
 void SyncPlan::start(const SyncPlanSettings& settings) {
@@ -39,7 +39,7 @@ void SyncPlan::stop() {
         steps.releaseRunningStep();
 }
 
-void SyncPlan::TimerSyncTimer() {
+void SyncPlan::countdownTick() {
     if (current != State::Waiting) {
         timer.stop();
         return;

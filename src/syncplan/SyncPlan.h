@@ -30,7 +30,7 @@ public:
 
     // Starts waiting with `settings`; the first step runs one full interval later.
     void start(const SyncPlanSettings& settings);
-    // `N29Click`: back to Idle from any state.
+    // `cancelPlan`: back to Idle from any state.
     void stop();
 
     State state() const { return current; }
@@ -44,8 +44,8 @@ public:
     // The one-second timer runs (only while waiting).
     bool isCounting() const { return timer.isActive(); }
 
-    // `TimerSyncTimer`: one second of the countdown.
-    void TimerSyncTimer();
+    // `countdownTick`: one second of the countdown.
+    void countdownTick();
 
     // How the steps ended.
     void downloadFinished(bool completed);

@@ -2,7 +2,7 @@
 // A scripted stand-in for the program's dialogs: answers queued expectations in order and
 // records every message (caption, icon, text). Anything it did not expect is recorded as a
 // failure that the test checks with `unexpected()` / `verifyDone()`.
-#include "app/Dialogs.h"
+#include "common/Dialogs.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "support/TestProgram.h"
 
-#include "app/ProgramFolder.h"
-#include "app/Timings.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/Startup.h"
+#include "common/ProgramFolder.h"
+#include "common/Timings.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 
@@ -35,10 +35,10 @@ bool TestProgram::openStore() {
     return OpenDataModule(databaseFile());
 }
 
-TfrmMain* TestProgram::start() {
+MainWindow* TestProgram::start() {
     startup = std::make_unique<Startup>();
-    QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](TfrmMain* window) {
-        QObject::connect(window, &TfrmMain::deferredFirstLoad, window, [this] { firstLoadDone = true; });
+    QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {
+        QObject::connect(window, &MainWindow::deferredFirstLoad, window, [this] { firstLoadDone = true; });
     });
     if (!startup->begin())
         return nullptr;

@@ -5,7 +5,7 @@
 #include <memory>
 
 class Startup;
-class TfrmMain;
+class MainWindow;
 
 class TestProgram {
 public:
@@ -17,7 +17,7 @@ public:
     // Opens the store only (no windows). Returns what the data module returned.
     bool openStore();
     // The whole start-up up to the shown main window. Null when the program ended instead.
-    TfrmMain* start();
+    MainWindow* start();
     // Waits until the deferred first load has run.
     bool waitForFirstLoad();
     // Closes the windows and the database, as the end of the program would.

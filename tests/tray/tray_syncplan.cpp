@@ -1,8 +1,8 @@
 // The sync plan's tray icon on a real notification area (run by tray/run-with-tray.sh under Xvfb
 // with trayer): the icon appears when a plan starts, carries the plan's hint and its one-entry
 // menu, a click on it leaves the window in the tray, and the stop entry brings the window back.
-#include "app/Timings.h"
-#include "app/ui/MainWindow.h"
+#include "common/Timings.h"
+#include "app/MainWindow.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
@@ -73,7 +73,7 @@ void TraySyncPlanTest::iconFollowsThePlan() {
 
     ScriptedDialogs dialogs;
     TestProgram program;
-    TfrmMain* window = program.start();
+    MainWindow* window = program.start();
     QVERIFY(window);
     QVERIFY(program.waitForFirstLoad());
     // The countdown must not run out during the test: no step is wanted here.

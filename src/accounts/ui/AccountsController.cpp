@@ -2,9 +2,9 @@
 
 #include "accounts/AccountSelection.h"
 #include "accounts/AccountStore.h"
-#include "accounts/ui/TfrmAccountAdmin.h"
-#include "app/Dialogs.h"
-#include "app/ui/MainWindow.h"
+#include "accounts/ui/AccountListDialog.h"
+#include "common/Dialogs.h"
+#include "app/MainWindow.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
@@ -22,21 +22,21 @@ std::optional<QList<AccountRow>> readAccounts() {
     return rows;
 }
 
-void applyChoice(TTaobaoApp& app, const AccountChoice& choice) {
+void applyChoice(TaobaoSession& app, const AccountChoice& choice) {
     app.CurrentUserName = choice.currentUserName;
     app.CurrentPassword = choice.currentPassword;
     app.AccountQuerySuffix = choice.accountQuerySuffix;
 }
 } // namespace
 
-AccountsController::AccountsController(TfrmMain& window) : QObject(&window), main(window) {
+AccountsController::AccountsController(MainWindow& window) : QObject(&window), main(window) {
     connect(main.targetBar.accountAdmin, &QAction::triggered, this, &AccountsController::openAccountAdmin);
     connect(main.menu.accountAdmin, &QAction::triggered, this, &AccountsController::openAccountAdmin);
-    connect(main.targetBar.accounts, &QComboBox::activated, this, &AccountsController::usersClick);
-    connect(&main, &TfrmMain::deferredFirstLoad, this, &AccountsController::GetUserList);
+    connect(main.targetBar.accounts, &QComboBox::activated, this, &AccountsController::accountChosen);
+    connect(&main, &MainWindow::deferredFirstLoad, this, &AccountsController::reloadAccountNames);
 }
 
-void AccountsController::GetUserList() {
+void AccountsController::reloadAccountNames() {
     try {
         const std::optional<QList<AccountRow>> rows = readAccounts();
         if (!rows)
@@ -54,7 +54,7 @@ void AccountsController::GetUserList() {
     }
 }
 
-void AccountsController::usersClick(int index) {
+void AccountsController::accountChosen(int index) {
     try {
         const std::optional<QList<AccountRow>> rows = readAccounts();
         if (!rows)
@@ -72,7 +72,7 @@ void AccountsController::openAccountAdmin() {
     if (main.isBusy())
         return;
     if (!admin)
-        admin = new TfrmAccountAdmin(appDb(), &main);
+        admin = new AccountListDialog(appDb(), &main);
     admin->exec();
-    GetUserList();
+    reloadAccountNames();
 }

@@ -2,21 +2,21 @@
 // The main window's side of the shop accounts: the account drop-down and the account window.
 #include <QObject>
 
-class TfrmMain;
-class TfrmAccountAdmin;
+class MainWindow;
+class AccountListDialog;
 
 class AccountsController : public QObject {
     Q_OBJECT
 public:
-    explicit AccountsController(TfrmMain& window);
+    explicit AccountsController(MainWindow& window);
 
     // Refills the drop-down and selects the remembered account.
-    void GetUserList();
+    void reloadAccountNames();
     // The user picked entry `index`.
-    void usersClick(int index);
+    void accountChosen(int index);
     void openAccountAdmin();
 
 private:
-    TfrmMain& main;
-    TfrmAccountAdmin* admin = nullptr;
+    MainWindow& main;
+    AccountListDialog* admin = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "accounts/AuthorizationTexts.h"
 #include "accounts/ui/AuthorizationPanels.h"
-#include "app/ui/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,25 +10,25 @@
 #include <QEvent>
 #include <QToolButton>
 
-AuthorizationController::AuthorizationController(TfrmMain& window)
+AuthorizationController::AuthorizationController(MainWindow& window)
     : QObject(&window), main(window), browserPanels(new AuthorizationPanels(window)),
       authorization(window.app, window.ops, *this) {
     connect(main.targetBar.login, &QAction::triggered, this,
-            [this] { deliver([this] { authorization.LoginClick(); }); });
+            [this] { deliver([this] { authorization.login(); }); });
     connect(main.targetBar.shortAuthorization, &QAction::triggered, this,
-            [this] { deliver([this] { authorization.UserGradeClick(); }); });
+            [this] { deliver([this] { authorization.requestShortAuthorization(); }); });
     connect(browserPanels, &AuthorizationPanels::closeClicked, this,
-            [this] { deliver([this] { authorization.CloseClick(); }); });
+            [this] { deliver([this] { authorization.closeBrowserPanel(); }); });
     connect(browserPanels, &AuthorizationPanels::containerPageLoaded, this,
             [this](const QUrl&, const QString& source, const QString&) {
-                deliver([this, source] { authorization.WebBrowserFrameDocumentComplete(source); });
+                deliver([this, source] { authorization.containerPageLoaded(source); });
             });
     connect(browserPanels, &AuthorizationPanels::containerLoadFailed, this,
             [this](const QUrl&) { deliver([this] { authorization.containerLoadFailed(); }); });
     connect(browserPanels, &AuthorizationPanels::authorizationPageLoaded, this,
             [this](const QUrl& address, const QString& source, const QString& body) {
                 deliver([this, address, source, body] {
-                    authorization.WebBrowserDocumentComplete(address.toString(QUrl::FullyEncoded), source,
+                    authorization.authorizationPageLoaded(address.toString(QUrl::FullyEncoded), source,
                                                              body);
                 });
             });

@@ -11,13 +11,13 @@
 #include <QObject>
 #include <functional>
 
-class TfrmMain;
+class MainWindow;
 class AuthorizationPanels;
 
 class AuthorizationController : public QObject, private AuthorizationSurface {
     Q_OBJECT
 public:
-    explicit AuthorizationController(TfrmMain& window);
+    explicit AuthorizationController(MainWindow& window);
     ~AuthorizationController() override;
 
     AuthorizationFlow& flow() { return authorization; }
@@ -53,7 +53,7 @@ private:
     void emptyComparisonList() override;
     void reloadComparisonList() override;
 
-    TfrmMain& main;
+    MainWindow& main;
     AuthorizationPanels* browserPanels;
     AuthorizationFlow authorization;
     bool handling = false;

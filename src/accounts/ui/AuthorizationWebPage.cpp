@@ -1,7 +1,7 @@
 #include "accounts/ui/AuthorizationWebPage.h"
 
-#include "app/AppInfo.h"
-#include "app/Dialogs.h"
+#include "common/AppInfo.h"
+#include "common/Dialogs.h"
 
 #include <QWebEngineUrlRequestInterceptor>
 

@@ -1,16 +1,16 @@
 #include "syncplan/ui/SyncPlanController.h"
 
-#include "app/Dialogs.h"
-#include "app/ui/MainWindow.h"
-#include "download/ui/DownloadsController.h"
-#include "push/StockUpload.h"
-#include "push/ui/UploadController.h"
-#include "source/SourceDownload.h"
+#include "common/Dialogs.h"
+#include "app/MainWindow.h"
+#include "downloads/ui/DownloadsController.h"
+#include "upload/StockUpload.h"
+#include "upload/ui/UploadController.h"
+#include "downloads/SourceDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
-#include "syncplan/ui/TfrmSyncConfig.h"
+#include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"
 #include "syncplan/ui/WindowSyncSteps.h"
 
@@ -31,7 +31,7 @@ QString oneLine(const QString& hint) {
 }
 } // namespace
 
-SyncPlanController::SyncPlanController(TfrmMain& window)
+SyncPlanController::SyncPlanController(MainWindow& window)
     : QObject(&window), main(window), steps(std::make_unique<WindowSyncSteps>(window)) {
     setObjectName(QStringLiteral("SyncPlanController"));
     syncPlan = new SyncPlan(*steps, appDb(), this);
@@ -56,12 +56,12 @@ void SyncPlanController::buildStatusWidgets() {
 }
 
 void SyncPlanController::connectCommands() {
-    connect(main.menu.syncPlanSettings, &QAction::triggered, this, &SyncPlanController::N25Click);
-    connect(main.target.syncPlanSettings, &QPushButton::clicked, this, &SyncPlanController::N25Click);
-    connect(main.menu.runSyncPlan, &QAction::triggered, this, &SyncPlanController::N24Click);
-    connect(main.target.runSyncPlan, &QPushButton::clicked, this, &SyncPlanController::N24Click);
-    connect(main.trayCancelPlan, &QAction::triggered, this, &SyncPlanController::N29Click);
-    connect(planStop, &QPushButton::clicked, this, &SyncPlanController::N29Click);
+    connect(main.menu.syncPlanSettings, &QAction::triggered, this, &SyncPlanController::editPlanSettings);
+    connect(main.target.syncPlanSettings, &QPushButton::clicked, this, &SyncPlanController::editPlanSettings);
+    connect(main.menu.runSyncPlan, &QAction::triggered, this, &SyncPlanController::runPlan);
+    connect(main.target.runSyncPlan, &QPushButton::clicked, this, &SyncPlanController::runPlan);
+    connect(main.trayCancelPlan, &QAction::triggered, this, &SyncPlanController::cancelPlan);
+    connect(planStop, &QPushButton::clicked, this, &SyncPlanController::cancelPlan);
     // A click on the icon itself does nothing: only the menu entry brings the window back.
 }
 
@@ -97,15 +97,15 @@ void SyncPlanController::showStepHint(const QString& hint) {
         planState->setText(oneLine(hint));
 }
 
-void SyncPlanController::N25Click() {
+void SyncPlanController::editPlanSettings() {
     if (main.isBusy())
         return;
     if (!dialog)
-        dialog = new TfrmSyncConfig(&main);
+        dialog = new SyncPlanSettingsDialog(&main);
     dialog->exec();
 }
 
-void SyncPlanController::N24Click() {
+void SyncPlanController::runPlan() {
     // Never a second plan beside a running one (the window stays reachable where there is no tray).
     if (main.isBusy() || syncPlan->SyncRunning())
         return;
@@ -145,7 +145,7 @@ void SyncPlanController::selectDifferenceView() {
     view->setFocus();
 }
 
-void SyncPlanController::N29Click() {
+void SyncPlanController::cancelPlan() {
     syncPlan->stop();
     main.showNormal();
     main.raise();

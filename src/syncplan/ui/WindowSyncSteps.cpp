@@ -1,15 +1,15 @@
 #include "syncplan/ui/WindowSyncSteps.h"
 
-#include "app/ui/MainWindow.h"
-#include "download/ui/DownloadsController.h"
-#include "push/StockUpload.h"
-#include "push/ui/UploadController.h"
-#include "source/SourceDownload.h"
+#include "app/MainWindow.h"
+#include "downloads/ui/DownloadsController.h"
+#include "upload/StockUpload.h"
+#include "upload/ui/UploadController.h"
+#include "downloads/SourceDownload.h"
 #include "syncplan/SyncPlan.h"
 
 #include <QComboBox>
 
-WindowSyncSteps::WindowSyncSteps(TfrmMain& window) : main(window) {}
+WindowSyncSteps::WindowSyncSteps(MainWindow& window) : main(window) {}
 
 void WindowSyncSteps::connectTo(SyncPlan& plan) {
     downloads = main.findChild<DownloadsController*>();

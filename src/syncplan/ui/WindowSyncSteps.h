@@ -3,14 +3,14 @@
 // unattended through their controllers, their endings passed on to the plan.
 #include "syncplan/SyncSteps.h"
 
-class TfrmMain;
+class MainWindow;
 class DownloadsController;
 class UploadController;
 class SyncPlan;
 
 class WindowSyncSteps final : public SyncSteps {
 public:
-    explicit WindowSyncSteps(TfrmMain& window);
+    explicit WindowSyncSteps(MainWindow& window);
 
     // Passes the steps' endings to `plan`; call once, after the window's controllers exist.
     void connectTo(SyncPlan& plan);
@@ -22,7 +22,7 @@ public:
     QString accountName() const override;
 
 private:
-    TfrmMain& main;
+    MainWindow& main;
     DownloadsController* downloads = nullptr;
     UploadController* uploads = nullptr;
 };

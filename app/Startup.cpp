@@ -1,0 +1,71 @@
+#include "app/Startup.h"
+
+#include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "common/Dialogs.h"
+#include "common/ProgramFolder.h"
+#include "common/Timings.h"
+#include "app/MainWindow.h"
+#include "app/SplashWindow.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+// Ends the program when the main window closes (the hidden splash window would keep it alive).
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QObject* parent, std::function<void()> onClose) : QObject(parent), onClose(std::move(onClose)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            QTimer::singleShot(0, this, onClose);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onClose;
+};
+} // namespace
+
+void applyApplicationLook() {
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(kAppTitle);
+    QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("Noto Sans CJK SC")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+}
+
+Startup::Startup() = default;
+Startup::~Startup() = default;
+
+bool Startup::begin() {
+    AppSettings::load();
+    splashWindow = std::make_unique<SplashWindow>();
+    if (!OpenDataModule(ProgramFolder::databaseFile()))
+        return false;
+    if (onStoreOpened)
+        onStoreOpened();
+    splashWindow->show();
+    QTimer::singleShot(Timings::current().splashMs, this, &Startup::showMainWindow);
+    return true;
+}
+
+void Startup::showMainWindow() {
+    try {
+        main = std::make_unique<MainWindow>();
+        main->installEventFilter(new CloseWatcher(main.get(), [this] { emit finished(); }));
+        splashWindow->hide();
+        main->showMaximized();
+        if (onMainWindowShown)
+            onMainWindowShown(*main);
+        emit mainWindowShown(main.get());
+    } catch (const std::exception& e) {
+        showError(kErrorCaption, QString::fromStdString(e.what()));
+        emit finished();
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Program start: title, splash, data module, and after the splash timer the main window.
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class SplashWindow;
+class MainWindow;
+
+class Startup : public QObject {
+    Q_OBJECT
+public:
+    Startup();
+    ~Startup() override;
+
+    // Opens the store and shows the splash window. False when the program must end.
+    bool begin();
+    MainWindow* mainWindow() const { return main.get(); }
+    SplashWindow* splash() const { return splashWindow.get(); }
+
+    // Runs right after the store opened, before any window reads it (the demo's set-up).
+    std::function<void()> onStoreOpened;
+    // Called with the main window right after it is shown (the program wires its subsystems here).
+    std::function<void(MainWindow&)> onMainWindowShown;
+
+signals:
+    void mainWindowShown(MainWindow* window);
+    // The main window was closed: the program ends.
+    void finished();
+
+private:
+    void showMainWindow();
+
+    std::unique_ptr<SplashWindow> splashWindow;
+    std::unique_ptr<MainWindow> main;
+};
+
+// Application-wide look: title, font.
+void applyApplicationLook();

@@ -1,0 +1,54 @@
+#include "common/Dialogs.h"
+
+#include "common/AppInfo.h"
+
+#include <QDebug>
+
+namespace {
+// Used until a real implementation is installed: answers "No"/"Cancel" and writes to the log,
+// so code run without a window (the benchmark, a misconfigured test) never blocks.
+class SilentDialogs final : public Dialogs {
+public:
+    DialogAnswer message(const QString& caption, DialogIcon, const QString& text,
+                         DialogButtons buttons) override {
+        qWarning().noquote() << "[dialog]" << caption << text;
+        return buttons == DialogButtons::Ok ? DialogAnswer::Ok : DialogAnswer::No;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+SilentDialogs silentDialogs;
+Dialogs* current = &silentDialogs;
+} // namespace
+
+Dialogs& Dialogs::instance() {
+    return *current;
+}
+
+Dialogs* Dialogs::install(Dialogs* dialogs) {
+    Dialogs* previous = current;
+    current = dialogs ? dialogs : &silentDialogs;
+    return previous;
+}
+
+void showInfo(const QString& text) {
+    Dialogs::instance().message(kHintCaption, DialogIcon::Information, text, DialogButtons::Ok);
+}
+
+void showWarning(const QString& text) {
+    Dialogs::instance().message(kHintCaption, DialogIcon::Warning, text, DialogButtons::Ok);
+}
+
+void showError(const QString& caption, const QString& text) {
+    Dialogs::instance().message(caption, DialogIcon::Error, text, DialogButtons::Ok);
+}
+
+bool askYesNo(const QString& text, DialogIcon icon) {
+    return Dialogs::instance().message(kHintCaption, icon, text, DialogButtons::YesNo) == DialogAnswer::Yes;
+}
+
+void showUnexpectedError(const QString& text) {
+    showError(kAppTitle, text);
+}

@@ -1,0 +1,35 @@
+#include "common/ProgramVersion.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+// The version record placed in every program file of ours. The marker is searched for at
+// run time; the searching code builds it from pieces so that the search pattern itself is
+// never mistaken for a record.
+extern "C" {
+[[gnu::used]] const char orvello_file_version_record[] = "\x01ORVELLO-FILE-VERSION=" ORVELLO_FILE_VERSION "\x02";
+}
+
+QString ReadProgramVersion(const QString& programFile) {
+    QFile file(programFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("0");
+    const QByteArray marker = QByteArray(1, '\x01') + QByteArray("ORVELLO-FILE") + "-VERSION=";
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
+        const qsizetype start = at + marker.size();
+        const qsizetype end = bytes.indexOf('\x02', start);
+        if (end < 0 || end - start > 32)
+            continue;
+        const QString version = QString::fromLatin1(bytes.mid(start, end - start));
+        static const QRegularExpression fourParts(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
+        if (fourParts.match(version).hasMatch())
+            return version;
+    }
+    return QStringLiteral("0");
+}
+
+QString ReadProgramVersion() {
+    return ReadProgramVersion(QCoreApplication::applicationFilePath());
+}

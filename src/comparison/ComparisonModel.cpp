@@ -1,0 +1,235 @@
+#include "comparison/ComparisonModel.h"
+
+#include "comparison/ListSorting.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+struct Column {
+    const char* caption;
+    int width;
+};
+// Widths 1 and 0 keep a column out of sight while its texts stay in the row. The first column
+// also holds the check box and the icon, so it is wider than its text alone needs.
+const Column kColumns[ComparisonModel::kColumnCount] = {
+    {"淘宝会员号", 136}, {"宝贝名称", 340},   {"主商家编码", 90}, {"颜色", 140},
+    {"SKU(尺码)", 130},  {"数量", 40},        {"源数量", 60},     {"价格", 60},
+    {"源价格", 60},      {"SKU商家编码", 90}, {"商品数字ID", 1},  {"SKUID", 1},
+    {"状态", 60},        {"SKU属性值", 0},    {"货号", 80},       {"", 0},
+    {"源状态", 60},
+};
+} // namespace
+
+ComparisonModel::ComparisonModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QStringList ComparisonModel::columnCaptions() {
+    QStringList captions;
+    for (const Column& c : kColumns)
+        captions << QString::fromUtf8(c.caption);
+    return captions;
+}
+
+QList<int> ComparisonModel::columnWidths() {
+    QList<int> widths;
+    for (const Column& c : kColumns)
+        widths << c.width;
+    return widths;
+}
+
+int ComparisonModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows.size());
+}
+
+int ComparisonModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ComparisonModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows.size()))
+        return {};
+    const ComparisonRow& r = rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return r.text(positionOfColumn(index.column()));
+    case Qt::CheckStateRole:
+        if (index.column() == 0)
+            return r.checked() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool ComparisonModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant ComparisonModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumnCount)
+        return QString::fromUtf8(kColumns[section].caption);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ComparisonModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void ComparisonModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= kColumnCount || rows.size() < 2)
+        return;
+    const int position = positionOfColumn(column);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> order_(rows.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+        const ComparisonRow& a = rows[size_t(x)];
+        const ComparisonRow& b = rows[size_t(y)];
+        int c = 0;
+        const std::optional<qint64> na = a.sortNumber(position), nb = b.sortNumber(position);
+        if (na && nb) {
+            c = *na < *nb ? -1 : *na > *nb ? 1 : 0;
+        } else {
+            NumberText scratchA, scratchB;
+            c = CompareListTexts(a.view(position, scratchA), b.view(position, scratchB));
+        }
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<ComparisonRow> sorted;
+    sorted.reserve(rows.size());
+    std::vector<int> newRowOf(rows.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        sorted.push_back(std::move(rows[size_t(order_[i])]));
+        newRowOf[size_t(order_[i])] = int(i);
+    }
+    rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(newRowOf[size_t(old.row())], old.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ComparisonModel::setRows(std::vector<ComparisonRow> newRows) {
+    beginResetModel();
+    rows = std::move(newRows);
+    endResetModel();
+}
+
+void ComparisonModel::clear() {
+    setRows({});
+}
+
+void ComparisonModel::setRedRule(bool incrementalMode, bool pricesCompared) {
+    incremental = incrementalMode;
+    comparesPrices = pricesCompared;
+    if (!rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1), {Qt::ForegroundRole});
+}
+
+bool ComparisonModel::isRedRow(int row) const {
+    const ComparisonRow& r = rows[size_t(row)];
+    if (incremental)
+        return r.checked();
+    if (comparesPrices)
+        return r.targetPrice() != r.sourcePrice();
+    return r.targetQuantity() != r.sourceQuantity();
+}
+
+QList<int> ComparisonModel::checkedRows() const {
+    QList<int> result;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].checked())
+            result << int(i);
+    }
+    return result;
+}
+
+int ComparisonModel::firstCheckedRow() const {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].checked())
+            return int(i);
+    }
+    return -1;
+}
+
+void ComparisonModel::emitRowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+}
+
+void ComparisonModel::setChecked(int row, bool on) {
+    if (row < 0 || row >= rowCount() || rows[size_t(row)].checked() == on)
+        return;
+    rows[size_t(row)].setChecked(on);
+    emitRowChanged(row);
+}
+
+void ComparisonModel::setRowsChecked(const QList<int>& rowNumbers, bool on) {
+    int first = rowCount(), last = -1;
+    for (int r : rowNumbers) {
+        if (r < 0 || r >= rowCount())
+            continue;
+        rows[size_t(r)].setChecked(on);
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+}
+
+void ComparisonModel::setAllChecked(bool on) {
+    for (ComparisonRow& r : rows)
+        r.setChecked(on);
+    if (!rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+}
+
+bool ComparisonModel::setText(int row, int position, const QString& value) {
+    if (row < 0 || row >= rowCount() || !rows[size_t(row)].setText(position, value))
+        return false;
+    emitRowChanged(row);
+    return true;
+}
+
+void ComparisonModel::removeRowsAt(QList<int> rowNumbers) {
+    std::sort(rowNumbers.begin(), rowNumbers.end());
+    rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
+    // From the bottom, one contiguous run at a time.
+    for (qsizetype i = rowNumbers.size() - 1; i >= 0;) {
+        const int last = rowNumbers[i];
+        qsizetype j = i;
+        while (j > 0 && rowNumbers[j - 1] == rowNumbers[j] - 1)
+            --j;
+        const int first = rowNumbers[j];
+        if (first >= 0 && last < rowCount()) {
+            beginRemoveRows({}, first, last);
+            rows.erase(rows.begin() + first, rows.begin() + last + 1);
+            endRemoveRows();
+        }
+        i = j - 1;
+    }
+}
+
+int ComparisonModel::differingQuantityCount() const {
+    return int(std::count_if(rows.begin(), rows.end(), [](const ComparisonRow& r) {
+        return r.targetQuantity() != r.sourceQuantity();
+    }));
+}
+
+qsizetype ComparisonModel::memoryBytes() const {
+    qsizetype total = qsizetype(sizeof(*this)) + qsizetype(rows.capacity() * sizeof(ComparisonRow));
+    for (const ComparisonRow& r : rows)
+        total += r.memoryBytes() - qsizetype(sizeof(ComparisonRow));
+    return total;
+}

@@ -1,0 +1,198 @@
+#include "comparison/ComparisonRefresh.h"
+
+#include "common/DebugLog.h"
+#include "comparison/ComparisonSql.h"
+#include "store/SqlRun.h"
+#include "store/SqliteCursor.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace {
+void logStatement(const SqlStatement& st) {
+    if (DebugLog::instance().enabled())
+        DebugLog::instance().append(st.debugText());
+}
+
+QSqlQuery exec(const QSqlDatabase& db, const SqlStatement& st) {
+    logStatement(st);
+    return runSql(db, st.text(), st.values);
+}
+
+struct CheckOutcome {
+    bool tooManyDuplicates = false;
+    qint64 targetRows = 0; // the account's rows: room for the list to start with
+};
+
+// Duplicate groups beyond the allowance refuse the refresh.
+CheckOutcome checkUniqueness(const QSqlDatabase& db, const ComparisonSettings& s) {
+    QSqlQuery q = exec(db, uniquenessCheckStatement(s));
+    CheckOutcome outcome;
+    if (q.next()) {
+        outcome.tooManyDuplicates = q.value(0).toLongLong() > kDuplicateGroupsAllowed;
+        outcome.targetRows = q.value(1).toLongLong();
+    }
+    return outcome;
+}
+
+void fillWorkTables(const QSqlDatabase& db, const ComparisonSettings& s) {
+    Transaction tx(db);
+    for (const SqlStatement& st : uniquenessFilterStatements(s))
+        exec(db, st);
+    tx.commit();
+}
+
+// The query's text fields are the row's text slots, in the same order.
+static_assert(int(kTextFieldCount) == ComparisonRow::kTextSlots);
+
+// One result row of the comparison query: numbers as numbers, the texts joined.
+struct ResultRow {
+    qint64 uniqid = 0;
+    bool stored = false; // the target row's bCheck
+    qint64 num = 0;
+    double price = 0;
+    int isFenxiao = 0;
+    double sourcePrice = 0;
+    qint64 sourceQuantity = 0;
+    bool onSale = false;
+    int sourceState = 0;
+    QString joined;
+    std::array<quint32, kTextFieldCount> ends{};
+};
+
+// The end of every text in `joined`; false when a text holds the separator itself.
+bool findEnds(const QString& joined, std::array<quint32, kTextFieldCount>& ends) {
+    const QChar* chars = joined.constData();
+    const qsizetype size = joined.size();
+    int field = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == kTextSeparator) {
+            if (field == kTextFieldCount - 1)
+                return false;
+            ends[size_t(field++)] = quint32(i);
+        }
+    }
+    ends[size_t(field)] = quint32(size);
+    return field == kTextFieldCount - 1 && size < qsizetype(UINT32_MAX);
+}
+
+void readRow(const SqliteCursor& q, ResultRow& r) {
+    r.uniqid = q.integer(ColUniqid);
+    r.stored = q.integer(ColCheck) != 0;
+    r.num = q.integer(ColNum);
+    r.price = q.real(ColPrice);
+    r.isFenxiao = int(q.integer(ColIsFenxiao));
+    r.sourcePrice = q.real(ColSourcePrice);
+    r.sourceQuantity = q.integer(ColSourceQuantity);
+    r.onSale = q.integer(ColOnSale) == 1;
+    r.sourceState = int(q.integer(ColSourceState));
+    r.joined = q.text(ColTexts);
+}
+
+// A text holds the separator: the target's texts once more, one by one, joined anew with their
+// ends known.
+void rejoin(const QSqlDatabase& db, ResultRow& r) {
+    QSqlQuery one = exec(db, targetTextsStatement(r.uniqid));
+    const bool found = one.next();
+    QString joined;
+    for (int field = 0; field < kTextFieldCount; ++field) {
+        if (field > 0)
+            joined.append(kTextSeparator);
+        if (found)
+            joined.append(one.value(field).toString());
+        r.ends[size_t(field)] = quint32(joined.size());
+    }
+    r.joined = joined;
+}
+
+qint64 moneyUnits(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e14 ? std::llround(value * 10000.0) : 0;
+}
+
+// Turns one result row into a list row; false when the row is left out ("仅显示有库存差异的宝贝"
+// with both quantities ending at 0).
+bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
+    const qint64 sourceQuantity =
+        s.quantity.enabled ? s.quantity.applyTo(r.sourceQuantity) : r.sourceQuantity;
+    if (s.view == ViewMode::QuantityDiffers && sourceQuantity == 0 && r.num == 0)
+        return false;
+    const qint64 price = moneyUnits(r.price);
+    const qint64 sourcePrice =
+        s.price.enabled ? s.price.applyToUnits(r.sourcePrice) : moneyUnits(r.sourcePrice);
+    const bool onSale = r.onSale;
+    const ComparisonRow::SourceState sourceState = r.sourceState == 1   ? ComparisonRow::SourceOnSale
+                                                   : r.sourceState == 2 ? ComparisonRow::SourceDelisted
+                                                                        : ComparisonRow::NoSourceStatus;
+    // The row keeps the joined texts as they came: its text slots are the query's text fields.
+    row = ComparisonRow(std::move(r.joined), r.ends, r.uniqid);
+    row.setQuantities(r.num, sourceQuantity);
+    row.setPrices(price, sourcePrice);
+    row.setOnSale(onSale);
+    row.setSourceState(sourceState);
+    row.setIcon(r.isFenxiao);
+
+    bool checked = false;
+    if (s.incremental)
+        checked = r.stored;
+    else if (s.kind() == SourceKind::PriceList)
+        checked = sourcePrice != price;
+    else
+        checked = sourceQuantity != r.num;
+    // Delisting and listing candidates.
+    if (s.view == ViewMode::SourceDelisted)
+        checked = onSale;
+    else if (s.view == ViewMode::TargetDelisted)
+        checked = !onSale;
+    row.setChecked(checked);
+    return true;
+}
+} // namespace
+
+RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,
+                                     const Progress& progress) {
+    auto report = [&](const QString& caption) {
+        if (progress)
+            progress(caption);
+    };
+    RefreshResult result;
+    if (runsUniquenessCheck(s)) {
+        report(kCheckingCaption);
+        const CheckOutcome check = checkUniqueness(db, s);
+        if (check.tooManyDuplicates) {
+            result.status = RefreshResult::TooManyDuplicates;
+            return result;
+        }
+        // Most views list about one row per target row; growing a big list step by step costs more.
+        result.rows.reserve(size_t(std::min<qint64>(check.targetRows, 5000000)));
+    } else if (s.uniqueOnly) {
+        fillWorkTables(db, s);
+    }
+    report(kReadingCaption);
+
+    // Every row of the list passes here: read straight from SQLite, not through QVariants.
+    const SqlStatement statement = comparisonStatement(s);
+    logStatement(statement);
+    SqliteCursor q(db, statement.text(), statement.values);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastReport = 0;
+    ResultRow values;
+    int read = 0;
+    while (q.next()) {
+        readRow(q, values);
+        if (!findEnds(values.joined, values.ends))
+            rejoin(db, values);
+        ComparisonRow row;
+        if (buildRow(s, values, row))
+            result.rows.push_back(std::move(row));
+        ++read;
+        if ((read & 255) == 0 && clock.elapsed() - lastReport >= kProgressIntervalMs) {
+            lastReport = clock.elapsed();
+            report(kReadingCaption + QStringLiteral("(") + QString::number(read) + QStringLiteral(")"));
+        }
+    }
+    // A view that lists a few of many rows does not keep room for all of them.
+    if (result.rows.size() < result.rows.capacity() / 2)
+        result.rows.shrink_to_fit();
+    return result;
+}

@@ -1,0 +1,213 @@
+#include "comparison/ComparisonRow.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+// Whole numbers with an optional sign.
+std::optional<qint64> wholeNumber(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Decimal numbers in ten-thousandths.
+std::optional<qint64> moneyUnits(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e14)
+        return std::nullopt;
+    return std::llround(value * 10000.0);
+}
+
+std::optional<ComparisonRow::SourceState> sourceStateOf(const QString& text) {
+    if (text.isEmpty())
+        return ComparisonRow::NoSourceStatus;
+    if (text == kOnSaleText)
+        return ComparisonRow::SourceOnSale;
+    if (text == kDelistedText)
+        return ComparisonRow::SourceDelisted;
+    return std::nullopt;
+}
+} // namespace
+
+ComparisonRow::ComparisonRow(QString texts, const std::array<quint32, kTextSlots>& slotEnds, qint64 uniqid)
+    : buffer(std::move(texts)), ends(slotEnds), id(uniqid) {}
+
+ComparisonRow ComparisonRow::fromTexts(const std::array<QString, 17>& texts, qint64 uniqid) {
+    // Empty slots first, then every position written.
+    std::array<quint32, kTextSlots> emptyEnds{};
+    for (int slot = 0; slot < kTextSlots; ++slot)
+        emptyEnds[size_t(slot)] = quint32(slot);
+    ComparisonRow row(QString(kTextSlots, u'\x1f'), emptyEnds, uniqid);
+    for (int p = kCaption; p < 16; ++p)
+        row.setText(p, texts[size_t(p + 1)]);
+    return row;
+}
+
+int ComparisonRow::slotOf(int position) {
+    switch (position) {
+    case kCaption:
+        return 0;
+    case Title:
+        return 1;
+    case OuterId:
+        return 2;
+    case Color:
+        return 3;
+    case Sku:
+        return 4;
+    case OuterIdSku:
+        return 5;
+    case NumIid:
+        return 6;
+    case SkuId:
+        return 7;
+    case SkuProperties:
+        return 8;
+    case OldCode:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+QStringView ComparisonRow::slotView(int slot) const {
+    const quint32 begin = slot == 0 ? 0 : ends[size_t(slot - 1)] + 1;
+    const quint32 end = ends[size_t(slot)];
+    if (end < begin || end > quint32(buffer.size()))
+        return {};
+    return QStringView(buffer).mid(begin, end - begin);
+}
+
+QStringView ComparisonRow::view(int position, NumberText& scratch) const {
+    if (const int slot = slotOf(position); slot >= 0)
+        return slotView(slot);
+    switch (position) {
+    case TargetQuantity:
+        scratch = NumberText::integer(numbers.targetQuantity);
+        return scratch.view();
+    case SourceQuantity:
+        scratch = NumberText::integer(numbers.sourceQuantity);
+        return scratch.view();
+    case TargetPrice:
+        scratch = NumberText::money(numbers.targetPrice / 10000.0);
+        return scratch.view();
+    case SourcePrice:
+        scratch = NumberText::money(numbers.sourcePrice / 10000.0);
+        return scratch.view();
+    case Status:
+        return flags.onSale ? QStringView(kOnSaleText) : QStringView(kDelistedText);
+    case SourceStatus:
+        return flags.sourceState == SourceOnSale     ? QStringView(kOnSaleText)
+               : flags.sourceState == SourceDelisted ? QStringView(kDelistedText)
+                                                     : QStringView();
+    case Uniqid:
+        scratch = NumberText::integer(id);
+        return scratch.view();
+    default:
+        return {};
+    }
+}
+
+std::optional<qint64> ComparisonRow::sortNumber(int position) const {
+    qint64 value = 0;
+    switch (position) {
+    case TargetQuantity:
+        value = numbers.targetQuantity;
+        break;
+    case SourceQuantity:
+        value = numbers.sourceQuantity;
+        break;
+    case TargetPrice:
+        value = numbers.targetPrice;
+        break;
+    case SourcePrice:
+        value = numbers.sourcePrice;
+        break;
+    case Uniqid:
+        value = id;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A negative number's text is not a decimal number: it sorts as text.
+    return value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString ComparisonRow::text(int position) const {
+    NumberText scratch;
+    return view(position, scratch).toString();
+}
+
+bool ComparisonRow::setText(int position, const QString& value) {
+    switch (position) {
+    case TargetQuantity:
+    case SourceQuantity: {
+        const std::optional<qint64> n = wholeNumber(value);
+        if (!n)
+            return false;
+        (position == TargetQuantity ? numbers.targetQuantity : numbers.sourceQuantity) = *n;
+        return true;
+    }
+    case TargetPrice:
+    case SourcePrice: {
+        const std::optional<qint64> units = moneyUnits(value);
+        if (!units)
+            return false;
+        (position == TargetPrice ? numbers.targetPrice : numbers.sourcePrice) = *units;
+        return true;
+    }
+    case Status:
+        if (value != kOnSaleText && value != kDelistedText)
+            return false;
+        flags.onSale = value == kOnSaleText;
+        return true;
+    case SourceStatus: {
+        const std::optional<SourceState> state = sourceStateOf(value);
+        if (!state)
+            return false;
+        flags.sourceState = *state;
+        return true;
+    }
+    case Unnamed:
+        return value.isEmpty();
+    case Uniqid: {
+        const std::optional<qint64> n = wholeNumber(value);
+        if (n)
+            id = *n;
+        return bool(n);
+    }
+    default:
+        break;
+    }
+    const int target = slotOf(position);
+    if (target < 0)
+        return false;
+    // Rebuild the buffer with the one text replaced; every text keeps its separating character.
+    QString rebuilt;
+    std::array<quint32, kTextSlots> rebuiltEnds{};
+    for (int slot = 0; slot < kTextSlots; ++slot) {
+        rebuilt.append(slot == target ? QStringView(value) : slotView(slot));
+        rebuiltEnds[size_t(slot)] = quint32(rebuilt.size());
+        rebuilt.append(u'\x1f');
+    }
+    buffer = std::move(rebuilt);
+    ends = rebuiltEnds;
+    return true;
+}
+
+void ComparisonRow::setQuantities(qint64 target, qint64 source) {
+    numbers.targetQuantity = target;
+    numbers.sourceQuantity = source;
+}
+
+void ComparisonRow::setPrices(qint64 target, qint64 source) {
+    numbers.targetPrice = target;
+    numbers.sourcePrice = source;
+}
+
+qsizetype ComparisonRow::memoryBytes() const {
+    // The buffer's block: a header of about 16 bytes and its characters.
+    return qsizetype(sizeof(ComparisonRow)) + (buffer.capacity() > 0 ? 16 + buffer.capacity() * 2 : 0);
+}

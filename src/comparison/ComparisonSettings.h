@@ -1,0 +1,48 @@
+#pragma once
+// Everything a comparison refresh depends on, as the window's controls hold it at the moment
+// the refresh starts.
+#include "comparison/AssociationKey.h"
+#include "comparison/Formula.h"
+
+#include <QString>
+
+// The ten radio buttons of the target filter bar, in order.
+enum class ViewMode {
+    All = 0,           // "显示所有"
+    QuantityDiffers,   // "仅显示有库存差异的宝贝" / incremental: not yet pushed
+    QuantityEqual,     // "仅显示无库存差异宝贝" / incremental: already pushed
+    SourceDelisted,    // "源已下架的宝贝"
+    TargetDelisted,    // "源销售中目标已下架宝贝"
+    SourcePriceHigher, // "仅显示源价大于目标价"
+    SourcePriceLower,  // "仅显示源价小于目标价"
+    PriceList,         // "使用自定义商品价格列表"
+    StockList,         // "使用自定义商品库存列表"
+    AbsentFromStock,   // "仅显不在商品库存列表宝贝"
+};
+inline constexpr int kViewModeCount = 10;
+
+SourceKind sourceKindOf(ViewMode view);
+// Whether the view reads one of the two custom lists (the formula tab is then disabled).
+bool usesCustomList(ViewMode view);
+
+// "仅搜索" fields, in the order of the field drop-down.
+enum class SearchField { Title = 0, OuterId, Color, Sku, OuterIdSku, NumIid, OldCode };
+
+struct ComparisonSettings {
+    AssociationMode mode = 0; // the committed mode
+    ViewMode view = ViewMode::QuantityDiffers;
+    int showPrice = 0;          // `cmbShowPrice`: 0 all, 1 price differs, 2 price equal
+    int showDigit = 0;          // `cmbShowDigit`: 0 all, 1 quantity differs, 2 quantity equal
+    bool incremental = false;   // committed stock-update mode 1
+    bool uniqueOnly = false;    // `_NoShowOnly`
+    bool ignoreCheck = false;   // `_chkIgore`
+    bool noMainOuterId = false; // `_chkNoOuter_id`
+    QString accounts;           // the account box's text; "," separates several accounts
+    QString keyword;
+    bool searchOnly = false; // `chksearch1`
+    SearchField searchField = SearchField::OldCode;
+    QuantityFormula quantity;
+    PriceFormula price;
+
+    SourceKind kind() const { return sourceKindOf(view); }
+};

@@ -1,0 +1,262 @@
+#include "comparison/ComparisonSql.h"
+
+namespace {
+const QString kTargetTextColumns =
+    QStringLiteral("UserID,title,outer_id,color,sku,outer_id_sku,num_iid,sku_id,sku_properties,oldcode");
+// A status word as the program reads it: blanks and line breaks around it do not count.
+const QString kTrimmedStatus = QStringLiteral("trim(%1.approve_status,char(32,9,10,11,12,13))");
+
+// The select line: the target's numbers, the source price and quantity, the two statuses as
+// numbers (target on sale 1/0; source 1 on sale, 2 delisted, 0 neither), then the joined texts
+// (printf joins them in one pass, where a chain of || would copy the growing text again and again).
+void addSelectLine(SqlStatement& st, const QString& sourcePrice, const QString& sourceQuantity,
+                   bool sourceStatus) {
+    QStringList texts, format;
+    for (const QString& column : kTargetTextColumns.split(u',')) {
+        texts << QStringLiteral("a.") + column;
+        format << QStringLiteral("%s");
+    }
+    st.lines << QStringLiteral(
+                    "select a.Uniqid,a.bCheck,a.num,a.price,a.is_fenxiao,COALESCE(%1,0),COALESCE(%2,0),"
+                    "%3=?,%4,printf(?,%5) from TB_Object a")
+                    .arg(sourcePrice, sourceQuantity, kTrimmedStatus.arg(QStringLiteral("a")),
+                         sourceStatus ? QStringLiteral("case %1 when ? then 1 when ? then 2 else 0 end")
+                                            .arg(kTrimmedStatus.arg(QStringLiteral("b")))
+                                      : QStringLiteral("0"),
+                         texts.join(u','));
+    st.values << QStringLiteral("onsale");
+    if (sourceStatus)
+        st.values << QStringLiteral("onsale") << QStringLiteral("instock");
+    st.values << format.join(kTextSeparator);
+}
+
+// The select line and its join lines.
+void addSelectLines(const ComparisonSettings& s, SqlStatement& st) {
+    switch (s.kind()) {
+    case SourceKind::Shop:
+        addSelectLine(st, "b.price", "b.num", true);
+        st.lines << QStringLiteral("inner join TB_Source b") << pairCondition(s.mode);
+        break;
+    case SourceKind::PriceList:
+        addSelectLine(st, "b.price", "a.num", false);
+        st.lines << QStringLiteral("inner join TB_Source_Price b")
+                 << QStringLiteral("on a.outer_id=b.outer_id");
+        break;
+    case SourceKind::StockList:
+        addSelectLine(st, "a.price", "b.num", false);
+        st.lines << QStringLiteral("inner join TB_Source_Stock b") << pairCondition(s.mode);
+        break;
+    case SourceKind::AbsentFromStock:
+        addSelectLine(st, "a.price", "a.num", false);
+        break;
+    }
+}
+
+QString searchColumn(SearchField field) {
+    switch (field) {
+    case SearchField::Title:
+        return QStringLiteral("a.title");
+    case SearchField::OuterId:
+        return QStringLiteral("a.outer_id");
+    case SearchField::Color:
+        return QStringLiteral("a.color");
+    case SearchField::Sku:
+        return QStringLiteral("a.sku");
+    case SearchField::OuterIdSku:
+        return QStringLiteral("a.outer_id_sku");
+    case SearchField::NumIid:
+        return QStringLiteral("a.num_iid");
+    case SearchField::OldCode:
+        return QStringLiteral("a.oldcode");
+    }
+    return QStringLiteral("a.oldcode");
+}
+
+void addKeyword(const ComparisonSettings& s, SqlStatement& st) {
+    if (s.searchOnly) {
+        // The keyword is the pattern itself; an empty one keeps the rows whose field is empty.
+        st.lines << QStringLiteral(" and (%1 like ?)").arg(searchColumn(s.searchField));
+        st.values << s.keyword;
+        return;
+    }
+    if (s.keyword.isEmpty())
+        return;
+    st.lines << QStringLiteral(
+        " and ((a.title like ?) or (a.outer_id like ?) or (a.color like ?) or (a.sku like ?)"
+        " or (a.num_iid like ?) or (a.sku_id like ?))");
+    const QString pattern = QLatin1Char('%') + s.keyword + QLatin1Char('%');
+    for (int i = 0; i < 6; ++i)
+        st.values << pattern;
+}
+
+// The source quantity as the store computes it with the quantity formula: ROUND rounds halves
+// away from zero, the cast truncates.
+QString formulaQuantity(const QuantityFormula& f) {
+    return f.rounding == QuantityRounding::Round ? QStringLiteral("ROUND(b.num*?+(?))")
+                                                 : QStringLiteral("CAST(b.num*?+(?) AS INTEGER)");
+}
+
+void addStockConditions(const ComparisonSettings& s, SqlStatement& st) {
+    if (s.incremental) {
+        if (s.view == ViewMode::QuantityDiffers)
+            st.lines << QStringLiteral("and a.bCheck=1");
+        else if (s.view == ViewMode::QuantityEqual)
+            st.lines << QStringLiteral("and a.bCheck=0");
+        return;
+    }
+    switch (s.view) {
+    case ViewMode::QuantityDiffers:
+    case ViewMode::QuantityEqual: {
+        const QString op = s.view == ViewMode::QuantityDiffers ? QStringLiteral("<>") : QStringLiteral("=");
+        if (!s.quantity.enabled) {
+            st.lines << QStringLiteral("and a.num%1b.num").arg(op);
+        } else {
+            st.lines << QStringLiteral("and a.num%1%2").arg(op, formulaQuantity(s.quantity));
+            st.values << s.quantity.multiplier << s.quantity.addend;
+        }
+        break;
+    }
+    case ViewMode::SourcePriceHigher:
+        st.lines << QStringLiteral("and a.price<b.price");
+        break;
+    case ViewMode::SourcePriceLower:
+        st.lines << QStringLiteral("and a.price>b.price");
+        break;
+    default:
+        break;
+    }
+}
+
+void addStatusConditions(const ComparisonSettings& s, SqlStatement& st) {
+    const QString inSourceWithStatus =
+        QStringLiteral("and %1 in (select %2 from TB_Source where approve_status=?)")
+            .arg(qualifiedKeyExpression(s.mode), keyExpression(s.mode));
+    if (s.view == ViewMode::SourceDelisted) {
+        st.lines << inSourceWithStatus;
+        st.values << QStringLiteral("instock");
+    } else if (s.view == ViewMode::TargetDelisted) {
+        st.lines << QStringLiteral("and a.approve_status=?") << inSourceWithStatus;
+        st.values << QStringLiteral("instock") << QStringLiteral("onsale");
+    }
+}
+
+QString valueText(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString)
+        return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    return v.toString();
+}
+} // namespace
+
+SourceKind sourceKindOf(ViewMode view) {
+    switch (view) {
+    case ViewMode::PriceList:
+        return SourceKind::PriceList;
+    case ViewMode::StockList:
+        return SourceKind::StockList;
+    case ViewMode::AbsentFromStock:
+        return SourceKind::AbsentFromStock;
+    default:
+        return SourceKind::Shop;
+    }
+}
+
+bool usesCustomList(ViewMode view) {
+    return view == ViewMode::PriceList || view == ViewMode::StockList;
+}
+
+QString SqlStatement::debugText() const {
+    QStringList shown;
+    for (const QVariant& v : values)
+        shown << valueText(v);
+    return shown.isEmpty() ? text()
+                           : text() + QStringLiteral("\n-- values: ") + shown.join(QStringLiteral(", "));
+}
+
+bool runsUniquenessCheck(const ComparisonSettings& s) {
+    return s.kind() != SourceKind::PriceList && !s.ignoreCheck && !s.uniqueOnly;
+}
+
+SqlStatement uniquenessCheckStatement(const ComparisonSettings& s) {
+    const QString key = keyExpression(s.mode);
+    // Without "不下载主商家编码" duplicates count only within one merchant code.
+    const QString groups = s.noMainOuterId ? key : QStringLiteral("outer_id,") + key;
+    SqlStatement st;
+    st.lines << QStringLiteral("select sum(n>1),sum(n) from (select Count(*) as n from TB_Object")
+             << QStringLiteral("where UserID=?") << QStringLiteral("Group by %1)").arg(groups);
+    st.values << s.accounts;
+    return st;
+}
+
+QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s) {
+    const QString key = keyExpression(s.mode);
+    QList<SqlStatement> list;
+    list << SqlStatement{{QStringLiteral("delete from TB_Source_Tmp")}, {}};
+    if (s.kind() == SourceKind::PriceList) {
+        list << SqlStatement{
+            {QStringLiteral("insert into TB_Source_Tmp(PKValue) select outer_id from TB_Source_Price "
+                            "Group by outer_id having count(*)=1")},
+            {}};
+    } else {
+        const QString table = s.kind() == SourceKind::StockList ? QStringLiteral("TB_Source_Stock")
+                                                                : QStringLiteral("TB_Source");
+        list << SqlStatement{
+            {QStringLiteral("insert into TB_Source_Tmp(PKValue) select %1 from %2 Group by %1 "
+                            "having count(*)=1")
+                 .arg(key, table)},
+            {}};
+    }
+    list << SqlStatement{{QStringLiteral("delete from TB_Object_Tmp")}, {}};
+    list << SqlStatement{
+        {QStringLiteral("insert into TB_Object_Tmp(PKValue) select %1 from TB_Object where UserID=? "
+                        "Group by %1 having count(*)=1")
+             .arg(key)},
+        {s.accounts}};
+    return list;
+}
+
+SqlStatement comparisonStatement(const ComparisonSettings& s) {
+    SqlStatement st;
+    addSelectLines(s, st);
+    st.lines << QStringLiteral("where 1=1");
+
+    const bool filtered = s.uniqueOnly && (s.kind() == SourceKind::Shop || s.kind() == SourceKind::StockList);
+    if (filtered) {
+        const QString key = qualifiedKeyExpression(s.mode);
+        st.lines << QStringLiteral(
+                        "and %1 in (select PKValue from TB_Object_Tmp) and %1 in (select PKValue from "
+                        "TB_Source_Tmp) ")
+                        .arg(key);
+    } else {
+        st.lines << QString();
+    }
+
+    // Several accounts may be named, separated by ",".
+    const QStringList accounts = s.accounts.split(u',');
+    QStringList marks;
+    for (const QString& account : accounts) {
+        marks << QStringLiteral("?");
+        st.values << account;
+    }
+    st.lines << QStringLiteral("and a.UserID in (%1)").arg(marks.join(u','));
+
+    if (s.kind() == SourceKind::AbsentFromStock)
+        st.lines
+            << QStringLiteral("and %1 not in (select %1 from TB_Source_Stock)").arg(keyExpression(s.mode));
+    if (s.kind() == SourceKind::StockList && s.showDigit == 1)
+        st.lines << QStringLiteral("and a.num<>b.num");
+    if (s.kind() == SourceKind::StockList && s.showDigit == 2)
+        st.lines << QStringLiteral("and a.num=b.num");
+    if (s.kind() == SourceKind::PriceList && s.showPrice == 1)
+        st.lines << QStringLiteral("and a.price<>b.price");
+    if (s.kind() == SourceKind::PriceList && s.showPrice == 2)
+        st.lines << QStringLiteral("and a.price=b.price");
+
+    addKeyword(s, st);
+    addStockConditions(s, st);
+    addStatusConditions(s, st);
+    return st;
+}
+
+SqlStatement targetTextsStatement(qint64 uniqid) {
+    return {{QStringLiteral("select %1 from TB_Object where Uniqid=?").arg(kTargetTextColumns)}, {uniqid}};
+}

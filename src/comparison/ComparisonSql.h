@@ -1,0 +1,60 @@
+#pragma once
+// The statements of a comparison refresh. Identifiers and key expressions come from the
+// program's own tables (AssociationKey); every value — account, keyword, formula numbers,
+// status words — is bound.
+#include "comparison/ComparisonSettings.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+struct SqlStatement {
+    QStringList lines;   // joined with line breaks to run; shown as they are in the debug pane
+    QVariantList values; // in the order of their placeholders
+
+    QString text() const { return lines.join(u'\n'); }
+    // The statement and its values, for the debug pane.
+    QString debugText() const;
+};
+
+// Counts the association values that occur more than once among the account's target rows, and
+// those rows: one result row (groups with duplicates, rows).
+SqlStatement uniquenessCheckStatement(const ComparisonSettings& s);
+// Fill the two work tables with the association values that occur exactly once on each side.
+QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s);
+// Whether a refresh with these settings runs the duplicate count first.
+bool runsUniquenessCheck(const ComparisonSettings& s);
+
+// Columns of the comparison query's result. The target row's texts come joined in one column,
+// separated by kTextSeparator, in the order of TextField: far fewer values to carry out of the
+// store per row.
+enum ComparisonColumn {
+    ColUniqid = 0,
+    ColCheck,
+    ColNum,
+    ColPrice,
+    ColIsFenxiao,
+    ColSourcePrice,
+    ColSourceQuantity,
+    ColOnSale,      // 1 when the target row is "onsale"
+    ColSourceState, // 1 source "onsale", 2 source "instock", 0 neither or no source status
+    ColTexts,
+    kComparisonColumnCount
+};
+enum TextField {
+    TextUserId = 0,
+    TextTitle,
+    TextOuterId,
+    TextColor,
+    TextSku,
+    TextOuterIdSku,
+    TextNumIid,
+    TextSkuId,
+    TextSkuProperties,
+    TextOldCode,
+    kTextFieldCount
+};
+inline constexpr QChar kTextSeparator = QChar(0x1f);
+SqlStatement comparisonStatement(const ComparisonSettings& s);
+// The target row's texts (TextField order) by its key: for the rare row whose joined texts
+// cannot be split because a text itself holds the separator.
+SqlStatement targetTextsStatement(qint64 uniqid);

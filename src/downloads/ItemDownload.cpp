@@ -1,0 +1,105 @@
+#include "downloads/ItemDownload.h"
+
+#include "common/AppInfo.h"
+#include "common/DebugLog.h"
+#include "common/Dialogs.h"
+#include "taobao/ApiTexts.h"
+#include "taobao/ResponseParsing.h"
+
+namespace {
+const QString kListMethod = QStringLiteral("taobao.items.list.get");
+const QString kForeignSellerText =
+    QStringLiteral("下载失败，选择的登录帐号与下载的宝贝所属卖家不一致,请选择正确的帐号再下载.");
+} // namespace
+
+const QString ItemDownload::kFields = QStringLiteral(
+    "nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
+    "sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao");
+
+ItemDownload::ItemDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ApiFlowSettings settings,
+                           QObject* parent)
+    : QObject(parent), app(app), state(state), db(std::move(db)), panel(settings.panel) {
+    chain = new ApiRequestChain(app, state, std::move(settings), this);
+    ApiFlowHandlers handlers;
+    handlers.response = [this](const QString& text, const QVariant&) { answerArrived(text); };
+    handlers.step = [this] { stepDue(); };
+    handlers.ended = [this](ChainEnd) { endRun(false); };
+    chain->setHandlers(std::move(handlers));
+}
+
+ItemDownload::~ItemDownload() = default;
+
+void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& options, bool simple) {
+    queue = batches;
+    done = 0;
+    storeOptions = options;
+    simpleSku = simple;
+    active = true;
+    emit started();
+    sendHead();
+}
+
+void ItemDownload::sendHead() {
+    chain->send(kListMethod,
+                {QStringLiteral("num_iids=") + queue.first(), QStringLiteral("fields=") + kFields},
+                queue.first());
+}
+
+void ItemDownload::stepDue() {
+    if (!active || queue.isEmpty())
+        return;
+    const QString caption = progressCaption(ProgressPercent(done, done + int(queue.size())));
+    state.setCaption(panel, caption);
+    progressShown(caption);
+    sendHead();
+}
+
+void ItemDownload::progressShown(const QString&) {}
+
+void ItemDownload::answerArrived(const QString& responseText) {
+    if (!active)
+        return;
+    app.XmlLines = FlattenXml(responseText);
+    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(app.XmlLines, simpleSku), storeOptions);
+    switch (outcome.kind) {
+    case ItemStoreOutcome::Stored:
+        break;
+    case ItemStoreOutcome::ForeignSeller:
+        showWarning(kForeignSellerText);
+        state.hidePanel(panel);
+        endRun(false);
+        return;
+    case ItemStoreOutcome::Failed:
+        DebugLog::instance().append(QStringLiteral("Error:") + outcome.error + QStringLiteral("\r\n") +
+                                    outcome.statement);
+        failRun(outcome.error);
+        return;
+    }
+    ++done;
+    queue.removeFirst();
+    if (queue.isEmpty())
+        completeRun();
+    else
+        chain->scheduleNextStep();
+}
+
+void ItemDownload::failRun(const QString& error) {
+    showError(kHintCaption, kDownloadFailureText + error);
+    state.hidePanel(panel);
+    endRun(false);
+}
+
+void ItemDownload::endRun(bool completed) {
+    if (!active)
+        return;
+    active = false;
+    queue.clear();
+    emit finished(completed);
+}
+
+QString ItemDownload::finishingCaption(int row, int rows) {
+    const QString caption = QStringLiteral("下载完毕,正在刷新并保存数据...");
+    if (rows <= 0)
+        return caption;
+    return caption + QString::number(row) + u'/' + QString::number(rows);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The batch loop both item downloads share: the queue of item-id batches, one
+// taobao.items.list.get per batch on an ApiRequestChain, each answer parsed and stored before the
+// head is removed, the pacing timer with its progress caption, and the end of a run.
+//
+// A derived download checks its preconditions, deletes its old rows, shows its panel and calls
+// run(); it gives the progress caption and the completion. An answer that arrives after a cancel
+// is still stored; the cancel ends the run at the next pacing tick. A store error or a bad value
+// ends the run with a message and the panel hidden; the rows stored before it stay.
+#include "downloads/ItemRowStore.h"
+#include "taobao/ApiRequestChain.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class ItemDownload : public QObject {
+    Q_OBJECT
+public:
+    ~ItemDownload() override;
+
+    // The fields both downloads ask for.
+    static const QString kFields;
+    static constexpr int kBatchSize = 20;
+
+    bool running() const { return active; }
+    // Batches still to request; the head is the one in flight.
+    const QStringList& pendingBatches() const { return queue; }
+    int batchesDone() const { return done; }
+    ApiRequestChain* requestChain() const { return chain; }
+
+signals:
+    // A run began: its old rows are deleted and the first batch is requested.
+    void started();
+    // The run ended. `completed`: every batch was stored and the completion ran; false after an
+    // error, a cancel or a refused answer (the rows stored so far stay).
+    void finished(bool completed);
+
+protected:
+    ItemDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ApiFlowSettings settings,
+                 QObject* parent);
+
+    // Requests the first of `batches`; the panel is already shown.
+    void run(const QStringList& batches, const ItemStoreOptions& options, bool simpleSku);
+    void endRun(bool completed);
+    // A failure after the batches (completion): message, panel hidden, the run ends.
+    void failRun(const QString& error);
+
+    virtual QString progressCaption(int percent) const = 0;
+    // The pacing timer set `caption` on the panel.
+    virtual void progressShown(const QString& caption);
+    // Every batch is stored.
+    virtual void completeRun() = 0;
+
+    // "下载完毕,正在刷新并保存数据..." (+ row number "/" row count while custom codes are applied).
+    static QString finishingCaption(int row = 0, int rows = 0);
+
+    TaobaoSession& app;
+    OperationState& state;
+    QSqlDatabase db;
+    const int panel;
+
+private:
+    void sendHead();
+    void stepDue();
+    void answerArrived(const QString& responseText);
+
+    ApiRequestChain* chain = nullptr;
+    QStringList queue;
+    int done = 0;
+    bool active = false;
+    bool simpleSku = true;
+    ItemStoreOptions storeOptions;
+};

@@ -1,0 +1,165 @@
+#include "downloads/ItemRowStore.h"
+
+#include "common/TextHelpers.h"
+#include "downloads/BoundStatement.h"
+#include "downloads/LinkRefresh.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+namespace {
+QString upperAscii(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return upper;
+}
+
+bool isWholeNumber(const QString& text) {
+    const QStringView digits = text.startsWith(u'-') ? QStringView(text).mid(1) : QStringView(text);
+    if (digits.isEmpty())
+        return false;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool isDecimalNumber(const QString& text) {
+    return IsDecimalText(text.startsWith(u'-') ? text.mid(1) : text);
+}
+
+// Inserts the rows of items with two statements prepared once per answer.
+class RowWriter {
+public:
+    RowWriter(const QSqlDatabase& db, ItemTable table) : db(db), table(table) {}
+
+    int rows = 0;
+
+    void store(const ParsedItem& item) {
+        if (item.skus.isEmpty()) {
+            ExecBound(prepared(itemInsert, insertSql(false)),
+                      {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
+                       item.approveStatus, item.outerId, whole(item, "num", item.num),
+                       decimal(item, "price", item.price), item.numIid});
+            ++rows;
+            return;
+        }
+        QSqlQuery& insert = prepared(skuInsert, insertSql(true));
+        const QVariant isFenxiao = whole(item, "is_fenxiao", item.isFenxiao);
+        for (const ParsedSku& sku : item.skus) {
+            ExecBound(insert, {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick,
+                               sku.outerId, item.approveStatus, item.outerId, sku.colour, sku.skuText,
+                               whole(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
+                               item.numIid, sku.skuId});
+            ++rows;
+        }
+    }
+
+private:
+    QString tableName() const {
+        return table == ItemTable::Target ? QStringLiteral("TB_Object") : QStringLiteral("TB_Source");
+    }
+
+    // TB_Object keeps the account a row belongs to where TB_Source keeps the seller.
+    QString insertSql(bool withSkus) const {
+        const QString seller = table == ItemTable::Target ? QStringLiteral("userid") : QStringLiteral("nick");
+        if (!withSkus) {
+            return QStringLiteral(
+                       "insert into %1(title,oldcode,is_fenxiao,%2,approve_status,outer_id,num,price,"
+                       "num_iid) values(?,?,?,?,?,?,?,?,?)")
+                .arg(tableName(), seller);
+        }
+        return QStringLiteral(
+                   "insert into %1(title,oldcode,is_fenxiao,sku_properties,%2,outer_id_sku,approve_status,"
+                   "outer_id,color,sku,num,price,num_iid,sku_id) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(tableName(), seller);
+    }
+
+    QSqlQuery& prepared(std::optional<QSqlQuery>& query, const QString& sql) {
+        if (!query) {
+            query.emplace(db);
+            if (!query->prepare(sql)) {
+                StoreFailure failure{StoreErrorText(query->lastError()), sql};
+                query.reset();
+                throw failure;
+            }
+        }
+        return *query;
+    }
+
+    QVariant whole(const ParsedItem& item, const char* field, const QString& value) const {
+        if (!isWholeNumber(value))
+            throw badValue(item, field, value);
+        return value.toLongLong();
+    }
+    QVariant decimal(const ParsedItem& item, const char* field, const QString& value) const {
+        if (!isDecimalNumber(value))
+            throw badValue(item, field, value);
+        return value;
+    }
+    StoreFailure badValue(const ParsedItem& item, const char* field, const QString& value) const {
+        return {
+            QStringLiteral("宝贝 %1 的 %2 不是数字: \"%3\"").arg(item.numIid, QLatin1String(field), value),
+            QStringLiteral("insert into %1").arg(tableName())};
+    }
+
+    QSqlDatabase db;
+    ItemTable table;
+    std::optional<QSqlQuery> itemInsert;
+    std::optional<QSqlQuery> skuInsert;
+};
+
+void fail(ItemStoreOutcome& outcome, const StoreFailure& failure) {
+    if (outcome.kind == ItemStoreOutcome::Failed)
+        return; // the first failure is the one to tell
+    outcome.kind = ItemStoreOutcome::Failed;
+    outcome.error = failure.error;
+    outcome.statement = failure.statement;
+}
+} // namespace
+
+bool SameSeller(const QString& nick, const QString& account) {
+    return upperAscii(nick) == upperAscii(account);
+}
+
+ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items,
+                            const ItemStoreOptions& options) {
+    ItemStoreOutcome outcome;
+    const bool inTransaction = db.transaction();
+    QList<const ParsedItem*> stored; // items whose rows are all stored
+    {
+        RowWriter writer(db, options.table);
+        try {
+            for (const ParsedItem& item : items) {
+                if (options.table == ItemTable::Target && !SameSeller(item.nick, options.account)) {
+                    outcome.kind = ItemStoreOutcome::ForeignSeller;
+                    break;
+                }
+                writer.store(item);
+                stored.append(&item);
+            }
+        } catch (const StoreFailure& failure) {
+            fail(outcome, failure);
+        }
+        outcome.rows = writer.rows;
+    }
+    // The links of the items stored before a stop are refreshed as well.
+    try {
+        RefreshItemLinks(db, stored, options);
+    } catch (const StoreFailure& failure) {
+        fail(outcome, failure);
+    }
+    // What was stored before a stop stays stored, as it would row by row.
+    if (inTransaction && !db.commit()) {
+        const StoreFailure failure{StoreErrorText(db.lastError()), QStringLiteral("commit")};
+        db.rollback();
+        fail(outcome, failure);
+        outcome.rows = 0;
+    }
+    return outcome;
+}

@@ -1,0 +1,86 @@
+#include "downloads/SourceDownload.h"
+
+#include "common/Dialogs.h"
+#include "downloads/DownloadLinks.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "taobao/ApiTexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int kSourceTimeParameter = 1;
+
+ApiFlowSettings sourceFlow() {
+    ApiFlowSettings settings;
+    settings.panel = OperationState::SourcePanel;
+    settings.retryFlow = OperationState::SourceDownloadFlow;
+    settings.failureText = kDownloadFailureText;
+    settings.platformErrors = PlatformErrorPolicy::Retry;
+    settings.transportErrors = TransportErrorPolicy::Retry;
+    settings.session = SessionRule::Never;
+    settings.pacing = Pacing::Source;
+    return settings;
+}
+} // namespace
+
+SourceDownload::SourceDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
+    : ItemDownload(app, state, std::move(db), sourceFlow(), parent) {}
+
+bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
+    if (state.isBusy() || running() || state.isCountingDown())
+        return false;
+    state.CancelRequested = false;
+    try {
+        const QStringList ids = CheckedLinkIds(db, kSourceLinkTag);
+        if (ids.isEmpty()) {
+            showWarning(QStringLiteral("没有配置源下载源,请进入<配置源下载源>进行配置勾选"));
+            return false;
+        }
+        const QStringList batches = IdBatches(ids, kBatchSize);
+        // The previous download is discarded before anything is fetched.
+        runSql(db, QStringLiteral("delete from TB_Source"));
+        unattended = unattendedRun;
+        state.beginOperation(panel, progressCaption(0));
+        run(batches, {ItemTable::Source, QString(), false}, simpleSku);
+        return true;
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+}
+
+QString SourceDownload::progressCaption(int percent) const {
+    return QStringLiteral("正在下载源宝贝库存数据...(") + QString::number(percent) + QStringLiteral("%)");
+}
+
+void SourceDownload::progressShown(const QString& caption) {
+    emit trayHintChanged(QStringLiteral("同步计划状态: 执行中...(") + app.CurrentUserName +
+                         QStringLiteral(")\r\n") + caption);
+}
+
+void SourceDownload::completeRun() {
+    try {
+        SetParameter(kSourceTimeParameter, state.RunStartTime, db);
+        state.setCaption(panel, finishingCaption());
+        const QList<CustomCode> codes = CustomCodes(db, kSourceLinkTag);
+        for (int i = 0; i < codes.size(); ++i) {
+            state.setCaption(panel, finishingCaption(i + 1, int(codes.size())));
+            QCoreApplication::processEvents();
+            if (state.CancelRequested) {
+                state.CancelRequested = false;
+                break;
+            }
+            // Copied as stored, the text "null" included.
+            runSql(db, QStringLiteral("update TB_Source set outer_id=? where num_iid=?"),
+                   {codes[i].code, codes[i].numIid});
+        }
+    } catch (const SqlError& e) {
+        failRun(e.text());
+        return;
+    }
+    state.hidePanel(panel);
+    endRun(true);
+    if (!unattended)
+        showInfo(QStringLiteral("完成\"下载源宝贝库存数据\",请确认."));
+}

@@ -1,0 +1,103 @@
+#include "downloads/TargetDownload.h"
+
+#include "common/Dialogs.h"
+#include "downloads/DownloadLinks.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+#include "taobao/ApiTexts.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int kTargetTimeParameter = 2;
+
+ApiFlowSettings targetFlow() {
+    ApiFlowSettings settings;
+    settings.panel = OperationState::TargetPanel;
+    settings.retryFlow = OperationState::TargetDownloadFlow;
+    settings.failureText = kDownloadFailureText;
+    settings.platformErrors = PlatformErrorPolicy::Retry;
+    settings.transportErrors = TransportErrorPolicy::Retry;
+    settings.session = SessionRule::WhenKnown;
+    settings.pacing = Pacing::Target;
+    settings.debugShowsAddress = true;
+    return settings;
+}
+} // namespace
+
+TargetDownload::TargetDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
+    : ItemDownload(app, state, std::move(db), targetFlow(), parent) {}
+
+bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
+    if (state.isBusy() || running() || state.isCountingDown())
+        return false;
+    const QString user = app.CurrentUserName;
+    if (user.trimmed().isEmpty()) {
+        showWarning(QStringLiteral("请选择登录帐号."));
+        return false;
+    }
+    state.CancelRequested = false;
+    state.RetryCount = 0;
+    try {
+        const QStringList ids = CheckedLinkIds(db, kTargetLinkTag);
+        if (ids.isEmpty()) {
+            showWarning(QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选"));
+            return false;
+        }
+        if (!askYesNo(QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?")))
+            return false;
+        const QStringList batches = IdBatches(ids, kBatchSize);
+        runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {user});
+        options = runOptions;
+        account = user;
+        state.beginOperation(panel, QStringLiteral("店铺:") + user + QStringLiteral("\r\n正在下载中...(0%)"));
+        run(batches, {ItemTable::Target, user, runOptions.noMainOuterId}, runOptions.simpleSku);
+        return true;
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+}
+
+QString TargetDownload::progressCaption(int percent) const {
+    return QStringLiteral("正在下载目标店铺宝贝数据...(") + QString::number(percent) + QStringLiteral("%)");
+}
+
+// Custom codes go to the rows of the account the run downloaded for: every stored item passed the
+// account check, so these are exactly the rows of this run.
+void TargetDownload::completeRun() {
+    try {
+        SetParameter(kTargetTimeParameter, state.RunStartTime, db);
+        state.setCaption(panel, finishingCaption());
+        if (options.noMainOuterId)
+            runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});
+        const QList<CustomCode> codes = CustomCodes(db, kTargetLinkTag);
+        for (int i = 0; i < codes.size(); ++i) {
+            state.setCaption(panel, finishingCaption(i + 1, int(codes.size())));
+            QCoreApplication::processEvents();
+            // "null" is how a main merchant code set to empty is kept.
+            const QString code = codes[i].code == QLatin1String("null") ? QStringLiteral("") : codes[i].code;
+            runSql(db, QStringLiteral("update TB_Object set outer_id=? where num_iid=? and UserID=?"),
+                   {code, codes[i].numIid, account});
+        }
+    } catch (const SqlError& e) {
+        failRun(e.text());
+        return;
+    }
+    state.hidePanel(panel);
+    endRun(true);
+    showInfo(QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."));
+}
+
+bool ClearTargetAccountRows(const QSqlDatabase& db, const QString& account) {
+    if (!askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
+        return false;
+    try {
+        runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+    showInfo(QStringLiteral("完成清空目标店铺所有已下载数据，请确认."));
+    return true;
+}

@@ -1,0 +1,224 @@
+#include "links/ui/AddLinksDialog.h"
+
+#include "common/Dialogs.h"
+#include "widgets/BusyPanel.h"
+#include "links/LinkMode.h"
+#include "links/PastedLinks.h"
+#include "store/ParameterStore.h"
+#include "store/SqlRun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+// Parameters of the search bar: shop address, keyword, shop type.
+struct SearchBarParameters {
+    int address;
+    int keyword;
+    int type;
+};
+SearchBarParameters searchBarParameters(int mode) {
+    return mode == LinkMode::Target ? SearchBarParameters{20, 21, 22} : SearchBarParameters{10, 11, 12};
+}
+
+QPushButton* plainButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
+AddLinksDialog::AddLinksDialog(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
+    setObjectName(QStringLiteral("AddLinksDialog"));
+    resize(760, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(buildSearchBar());
+    auto* prompt = new QLabel(QStringLiteral("请输入要下载的宝贝地址(一行一个宝贝地址):"), this);
+    prompt->setContentsMargins(8, 4, 8, 0);
+    layout->addWidget(prompt);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(8, 0, 8, 0);
+    linksEdit = new QPlainTextEdit(this);
+    linksEdit->setObjectName(QStringLiteral("linksEdit"));
+    linksEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(linksEdit, &QPlainTextEdit::textChanged, this, &AddLinksDialog::linksChanged);
+    body->addWidget(linksEdit, 3);
+    debugLog = new QPlainTextEdit(this);
+    debugLog->setObjectName(QStringLiteral("debugLog"));
+    debugLog->setReadOnly(true);
+    debugLog->hide();
+    body->addWidget(debugLog, 2);
+    layout->addLayout(body, 1);
+    layout->addWidget(buildBottomBar());
+
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setFrameShape(QFrame::StyledPanel);
+    statusLine->setFrameShadow(QFrame::Sunken);
+    statusLine->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(statusLine);
+
+    progressPanel = new BusyPanel(this, QSize(346, 78), QSize(261, 27));
+    progressPanel->setObjectName(QStringLiteral("progressPanel"));
+    connect(progressPanel, &BusyPanel::cancelClicked, progressPanel, &QWidget::hide);
+
+    auto* debugKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
+    connect(debugKey, &QShortcut::activated, this,
+            [this] { debugLog->setVisible(!debugLog->isVisible()); });
+    linksChanged();
+}
+
+QWidget* AddLinksDialog::buildSearchBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("searchBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 2);
+    row->addWidget(new QLabel(QStringLiteral("店铺类型:"), bar));
+    shopTypeBox = new QComboBox(bar);
+    shopTypeBox->setObjectName(QStringLiteral("shopTypeBox"));
+    shopTypeBox->addItems({QStringLiteral("普通C店"), QStringLiteral("旧版C店"), QStringLiteral("天猫商城"),
+                         QStringLiteral("普通C店(新版旺铺)"), QStringLiteral("天猫商城(旺铺)")});
+    row->addWidget(shopTypeBox);
+    row->addWidget(new QLabel(QStringLiteral(" 淘宝店铺地址:"), bar));
+    shopAddressEdit = new QLineEdit(bar);
+    shopAddressEdit->setObjectName(QStringLiteral("shopAddressEdit"));
+    row->addWidget(shopAddressEdit, 2);
+    row->addWidget(new QLabel(QStringLiteral("关键字: "), bar));
+    searchKeywordEdit = new QLineEdit(bar);
+    searchKeywordEdit->setObjectName(QStringLiteral("searchKeywordEdit"));
+    row->addWidget(searchKeywordEdit, 1);
+    shopSearchButton = plainButton(QStringLiteral("搜索"), QStringLiteral("shopSearchButton"), bar);
+    row->addWidget(shopSearchButton);
+    // The shop page search is not in service yet; its bar keeps the remembered values.
+    for (QWidget* control : {static_cast<QWidget*>(shopTypeBox), static_cast<QWidget*>(shopAddressEdit),
+                             static_cast<QWidget*>(searchKeywordEdit), static_cast<QWidget*>(shopSearchButton)})
+        control->setEnabled(false);
+    return bar;
+}
+
+QWidget* AddLinksDialog::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 2, 8, 4);
+    autoCorrectBox = new QCheckBox(QStringLiteral("使用自动校正宝贝地址功能"), bar);
+    autoCorrectBox->setObjectName(QStringLiteral("autoCorrectBox"));
+    autoCorrectBox->setChecked(true);
+    row->addWidget(autoCorrectBox);
+    row->addStretch(1);
+    addButton = plainButton(QStringLiteral("添加至下载源"), QStringLiteral("addButton"), bar);
+    connect(addButton, &QPushButton::clicked, this, &AddLinksDialog::addClicked);
+    row->addWidget(addButton);
+    cancelButton = plainButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), bar);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancelButton);
+    return bar;
+}
+
+void AddLinksDialog::prepare(int mode, qint64 groupKey, const QString& caption) {
+    currentMode = mode == LinkMode::Target ? LinkMode::Target : LinkMode::Source;
+    currentGroup = groupKey;
+    setWindowTitle(caption);
+}
+
+void AddLinksDialog::appendDebug(const QString& text) {
+    debugLog->appendPlainText(text);
+}
+
+void AddLinksDialog::restoreSearchBar() {
+    try {
+        EnsureParameter(12, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
+        if (!HasParameter(20, db)) {
+            EnsureParameter(20, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址"), db);
+            EnsureParameter(21, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址-关键字"), db);
+            EnsureParameter(22, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
+        }
+        const SearchBarParameters codes = searchBarParameters(currentMode);
+        shopAddressEdit->setText(GetParameter(codes.address, db));
+        searchKeywordEdit->setText(GetParameter(codes.keyword, db));
+        bool ok = false;
+        const int type = GetParameter(codes.type, db).toInt(&ok);
+        shopTypeBox->setCurrentIndex(ok && type >= 0 && type < shopTypeBox->count() ? type : 0);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+}
+
+void AddLinksDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    progressPanel->hide();
+    restoreSearchBar();
+    linksEdit->clear();
+    linksChanged();
+    linksEdit->setFocus();
+}
+
+void AddLinksDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeProgressPanel();
+}
+
+void AddLinksDialog::placeProgressPanel() {
+    progressPanel->move((width() - progressPanel->width()) / 2, (height() - progressPanel->height()) / 2);
+}
+
+void AddLinksDialog::linksChanged() {
+    statusLine->setText(QStringLiteral("共 ") + QString::number(LinkLineCount(linksEdit->toPlainText())) +
+                        QStringLiteral(" 项"));
+}
+
+void AddLinksDialog::addClicked() {
+    const ItemPrefixPair prefixes = CurrentItemPrefixes();
+    if (linksEdit->toPlainText().trimmed().isEmpty()) {
+        showWarning(EmptyPasteMessage(prefixes));
+        linksEdit->setFocus();
+        return;
+    }
+    QStringList lines = LinkLinesOf(linksEdit->toPlainText());
+    if (autoCorrectBox->isChecked()) {
+        for (QString& line : lines)
+            line = AutoCorrectLinkLine(line);
+        linksEdit->setPlainText(lines.join(u'\n'));
+    }
+    const QString report = CheckLinkLines(lines, prefixes);
+    if (!report.isEmpty()) {
+        showWarning(BadLinesMessage(prefixes, report));
+        linksEdit->setFocus();
+        return;
+    }
+    if (!askYesNo(QStringLiteral("是否确认添加至下载源?")))
+        return;
+
+    placeProgressPanel();
+    progressPanel->show();
+    progressPanel->raise();
+    auto progress = [this](int index, int count) {
+        progressPanel->setCaption(QStringLiteral("正在添加至下载源...(") + QString::number(index + 1) + u'/' +
+                                  QString::number(count) + u')');
+        if (index % 50 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    try {
+        InsertLinkLines(
+            db, currentMode, currentGroup, lines,
+            [&prefixes](const QString& line) { return ItemIdOfLine(line, prefixes); }, progress);
+    } catch (const SqlError& e) {
+        progressPanel->hide();
+        showUnexpectedError(e.text());
+        return;
+    }
+    progressPanel->hide();
+    accept();
+}

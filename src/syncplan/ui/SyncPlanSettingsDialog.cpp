@@ -1,0 +1,109 @@
+#include "syncplan/ui/SyncPlanSettingsDialog.h"
+
+#include "common/Dialogs.h"
+#include "store/Database.h"
+#include "store/SqlRun.h"
+#include "syncplan/SyncPlanSettings.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFewestMinutes = 5;
+constexpr int kMostMinutes = 100;
+constexpr int kDefaultMinutes = 10;
+} // namespace
+
+SyncPlanSettingsDialog::SyncPlanSettingsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SyncPlanSettingsDialog"));
+    setWindowTitle(QStringLiteral("设置同步计划"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    // The dialog keeps the size its contents need; it cannot be resized.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* timeGroup = new QGroupBox(QStringLiteral("设置同步时间及频率"), this);
+    auto* timeRow = new QHBoxLayout(timeGroup);
+    minutesBox = new QSpinBox(timeGroup);
+    minutesBox->setObjectName(QStringLiteral("minutesBox"));
+    minutesBox->setRange(kFewestMinutes, kMostMinutes);
+    minutesBox->setValue(kDefaultMinutes);
+    minutesBox->setMinimumWidth(90);
+    timeRow->addWidget(new QLabel(QStringLiteral("每隔"), timeGroup));
+    timeRow->addWidget(minutesBox);
+    timeRow->addWidget(new QLabel(QStringLiteral("分钟,同步一次"), timeGroup));
+    timeRow->addStretch();
+    layout->addWidget(timeGroup);
+
+    auto* stepGroup = new QGroupBox(QStringLiteral("选择同步项"), this);
+    auto* stepColumn = new QVBoxLayout(stepGroup);
+    downloadStepBox = new QCheckBox(QStringLiteral("下载源宝贝库存数据"), stepGroup);
+    downloadStepBox->setObjectName(QStringLiteral("downloadStepBox"));
+    downloadStepBox->setChecked(true);
+    uploadStepBox = new QCheckBox(QStringLiteral("上传库存到目标店铺"), stepGroup);
+    uploadStepBox->setObjectName(QStringLiteral("uploadStepBox"));
+    uploadStepBox->setChecked(true);
+    stepColumn->addWidget(downloadStepBox);
+    stepColumn->addWidget(uploadStepBox);
+    layout->addWidget(stepGroup);
+
+    auto* buttons = new QHBoxLayout;
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+
+    connect(okButton, &QPushButton::clicked, this, &SyncPlanSettingsDialog::okClicked);
+    // Esc rejects a QDialog as well.
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SyncPlanSettingsDialog::showEvent(QShowEvent* event) {
+    loadFromStore();
+    QDialog::showEvent(event);
+    centreOnParent();
+}
+
+void SyncPlanSettingsDialog::centreOnParent() {
+    QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    const QRect area = owner->frameGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+void SyncPlanSettingsDialog::loadFromStore() {
+    try {
+        const SyncPlanSettings settings = LoadSyncPlanSettings(appDb());
+        // An unreadable interval leaves the dialog's default; the spin box keeps it within its range.
+        minutesBox->setValue(settings.storedMinutes.value_or(kDefaultMinutes));
+        downloadStepBox->setChecked(settings.downloadStep);
+        uploadStepBox->setChecked(settings.uploadStep);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+}
+
+void SyncPlanSettingsDialog::okClicked() {
+    // A number still being typed counts as entered.
+    minutesBox->interpretText();
+    try {
+        SaveSyncPlanSettings(appDb(), minutesBox->value(), downloadStepBox->isChecked(),
+                             uploadStepBox->isChecked());
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    showInfo(QStringLiteral("设置同步计划完成,请确认."));
+    accept();
+}

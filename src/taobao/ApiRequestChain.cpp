@@ -1,0 +1,200 @@
+#include "taobao/ApiRequestChain.h"
+
+#include "common/AppInfo.h"
+#include "common/DebugLog.h"
+#include "common/Dialogs.h"
+#include "common/Timings.h"
+#include "taobao/ApiTexts.h"
+#include "taobao/ResponseParsing.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+const QString ApiRequestChain::kUserAgent = QStringLiteral(
+    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0; SLCC2; .NET CLR 2.0.50727; "
+    ".NET CLR 3.5.30729; .NET CLR 3.0.30729; Media Center PC 6.0; .NET4.0C; Tablet PC 2.0)");
+
+namespace {
+constexpr int kPlatformRetryLimit = 30;
+constexpr int kTransportRetryLimit = 5;
+
+// A body shorter (or longer) than its announced length is a broken transfer, not an answer:
+// half an upload answer must never read as a success without "<error_response>".
+bool bodyCutShort(QNetworkReply* reply, const QByteArray& body) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!length.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return false;
+    return length.toLongLong() != body.size();
+}
+} // namespace
+
+ApiRequestChain::ApiRequestChain(TaobaoSession& app, OperationState& state, ApiFlowSettings settings,
+                                 QObject* parent)
+    : QObject(parent), app(app), state(state), config(std::move(settings)) {
+    stepTimer.setSingleShot(true);
+    connect(&stepTimer, &QTimer::timeout, this, &ApiRequestChain::stepTick);
+    replaceNetwork();
+    if (config.retryFlow >= 0) {
+        QPointer<ApiRequestChain> self(this);
+        state.setFlowResume(config.retryFlow, {[self] {
+                                                   if (self)
+                                                       self->scheduleNextStep();
+                                               },
+                                               [self] {
+                                                   if (self)
+                                                       self->end(ChainEnd::Cancelled);
+                                               }});
+    }
+}
+
+ApiRequestChain::~ApiRequestChain() {
+    if (inFlight) {
+        inFlight->disconnect(this);
+        inFlight->abort();
+    }
+}
+
+void ApiRequestChain::replaceNetwork() {
+    if (manager)
+        manager->deleteLater();
+    manager = new QNetworkAccessManager(this);
+}
+
+void ApiRequestChain::send(const QString& method, const QStringList& ownLines, const QVariant& context) {
+    if (inFlight) {
+        inFlight->disconnect(this);
+        inFlight->abort();
+        inFlight->deleteLater();
+    }
+    app.ResponseText.clear();
+    const SignedRequest request = BuildSignedRequest(app, method, ownLines, config.session, config.order);
+
+    QNetworkRequest post{QUrl(request.url)};
+    post.setHeader(QNetworkRequest::ContentTypeHeader,
+                   QByteArrayLiteral("application/x-www-form-urlencoded"));
+    post.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    post.setRawHeader("Referer", request.referer.toUtf8());
+    post.setTransferTimeout(Timings::current().requestTimeoutMs);
+
+    QNetworkReply* reply = manager->post(post, request.body);
+    inFlight = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, context] { finished(reply, context); });
+
+    DebugLog& debug = DebugLog::instance();
+    if (config.logToDebugPane && debug.enabled())
+        debug.append(config.debugShowsAddress ? request.url + u'?' + request.debugBody : request.debugBody);
+}
+
+void ApiRequestChain::scheduleNextStep() {
+    stepTimer.start(config.pacing == Pacing::Target ? Timings::current().targetPacingMs
+                                                    : Timings::current().sourcePacingMs);
+}
+
+void ApiRequestChain::stepTick() {
+    stepTimer.stop();
+    if (state.CancelRequested) {
+        state.CancelRequested = false;
+        end(ChainEnd::Cancelled);
+        return;
+    }
+    if (on.step)
+        on.step();
+}
+
+void ApiRequestChain::end(ChainEnd reason) {
+    if (on.ended)
+        on.ended(reason);
+}
+
+void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
+    reply->deleteLater();
+    if (inFlight == reply)
+        inFlight.clear();
+    if (reply->error() != QNetworkReply::NoError) {
+        transportFailure(reply->error(), context);
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (bodyCutShort(reply, body)) {
+        transportFailure(QNetworkReply::ProtocolFailure, context);
+        return;
+    }
+
+    app.ResponseText += QString::fromUtf8(body);
+    DebugLog& debug = DebugLog::instance();
+    if (config.logToDebugPane && debug.enabled())
+        debug.append(maskSessionKey(app.ResponseText, app.SessionKey));
+    state.LastApiError.clear();
+    if (IsErrorResponse(app.ResponseText)) {
+        state.LastApiError = ApiErrorText(app.ResponseText);
+        platformError(app.ResponseText, context);
+        return;
+    }
+    if (on.acceptsAnswer && !on.acceptsAnswer(app.ResponseText)) {
+        transportFailure(QNetworkReply::UnknownContentError, context);
+        return;
+    }
+    if (on.response)
+        on.response(app.ResponseText, context);
+}
+
+void ApiRequestChain::platformError(const QString& response, const QVariant& context) {
+    const QString errorText = state.LastApiError;
+    if (on.platformError && on.platformError(errorText, context))
+        return;
+    const bool ispError = response.contains(QLatin1String("isp."));
+    switch (config.platformErrors) {
+    case PlatformErrorPolicy::Report:
+        reportPlatformError(errorText);
+        return;
+    case PlatformErrorPolicy::Skip:
+        if (!on.skipped || !on.skipErrors || !on.skipErrors() || ispError)
+            reportPlatformError(errorText);
+        else
+            on.skipped(context);
+        return;
+    case PlatformErrorPolicy::Retry:
+        if (!app.RetryOnIspError || state.CancelRequested || !ispError || config.retryFlow < 0) {
+            reportPlatformError(errorText);
+        } else if (state.RetryCount >= kPlatformRetryLimit) {
+            showError(kHintCaption, errorText);
+            state.hideBothPanels();
+            end(ChainEnd::RetryLimit);
+        } else {
+            state.scheduleRetry(config.retryFlow, kPlatformRetryPrefix);
+        }
+        return;
+    }
+}
+
+void ApiRequestChain::reportPlatformError(const QString& errorText) {
+    showError(kHintCaption, config.failureText + errorText);
+    state.hidePanel(config.panel);
+    end(ChainEnd::PlatformError);
+}
+
+void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const QVariant& context) {
+    if (on.transportError && on.transportError(error, context)) {
+        replaceNetwork();
+        return;
+    }
+    if (config.transportErrors == TransportErrorPolicy::Retry && config.retryFlow >= 0) {
+        emit state.stopTrayAnimation();
+        replaceNetwork();
+        if (state.RetryCount >= kTransportRetryLimit) {
+            showError(kHintCaption, kServerFailureText);
+            state.hideBothPanels();
+            end(ChainEnd::RetryLimit);
+        } else {
+            state.scheduleRetry(config.retryFlow, QString());
+        }
+        return;
+    }
+    state.hideBothPanels();
+    showError(kHintCaption, kServerFailureText);
+    replaceNetwork();
+    end(ChainEnd::TransportError);
+}

@@ -1,0 +1,143 @@
+#pragma once
+// One marketplace flow's request loop: post a signed request → completion → response prologue →
+// error policy → the flow's parser → pacing timer → next request.
+//
+// A flow supplies its settings (panel, retry flow, failure text, policies, session and ordering
+// rules, pacing) and its handlers, then calls send() for the head item of its work queue. The
+// chain posts it on its own QNetworkAccessManager (form body, Referer, user agent, time-out),
+// and on completion:
+//   - decodes the body as UTF-8 into TaobaoSession::ResponseText (emptied by send), shows it in the
+//     debug pane (session key masked), empties OperationState::LastApiError;
+//   - an "<error_response>": LastApiError := ApiErrorText, then the platform-error policy
+//     (Report / Skip / Retry, see ApiFlowSettings);
+//   - otherwise calls `response` with the text and the context given to send(), so an answer
+//     that arrives after a cancel is still recorded for the item it was sent for.
+// A transport failure (no connection, time-out, an HTTP error status, a body cut short) replaces
+// the network manager by a fresh one and follows the transport policy, unless the flow's
+// `transportError` handler deals with it first. A flow may also refuse an answer that is not
+// the one its method gives (`acceptsAnswer`): it then counts as a transport failure.
+//
+// After storing a response the flow calls scheduleNextStep(). When the one-shot pacing timer
+// fires, a requested cancel is cleared and ends the operation (`ended(Cancelled)`); otherwise
+// `step` runs and the flow sends its new head item. Retries go through OperationState's
+// countdown, which restarts the same pacing timer, so `step` re-sends the unchanged head item.
+#include "taobao/OperationState.h"
+#include "taobao/RequestSigning.h"
+#include "taobao/TaobaoSession.h"
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+
+class QNetworkAccessManager;
+
+enum class PlatformErrorPolicy {
+    // Failure text + error text (caption "提示", error icon); the flow's panel is hidden; the end.
+    Report,
+    // Rows of a checked list: with the skip box on and no "isp." in the response the row is
+    // skipped (`skipped`), else as Report.
+    Skip,
+    // Batch downloads and the stock upload: an "isp." error with the retry option on and no
+    // cancel pending is retried after the countdown; the 31st attempt shows the bare error text
+    // and hides both panels. Anything else as Report.
+    Retry,
+};
+
+enum class TransportErrorPolicy {
+    // Both panels hidden, the server-failure message; the end.
+    Report,
+    // Tray animation stopped; retried after the countdown, at most 5 retries counted in the same
+    // RetryCount as platform retries; then the server-failure message and both panels hidden.
+    Retry,
+};
+
+enum class Pacing {
+    Target, // Timings::targetPacingMs between requests
+    Source, // Timings::sourcePacingMs
+};
+
+enum class ChainEnd {
+    Cancelled,      // cancel found at a pacing tick or at the end of a countdown
+    PlatformError,  // reported platform error
+    TransportError, // reported transport failure
+    RetryLimit,     // retries used up
+};
+
+struct ApiFlowSettings {
+    int panel = OperationState::TargetPanel;
+    int retryFlow = -1; // OperationState::Flow of a flow whose policies retry
+    QString failureText;
+    PlatformErrorPolicy platformErrors = PlatformErrorPolicy::Report;
+    TransportErrorPolicy transportErrors = TransportErrorPolicy::Report;
+    SessionRule session = SessionRule::WhenKnown;
+    ParameterOrder order = ParameterOrder::Sorted;
+    Pacing pacing = Pacing::Source;
+    bool logToDebugPane = true;
+    bool debugShowsAddress = false; // the debug pane gets GatewayUrl + "?" + body
+};
+
+struct ApiFlowHandlers {
+    // A response that is not an error response; `context` as given to send().
+    std::function<void(const QString& responseText, const QVariant& context)> response;
+    // The pacing timer fired and no cancel is pending: send the head item.
+    std::function<void()> step;
+    // The operation ended without completing.
+    std::function<void(ChainEnd reason)> ended;
+    // Skip policy: the row was skipped without its effect.
+    std::function<void(const QVariant& context)> skipped;
+    // The state of the skip check box "执行失败时,跳过错误" (Skip policy).
+    std::function<bool()> skipErrors;
+    // Optional: sees every platform error first; returns true when it dealt with it itself.
+    std::function<bool(const QString& apiErrorText, const QVariant& context)> platformError;
+    // Optional: sees every transport failure first; returns true when it dealt with it itself
+    // (the network manager is replaced either way). A body cut short arrives as ProtocolFailure,
+    // a refused answer as UnknownContentError.
+    std::function<bool(QNetworkReply::NetworkError error, const QVariant& context)> transportError;
+    // Optional: false for an answer without "<error_response>" that is still not the method's
+    // answer (an HTML page, a body that is not XML); it is then handled as a transport failure.
+    std::function<bool(const QString& responseText)> acceptsAnswer;
+};
+
+class ApiRequestChain : public QObject {
+    Q_OBJECT
+public:
+    // `app` and `state` must outlive the chain. A chain whose settings name a retry flow registers
+    // itself with `state` as that flow's resume target (the last chain made for a flow wins).
+    ApiRequestChain(TaobaoSession& app, OperationState& state, ApiFlowSettings settings,
+                    QObject* parent = nullptr);
+    ~ApiRequestChain() override;
+
+    void setHandlers(ApiFlowHandlers handlers) { on = std::move(handlers); }
+    const ApiFlowSettings& settings() const { return config; }
+
+    // Builds and posts one request. A request still in flight is abandoned without an answer.
+    void send(const QString& method, const QStringList& ownLines, const QVariant& context = {});
+    // Starts the one-shot pacing timer.
+    void scheduleNextStep();
+    bool requestInFlight() const { return !inFlight.isNull(); }
+    bool stepPending() const { return stepTimer.isActive(); }
+    // The current network manager; replaced after each transport failure.
+    QNetworkAccessManager* network() const { return manager; }
+
+    static const QString kUserAgent;
+
+private:
+    void finished(QNetworkReply* reply, const QVariant& context);
+    void platformError(const QString& response, const QVariant& context);
+    void reportPlatformError(const QString& errorText);
+    void transportFailure(QNetworkReply::NetworkError error, const QVariant& context);
+    void stepTick();
+    void end(ChainEnd reason);
+    void replaceNetwork();
+
+    TaobaoSession& app;
+    OperationState& state;
+    ApiFlowSettings config;
+    ApiFlowHandlers on;
+    QNetworkAccessManager* manager = nullptr;
+    QPointer<QNetworkReply> inFlight;
+    QTimer stepTimer;
+};

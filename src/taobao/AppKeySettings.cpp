@@ -1,0 +1,62 @@
+#include "taobao/AppKeySettings.h"
+
+#include "common/TextHelpers.h"
+#include "store/SqlRun.h"
+#include "taobao/Credentials.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+std::optional<AppKeyRow> readAppKeyRow(const QSqlDatabase& db) {
+    QSqlQuery q = runSql(db, QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey"));
+    if (!q.next())
+        return std::nullopt;
+    AppKeyRow row;
+    row.custom = q.value(0).toInt() != 0;
+    row.appKey = q.value(1).toString().trimmed();
+    row.appSecret = q.value(2).toString().trimmed();
+    row.selectKey = q.value(3).toInt();
+    row.useRelay = q.value(4).toInt() != 0;
+    row.retry = q.value(5).toInt() != 0;
+    row.relayAddress = q.value(6).toString().trimmed();
+    return row;
+}
+
+void saveAppKeyRow(const QSqlDatabase& db, const AppKeyRow& row) {
+    runSql(db,
+           QStringLiteral("update _AppKey set bcheck=?, isTower=?, isRetry=?, SelectKey=?, ip=?, appkey=?, appsecret=?"),
+           {row.custom ? 1 : 0, row.useRelay ? 1 : 0, row.retry ? 1 : 0, row.selectKey, row.relayAddress, row.appKey,
+            row.appSecret});
+}
+
+QString validateCustomPair(const QString& key, const QString& secret, int* field) {
+    if (key.isEmpty()) {
+        *field = 0;
+        return QStringLiteral("请输入淘宝 App Key 值.");
+    }
+    if (!IsDecimalText(key)) {
+        *field = 0;
+        return QStringLiteral("输入的 App Key 值,格式不正确.");
+    }
+    if (secret.isEmpty()) {
+        *field = 1;
+        return QStringLiteral("请输入淘宝 App Secret 值.");
+    }
+    return {};
+}
+
+void applyAppKeyRow(const AppKeyRow& row, TaobaoSession& app) {
+    app.UseRelay = row.useRelay;
+    app.RetryOnIspError = row.retry;
+    app.SelectedKeyIndex = row.selectKey == 0 ? 0 : 1;
+    app.RelayAddress = row.relayAddress;
+    applyGatewayRoute(app);
+    if (row.custom) {
+        app.AppKey = row.appKey;
+        app.AppSecret = row.appSecret;
+    } else {
+        const CredentialPair pair = builtInCredentials(app.SelectedKeyIndex);
+        app.AppKey = pair.key;
+        app.AppSecret = pair.secret;
+    }
+}

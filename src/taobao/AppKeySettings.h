@@ -1,0 +1,27 @@
+#pragma once
+// The `_AppKey` row as the credential dialog edits it.
+#include "taobao/TaobaoSession.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+struct AppKeyRow {
+    bool custom = false;  // bCheck: use the custom pair
+    QString appKey;
+    QString appSecret;
+    int selectKey = 0;    // built-in pair: 0 or 1
+    bool useRelay = true; // IsTower
+    bool retry = false;   // IsRetry
+    QString relayAddress; // IP
+};
+
+// The row, trimmed; nothing when the table has no row.
+std::optional<AppKeyRow> readAppKeyRow(const QSqlDatabase& db);
+// Updates the one row (values bound). Throws SqlError.
+void saveAppKeyRow(const QSqlDatabase& db, const AppKeyRow& row);
+// What "确定" validates for a custom pair: the message to show, or empty when fine.
+// `field` tells which box gets the focus: 0 key, 1 secret.
+QString validateCustomPair(const QString& key, const QString& secret, int* field);
+// Applies a saved row to the application record for the next request.
+void applyAppKeyRow(const AppKeyRow& row, TaobaoSession& app);

@@ -1,0 +1,74 @@
+#include "taobao/Credentials.h"
+
+#include "common/AppSettings.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+// The flag columns hold 1/0, but rows written as text ('1', '0', 'true') read the same.
+bool flagValue(const QVariant& value) {
+    if (value.isNull())
+        return false;
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool numeric = false;
+    const double number = text.toDouble(&numeric);
+    return numeric && number != 0;
+}
+} // namespace
+
+CredentialPair builtInCredentials(int index) {
+    if (index == 0)
+        return {AppSettings::value(Setting::BuiltInKey1), AppSettings::value(Setting::BuiltInSecret1)};
+    if (index == 1)
+        return {AppSettings::value(Setting::BuiltInKey2), AppSettings::value(Setting::BuiltInSecret2)};
+    return {};
+}
+
+void applyGatewayRoute(TaobaoSession& app) {
+    if (app.UseRelay) {
+        app.GatewayUrl =
+            QStringLiteral("http://") + app.RelayAddress + QStringLiteral("/openapi/getdata.aspx");
+        app.GatewayReferer = QStringLiteral("http://") + app.RelayAddress;
+    } else {
+        app.GatewayUrl = app.DirectGatewayUrl;
+        app.GatewayReferer = app.DirectGatewayRoot;
+    }
+}
+
+void rebuildContainerUrl(TaobaoSession& app) {
+    app.ContainerUrl = AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + app.AppKey;
+}
+
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& app) {
+    app.DirectGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
+    app.DirectGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
+
+    QSqlQuery query(db);
+    const bool found =
+        query.exec(QStringLiteral(
+            "select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey")) &&
+        query.next();
+    if (found) {
+        const bool custom = flagValue(query.value(0));
+        const int selectKey = query.value(3).toInt();
+        if (custom) {
+            app.AppKey = query.value(1).toString().trimmed();
+            app.AppSecret = query.value(2).toString().trimmed();
+        } else {
+            const CredentialPair pair = builtInCredentials(selectKey);
+            app.AppKey = pair.key;
+            app.AppSecret = pair.secret;
+        }
+        if (selectKey == 0 || selectKey == 1)
+            app.SelectedKeyIndex = selectKey;
+        app.UseRelay = flagValue(query.value(4));
+        app.RetryOnIspError = flagValue(query.value(5));
+        app.RelayAddress = query.value(6).toString().trimmed();
+    }
+    applyGatewayRoute(app);
+    rebuildContainerUrl(app);
+    return found;
+}

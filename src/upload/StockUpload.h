@@ -1,0 +1,124 @@
+#pragma once
+// "上传库存到目标店铺": pushes the source quantity of every checked row of the comparison list to
+// the shop with taobao.item.quantity.update, one row at a time, on the target busy panel.
+//
+// Each accepted row is unchecked, its new target quantity written into the list and into
+// TB_Object (full mode: the source quantity; incremental mode: target + source, and the row is
+// marked as pushed with bCheck 0). The rows still checked are the rows still to send, so a later
+// run continues where an ended one stopped.
+//
+// Errors: "isp." errors are retried after the countdown (at most 30), transport failures too (at
+// most 5, counted together). In incremental mode a request that may have reached the shop before
+// it failed is never repeated: the quantity would be added twice. The run then stops with a
+// message naming the item, and the row stays checked. Only a connection that was never made
+// (refused, unknown host) is retried.
+//
+// Cancel: the run stops before the next row. An answer already on its way is still recorded, on
+// the row it was sent for (found again by Uniqid and item id, whatever the list shows by then).
+//
+// A sync plan calls start(true): no question, and nothingToUpload() instead of the warning when no
+// row is checked. Errors show their boxes either way and end with finished(false).
+#include "taobao/ApiRequestChain.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <functional>
+
+class ComparisonModel;
+
+// What one request was sent for; it travels with the request and comes back with its answer.
+struct SentRow {
+    qint64 uniqid = 0;
+    QString numIid;
+    QString skuId;
+    qint64 targetQuantity = 0; // position 4 when sent
+    qint64 sourceQuantity = 0; // position 5 when sent: the quantity sent
+    int mode = 0;              // StockUpdateMode: 0 full, 1 incremental
+    int row = -1;              // list row when sent: where to look first
+};
+Q_DECLARE_METATYPE(SentRow)
+
+// What the run reads from the main window when it needs it.
+struct UploadWindowReads {
+    std::function<int()> stockMode;      // the committed StockUpdateMode
+    std::function<QString()> accountBox; // the account box text (tray hint)
+};
+
+class StockUpload : public QObject {
+    Q_OBJECT
+public:
+    StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
+                QObject* parent = nullptr);
+
+    void setWindowReads(UploadWindowReads reads) { window = std::move(reads); }
+
+    // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
+    // when nothing started (no checked row, the question answered No).
+    bool start(bool unattended);
+    bool running() const { return active; }
+    // Index of the first checked row of the list from the top; -1 when none is checked.
+    int firstCheckedRow() const;
+    ApiRequestChain* requestChain() const { return chain; }
+
+    // The end of a comparison refresh: answers that arrived while the list was being read again
+    // are written into the new rows.
+    void applyHeldRowWrites();
+
+signals:
+    void started();
+    // True only when every checked row was sent ("上传完成."); false after an error, a cancel or
+    // the retry limit.
+    void finished(bool completed);
+    // An unattended start found no checked row.
+    void nothingToUpload();
+    void trayHintChanged(const QString& hint);
+
+private:
+    // sendNextRow: the pacing timer (or the end of a countdown) sends the next row.
+    void sendNextRow();
+    void resumeAfterCountdown();
+    void sendQuantity(const SentRow& row);
+    // rowAnswered: an answer without "<error_response>".
+    void rowAnswered(const QVariant& context);
+    // rowFailed: true when the failure ended the run here (incremental, outcome unknown).
+    bool rowFailed(QNetworkReply::NetworkError error, const QVariant& context);
+
+    SentRow rowToSend(int index) const;
+    // The list row `sent` stands in now, or -1.
+    int findRow(const SentRow& sent) const;
+    void writeRow(int index, const QString& quantity);
+    void completeRun();
+    void endRun(bool completed);
+    QString progressCaption() const;
+    // Hides the target panel (or both) without taking it for a cancel.
+    void hideOwnPanels(bool both);
+
+    TaobaoSession& app;
+    OperationState& state;
+    QSqlDatabase db;
+    ComparisonModel& list;
+    ApiRequestChain* chain = nullptr;
+    UploadWindowReads window;
+
+    // Upload run state.
+    int UploadIndex = -1;
+    int UploadDone = 0;
+    int UploadTotal = 0;
+    bool active = false;
+    // The target panel was hidden under the run (a cancel): no further row is sent.
+    bool interrupted = false;
+    bool hidingOwnPanel = false;
+
+    struct HeldWrite {
+        SentRow row;
+        QString quantity;
+    };
+    QList<HeldWrite> heldWrites;
+};
+
+inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
+inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
+inline const QString kStockUploadDoneCaption = QStringLiteral("上传完成.");
+// The incremental request whose answer was lost: the shop may have added the quantity already.
+QString UnknownOutcomeText(const QString& numIid, const QString& skuId);

@@ -1,0 +1,459 @@
+// The stock upload against the sandbox, through the real window: what reaches the shop and the
+// store in both stock-update modes, refused starts, platform errors and the retry limit,
+// cancelling, late answers, and transport failures that may or may not have reached the shop.
+#include "fixtures/UploadFixture.h"
+
+#include "common/AppInfo.h"
+#include "comparison/ComparisonSettings.h"
+#include "taobao/ApiTexts.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace upload_fixture;
+
+namespace {
+const QString kIspText =
+    QStringLiteral("Remote service error,isp.top-remote-connection-timeout,远程服务超时");
+const QJsonObject kIspFields{{"msg", "Remote service error"},
+                             {"sub_code", "isp.top-remote-connection-timeout"},
+                             {"sub_msg", QStringLiteral("远程服务超时")}};
+const QString kInvalidText = QStringLiteral("Invalid arguments,isv.invalid-parameter:quantity,数量不正确");
+const QJsonObject kInvalidFields{{"msg", "Invalid arguments"},
+                                 {"sub_code", "isv.invalid-parameter:quantity"},
+                                 {"sub_msg", QStringLiteral("数量不正确")}};
+} // namespace
+
+class PushStockTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void pushesEveryCheckedRow_data();
+    void pushesEveryCheckedRow();
+    void commandsWaitForALogin();
+    void refusedStarts_data();
+    void refusedStarts();
+    void platformErrors_data();
+    void platformErrors();
+    void cancelInThePauseSendsNothingMore();
+    void answerAfterCancelLandsOnItsOwnRow();
+    void answerDuringARefillReachesTheNewRows();
+    void cancelDuringCountdownHoldsWhenTheFlagIsCleared();
+    void failuresAfterSending_data();
+    void failuresAfterSending();
+    void refusedConnectionIsRetriedInIncrementalMode();
+    void storeRefusalEndsTheRun();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void PushStockTest::initTestCase() {
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+    QVERIFY(sandbox->loadCatalogue(uploadCatalogue()));
+}
+
+void PushStockTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+void PushStockTest::pushesEveryCheckedRow_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<int>("stockAfter");
+    QTest::addColumn<QString>("bCheckAfter");
+    QTest::newRow("full, toolbar") << 0 << false << 3 << "1";
+    QTest::newRow("incremental, menu") << 1 << true << 13 << "0";
+}
+
+// Target 10, source 3: full mode sets the shop to 3, incremental adds 3. The list rows are
+// unchecked and show the new quantity, the store keeps it, and the run time becomes parameter 2.
+void PushStockTest::pushesEveryCheckedRow() {
+    QFETCH(int, mode);
+    QFETCH(bool, fromMenu);
+    QFETCH(int, stockAfter);
+    QFETCH(QString, bCheckAfter);
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}, mode));
+    QCOMPARE(p.list().checkedRows().size(), 2);
+    const qint64 dress = uniqidOf(kDressId);
+    const qint64 bagRow = uniqidOf(kBagId);
+    QSignalSpy started(p.upload, &StockUpload::started);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+
+    QCOMPARE(p.run(fromMenu ? p.window->menu.upload : nullptr), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(started.size(), 1);
+
+    const QList<QJsonObject> calls = quantityCalls(*sandbox);
+    QCOMPARE(calls.size(), 2);
+    QSet<QString> items;
+    for (const QJsonObject& call : calls) {
+        items << call["num_iid"].toString();
+        QCOMPARE(call["quantity"].toString(), QStringLiteral("3"));
+        QCOMPARE(call["type"].toString(), QString::number(mode + 1));
+        QCOMPARE(call["session"].toString(), kSellerSession);
+        // A SKU row names its SKU; the item without SKUs sends no sku_id at all.
+        if (call["num_iid"].toString() == kDressId)
+            QCOMPARE(call["sku_id"].toString(), kSkuS);
+        else
+            QVERIFY(!call.contains("sku_id"));
+    }
+    QCOMPARE(items, (QSet<QString>{kDressId, kBagId}));
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), stockAfter);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuM), 10);
+    QCOMPARE(shopStock(*sandbox, kBagId), stockAfter);
+
+    const QString written = QString::number(stockAfter) + QStringLiteral("|unchecked");
+    QCOMPARE(p.listWrites.value(dress), written);
+    QCOMPARE(p.listWrites.value(bagRow), written);
+    QCOMPARE(storedRow(kDressId), QString::number(stockAfter) + u'|' + bCheckAfter);
+    QCOMPARE(storedRow(kBagId), QString::number(stockAfter) + u'|' + bCheckAfter);
+    QCOMPARE(GetParameter(2), kRunTimeText);
+
+    QCOMPARE(
+        p.captions.mid(0, 3),
+        (QStringList{QStringLiteral("店铺:小鹿家的衣橱\r\n正在上传最新库存...(0%)"),
+                     QStringLiteral("正在上传最新库存数量到目标店铺...(50%)"), kStockUploadDoneCaption}));
+    QCOMPARE(p.trayHints, QStringList{QStringLiteral("同步计划状态:执行中...(小鹿家的衣橱)\r\n"
+                                                     "正在上传最新库存数量到目标店铺...(50%)")});
+    // Then the list is read again: both rows are pushed, so the difference view is empty.
+    QVERIFY(p.captions.size() > 3);
+    QVERIFY2(p.captions[3].startsWith(QStringLiteral("读取数据中...")), qPrintable(p.captions[3]));
+    QCOMPARE(p.list().rowCount(), 0);
+    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!p.upload->running());
+}
+
+// Until a login enables them the two commands start nothing; after it, both do.
+void PushStockTest::commandsWaitForALogin() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}));
+    QAction* commands[] = {p.window->targetBar.upload, p.window->menu.upload};
+    for (QAction* command : commands)
+        command->setEnabled(false);
+    for (QAction* command : commands)
+        QCOMPARE(p.run(command), std::nullopt);
+    QCOMPARE(p.dialogs.messages().size(), 0);
+
+    for (QAction* command : commands) {
+        command->setEnabled(true);
+        p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::No);
+        QCOMPARE(p.run(command), std::nullopt);
+    }
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(sandbox->calls().size(), 0);
+}
+
+void PushStockTest::refusedStarts_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("nothingSignal");
+    QTest::newRow("no checked row") << "none checked" << false << kNoCheckedRowWarning << false;
+    QTest::newRow("no checked row, sync plan") << "none checked" << true << "" << true;
+    QTest::newRow("question answered no") << "decline" << false << "" << false;
+    QTest::newRow("busy panel shown") << "busy" << false << "" << false;
+    QTest::newRow("busy panel shown, sync plan") << "busy" << true << "" << false;
+}
+
+// Nothing is sent, the rows keep their check marks and no run begins.
+void PushStockTest::refusedStarts() {
+    QFETCH(QString, situation);
+    QFETCH(bool, unattended);
+    QFETCH(QString, warning);
+    QFETCH(bool, nothingSignal);
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    if (situation == u"none checked")
+        p.list().setAllChecked(false);
+    if (situation == u"busy")
+        p.window->ops.showPanel(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+    if (situation == u"decline")
+        p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::No);
+    if (!warning.isEmpty())
+        p.dialogs.expect(kHintCaption, DialogIcon::Warning, warning);
+    QSignalSpy nothing(p.upload, &StockUpload::nothingToUpload);
+    QSignalSpy started(p.upload, &StockUpload::started);
+
+    QVERIFY(!p.controller->startStockUpload(unattended));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(nothing.size(), nothingSignal ? 1 : 0);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(!p.upload->running());
+    QTest::qWait(50);
+    QCOMPARE(sandbox->calls().size(), 0);
+    QCOMPARE(p.list().checkedRows().size(), situation == u"none checked" ? 0 : 2);
+    QCOMPARE(p.window->ops.isPanelVisible(OperationState::TargetPanel), false);
+}
+
+void PushStockTest::platformErrors_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("pushedRows");
+    QTest::newRow("31st isp. error: the bare text") << "isp" << 40 << 0 << kIspText << 31 << 0;
+    QTest::newRow("other error on the second row")
+        << "error" << 1 << 1 << kStockUploadFailureText + kInvalidText << 2 << 1;
+}
+
+// The run ends with the error box and both panels hidden; rows pushed before stay pushed, the
+// failed row stays checked, parameter 2 keeps its old value.
+void PushStockTest::platformErrors() {
+    QFETCH(QString, kind);
+    QFETCH(int, faults);
+    QFETCH(int, after);
+    QFETCH(QString, message);
+    QFETCH(int, calls);
+    QFETCH(int, pushedRows);
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    QJsonObject fields = kind == u"isp" ? kIspFields : kInvalidFields;
+    fields["after"] = after;
+    QVERIFY(sandbox->injectFault(kQuantityMethod, kind, faults, fields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, message);
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), calls);
+    QVERIFY(!p.window->ops.isBusy());
+    if (kind == u"isp") {
+        QCOMPARE(p.window->ops.RetryCount, 30);
+        QCOMPARE(p.retryLabels.first(), QStringLiteral("2:淘宝错误重试 = 10"));
+    }
+    QCOMPARE(p.list().checkedRows().size(), 2 - pushedRows);
+    QCOMPARE(p.listWrites.size(), pushedRows);
+    QCOMPARE(count("select count(*) from TB_Object where num=3"), pushedRows);
+    QCOMPARE(GetParameter(2), QString());
+}
+
+// With the pause stretched, "取消" is pressed after the first row's answer: the run ends at the
+// next tick without a request or a message, and the list is read again.
+void PushStockTest::cancelInThePauseSendsNothingMore() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    Timings::current().sourcePacingMs = 400;
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    bool pressed = false;
+    QObject::connect(&p.list(), &QAbstractItemModel::dataChanged, p.window, [&] {
+        if (pressed || !p.upload->running())
+            return;
+        pressed = true;
+        QTimer::singleShot(0, p.window, [&] { p.window->processPanel2->cancelButton()->click(); });
+    });
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QVERIFY(pressed);
+    QTest::qWait(600);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!p.window->ops.CancelRequested);
+    // The list was read again: the pushed row no longer differs, the other is still to send.
+    QCOMPARE(p.list().rowCount(), 1);
+    QVERIFY(p.list().isChecked(0));
+    QCOMPARE(count("select count(*) from TB_Object where num=10"), 1);
+}
+
+// The first request is held by the shop; "取消" reads the list again and the list is then sorted,
+// so another row stands where the sent one stood. The late answer still lands on the sent row.
+void PushStockTest::answerAfterCancelLandsOnItsOwnRow() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}, 1));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 700}, {"then", "answer"}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    const qint64 sent = p.list().row(0).uniqid();
+    const QString sentItem = p.list().text(0, ComparisonRow::NumIid);
+    QSignalSpy ended(p.upload, &StockUpload::finished);
+
+    p.window->targetBar.upload->trigger();
+    QVERIFY(p.upload->requestChain()->requestInFlight());
+    p.window->processPanel2->cancelButton()->click();
+    QVERIFY(!p.window->ops.isBusy());
+    QCOMPARE(p.list().rowCount(), 2);
+    ComparisonController* comparison = ComparisonController::of(*p.window);
+    comparison->headerClicked(1); // by title, descending
+    if (p.rowOf(sent) == 0)
+        comparison->headerClicked(1);
+    QCOMPARE(p.rowOf(sent), 1);
+
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QTest::qWait(300);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    const int other = 1 - p.rowOf(sent);
+    QCOMPARE(p.list().text(p.rowOf(sent), ComparisonRow::TargetQuantity), QStringLiteral("13"));
+    QVERIFY(!p.list().isChecked(p.rowOf(sent)));
+    QCOMPARE(p.list().text(other, ComparisonRow::TargetQuantity), QStringLiteral("10"));
+    QVERIFY(p.list().isChecked(other));
+    QCOMPARE(storedRow(sentItem), QStringLiteral("13|0"));
+    QCOMPARE(storedRow(sentItem == kDressId ? kBagId : kDressId), QStringLiteral("10|1"));
+    QVERIFY(!p.window->ops.CancelRequested);
+}
+
+// A late answer that arrives while the list is being read again must not be lost when the new
+// rows, read before the store changed, replace the old ones.
+void PushStockTest::answerDuringARefillReachesTheNewRows() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}, 1));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 400}, {"then", "answer"}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QSignalSpy ended(p.upload, &StockUpload::finished);
+    p.window->targetBar.upload->trigger();
+    p.window->processPanel2->cancelButton()->click();
+    QCOMPARE(p.list().rowCount(), 1);
+    const std::vector<ComparisonRow> readBeforeTheAnswer{p.list().row(0)};
+    // A refill holds the window when the answer comes.
+    p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
+
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
+    p.list().setRows(readBeforeTheAnswer);
+    p.window->ops.hidePanel(OperationState::TargetPanel);
+    emit ComparisonController::of(*p.window)->refreshed();
+
+    QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("13"));
+    QVERIFY(!p.list().isChecked(0));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+}
+
+// "取消" during the retry countdown, then "刷新" (which clears the cancel flag) before it runs out:
+// the run still ends there, without a request, a message or its panel coming back.
+void PushStockTest::cancelDuringCountdownHoldsWhenTheFlagIsCleared() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    Timings::current().countdownTickMs = 30;
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "isp", 1, kIspFields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    bool pressed = false;
+    QObject::connect(&p.window->ops, &OperationState::retryLabelChanged, p.window,
+                     [&](int, const QString&, bool on) {
+                         if (!on || pressed)
+                             return;
+                         pressed = true;
+                         QTimer::singleShot(0, p.window, [&] {
+                             p.window->processPanel2->cancelButton()->click();
+                             p.window->targetBar.refresh->trigger();
+                         });
+                     });
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QVERIFY(pressed);
+    QVERIFY(!p.window->ops.CancelRequested); // cleared by the refresh, not by the run
+    QTest::qWait(300);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!p.upload->running());
+    QCOMPARE(p.list().checkedRows().size(), 2);
+}
+
+void PushStockTest::failuresAfterSending_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withSku");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("stockAfter");
+    const QJsonObject none;
+    // Incremental: sent once only, whatever became of it.
+    QTest::newRow("incremental, applied, answer lost") << 1 << true << "apply-then-drop" << none << 1 << 13;
+    QTest::newRow("incremental, connection cut") << 1 << true << "drop" << none << 1 << 10;
+    QTest::newRow("incremental, item without SKUs, connection cut")
+        << 1 << false << "drop" << none << 1 << 10;
+    QTest::newRow("incremental, HTTP error page")
+        << 1 << true << "html" << QJsonObject{{"status", 502}} << 1 << 10;
+    QTest::newRow("incremental, answer not readable") << 1 << true << "malformed" << none << 1 << 10;
+    QTest::newRow("incremental, no answer in time")
+        << 1 << true << "stall" << QJsonObject{{"ms", 3000}} << 1 << 10;
+    // Full: setting the same quantity twice is harmless, so the row is sent again.
+    QTest::newRow("full, applied, answer lost") << 0 << true << "apply-then-drop" << none << 2 << 3;
+    QTest::newRow("full, answer not readable") << 0 << true << "malformed" << none << 2 << 3;
+}
+
+void PushStockTest::failuresAfterSending() {
+    QFETCH(int, mode);
+    QFETCH(bool, withSku);
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, fields);
+    QFETCH(int, calls);
+    QFETCH(int, stockAfter);
+    const Pair pair = withSku ? dressS() : bag();
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {pair}, mode));
+    Timings::current().requestTimeoutMs = 400;
+    QVERIFY(sandbox->injectFault(kQuantityMethod, kind, 1, fields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    const bool incremental = mode == 1;
+    if (incremental)
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(pair.numIid, pair.skuId));
+
+    QCOMPARE(p.run(), std::optional<bool>(!incremental));
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), calls);
+    QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), stockAfter);
+    QVERIFY(!p.window->ops.isBusy());
+    if (incremental) {
+        // Left for the seller to check: the row is still to send and nothing was recorded.
+        QVERIFY(p.retryLabels.isEmpty());
+        QCOMPARE(p.list().checkedRows(), QList<int>{0});
+        QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("10"));
+        QCOMPARE(storedRow(pair.numIid), QStringLiteral("10|1"));
+    } else {
+        QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
+        QCOMPARE(storedRow(pair.numIid), QStringLiteral("3|1"));
+    }
+}
+
+// A connection that was never made cannot have reached the shop: it is retried after the
+// countdown, and the quantity is added once.
+void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}, 1));
+    const QString refusing = refusingGatewayUrl();
+    QVERIFY(!refusing.isEmpty());
+    pointGatewayAt(p.window->app, refusing);
+    QObject::connect(&p.window->ops, &OperationState::retryLabelChanged, p.window,
+                     [&](int, const QString&, bool on) {
+                         if (on && p.window->app.GatewayUrl == refusing)
+                             pointGatewayAt(p.window->app, sandbox->gatewayUrl());
+                     });
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
+    QCOMPARE(p.window->ops.RetryCount, 1);
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
+    QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
+}
+
+// The store refuses to record an accepted row: the engine's message, and the window is free again.
+void PushStockTest::storeRefusalEndsTheRun() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    runSql(appDb(), "create trigger keep_num before update on TB_Object "
+                    "begin select raise(abort, 'TB_Object is read-only'); end");
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expectPrefix(kAppTitle, DialogIcon::Error, QString());
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(p.dialogs.messages().last().text.contains(QStringLiteral("read-only")));
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QVERIFY(!p.window->ops.isBusy());
+    QCOMPARE(count("select count(*) from TB_Object where num=10"), 2);
+}
+
+QTEST_MAIN(PushStockTest)
+#include "tst_push_stock.moc"

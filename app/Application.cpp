@@ -3,19 +3,239 @@
 #include "accounts/ui/AccountsController.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
+#include "app/PlanSteps.h"
+#include "app/StoreCommands.h"
+#include "common/Dialogs.h"
+#include "common/ProgramVersion.h"
+#include "comparison/ui/AdvancedOptionsPage.h"
+#include "comparison/ui/ComparisonPage.h"
+#include "comparison/ui/FormulaPage.h"
+#include "downloads/SourceDownload.h"
+#include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
-#include "comparison/ui/ComparisonController.h"
-#include "upload/ui/UploadController.h"
+#include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
+#include "sourcelists/ui/SourceArea.h"
+#include "store/Database.h"
+#include "store/SqlRun.h"
 #include "syncplan/ui/SyncPlanController.h"
+#include "taobao/Credentials.h"
+#include "taobao/ui/AppKeyDialog.h"
+#include "upload/StockUpload.h"
+#include "upload/ui/UploadController.h"
 
-void installSubsystems(MainWindow& window) {
-    new AccountsController(window);
-    new AuthorizationController(window);
-    new LinkListsController(window);
-    new ComparisonController(window);
-    new DownloadsController(window);
-    new UploadController(window);
-    // Last: the plan drives the other controllers' operations.
-    new SyncPlanController(window);
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+
+using Command = MainWindow::Command;
+
+namespace {
+template <typename Slot>
+void onCommand(MainWindow& frame, Command command, QObject* receiver, Slot slot) {
+    for (QAction* action : frame.actions(command))
+        QObject::connect(action, &QAction::triggered, receiver, slot);
+}
+} // namespace
+
+Application::Application() : frame(std::make_unique<MainWindow>(ops)) {
+    buildParts();
+    placePages();
+    connectCommands();
+    connectLogin();
+    connectComparison();
+    connectFlows();
+    connectSyncPlan();
+    connect(frame.get(), &MainWindow::firstShown, this, &Application::runFirstShowSteps);
+    connect(frame.get(), &MainWindow::deferredFirstLoad, this, &Application::runDeferredLoad);
+    runCreationSteps();
+}
+
+Application::~Application() = default;
+
+void Application::buildParts() {
+    MainWindow& window = *frame;
+    sources = new SourceArea(options, &window);
+    comparison = new ComparisonPage(options, ops, taobaoSession, &window);
+    formulas = new FormulaPage(options, &window);
+    advanced = new AdvancedOptionsPage(options, &window);
+    accountsController = new AccountsController(taobaoSession, ops, version, window);
+    authorizationController =
+        new AuthorizationController(taobaoSession, ops, window, accountsController->accountChoice());
+    linksController = new LinkListsController(taobaoSession, ops, window);
+    downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
+    uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
+    planSteps = std::make_unique<PlanSteps>(*downloadsController, *uploadController, ops, taobaoSession);
+    planController = new SyncPlanController(*planSteps, ops, window, window.trayIcon(), *window.statusBar());
+}
+
+void Application::placePages() {
+    MainWindow& window = *frame;
+    window.setSourceArea(sources);
+    window.addTargetPage(comparison, QStringLiteral(" 目标:店铺宝贝(我的店铺)"));
+    window.addTargetPage(formulas, formulas->title());
+    window.addTargetPage(advanced, QStringLiteral("高级选项"));
+    window.placeInToolbar(MainWindow::ToolbarSlot::AccountChoice, accountsController->accountChoice());
+    window.placeInToolbar(MainWindow::ToolbarSlot::MatchModes, comparison->modeBar());
+    auto* skipErrors = new QCheckBox(QStringLiteral("执行失败时,跳过错误"), &window);
+    skipErrors->setObjectName(QStringLiteral("skipErrorsBox"));
+    skipErrors->setToolTip(QStringLiteral("涉及的功能：上架、下架、上传价格"));
+    window.placeInToolbar(MainWindow::ToolbarSlot::UploadOptions, skipErrors);
+}
+
+void Application::connectCommands() {
+    MainWindow& window = *frame;
+    onCommand(window, Command::AppKeySettings, this, [this] { openAppKeySettings(); });
+    onCommand(window, Command::OptimiseDatabase, this, [this] {
+        if (!ops.isBusy())
+            optimiseDatabaseCommand();
+    });
+    onCommand(window, Command::InstallDriver, this, [] { installDriverCommand(); });
+    onCommand(window, Command::AccountAdmin, accountsController, [this] { accountsController->openAccountAdmin(); });
+    onCommand(window, Command::ConfigureSourceLinks, linksController, [this] {
+        linksController->open(LinkMode::Source, frame->commandText(Command::ConfigureSourceLinks));
+    });
+    onCommand(window, Command::ConfigureTargetLinks, linksController, [this] {
+        linksController->open(LinkMode::Target, frame->commandText(Command::ConfigureTargetLinks));
+    });
+    onCommand(window, Command::DownloadSource, downloadsController,
+              [this] { downloadsController->startSourceDownload(false); });
+    onCommand(window, Command::DownloadTarget, downloadsController,
+              [this] { downloadsController->startTargetDownload(); });
+    onCommand(window, Command::Upload, uploadController, [this] { uploadController->startUpload(); });
+    onCommand(window, Command::RefreshTarget, comparison, [this] { comparison->refreshClicked(); });
+    onCommand(window, Command::Login, authorizationController, [this] { authorizationController->loginClicked(); });
+    onCommand(window, Command::ShortAuthorization, authorizationController,
+              [this] { authorizationController->shortAuthorizationClicked(); });
+    onCommand(window, Command::RunSyncPlan, planController, [this] { planController->runPlan(); });
+    onCommand(window, Command::SyncPlanSettings, planController, [this] { planController->editPlanSettings(); });
+    connect(comparison, &ComparisonPage::runSyncPlanClicked, planController, &SyncPlanController::runPlan);
+    connect(comparison, &ComparisonPage::syncPlanSettingsClicked, planController,
+            &SyncPlanController::editPlanSettings);
+}
+
+// A login enables the shop's operations and shows the new account's rows.
+void Application::connectLogin() {
+    connect(authorizationController, &AuthorizationController::shopOperationsEnabled, this, [this](bool enabled) {
+        for (Command command : {Command::Upload, Command::Listing, Command::Delisting, Command::ShortAuthorization})
+            frame->setCommandEnabled(command, enabled);
+        frame->setPriceToolsEnabled(enabled);
+        planController->setShopLoggedIn(enabled);
+    });
+    connect(authorizationController, &AuthorizationController::priceUploadEnabled, this,
+            [this](bool enabled) { frame->setCommandEnabled(Command::UploadPrices, enabled); });
+    connect(authorizationController, &AuthorizationController::loginCaptionChanged, this,
+            [this](const QString& caption) { frame->setCommandText(Command::Login, caption); });
+    connect(authorizationController, &AuthorizationController::comparisonListEmptied, comparison,
+            &ComparisonPage::clearList);
+    connect(authorizationController, &AuthorizationController::comparisonReloadRequested, comparison,
+            [this] { comparison->reload(QString()); });
+    connect(advanced, &AdvancedOptionsPage::appKeyRightsCheckToggled, authorizationController,
+            &AuthorizationController::setAppKeyRightsCheck);
+    connect(accountsController, &AccountsController::accountChanged, comparison, &ComparisonPage::refresh);
+}
+
+void Application::connectComparison() {
+    MainWindow& window = *frame;
+    connect(comparison, &ComparisonPage::windowControlsEnabled, &window, &MainWindow::setControlsEnabled);
+    connect(comparison, &ComparisonPage::titleChanged, &window,
+            [this](const QString& title, const QColor& colour) { frame->setTargetPageTitle(comparison, title, colour); });
+    connect(comparison, &ComparisonPage::formulaPageEnabled, &window,
+            [this](bool enabled) { frame->setTargetPageEnabled(formulas, enabled); });
+    connect(formulas, &FormulaPage::titleChanged, &window,
+            [this](const QString& title) { frame->setTargetPageTitle(formulas, title); });
+    connect(formulas, &FormulaPage::refreshRequested, comparison, &ComparisonPage::refresh);
+    connect(&window, &MainWindow::targetPageChanged, this, [this](QWidget* page) {
+        formulas->targetPageChanged();
+        // The price tools need a logged-in shop as well as the list in front.
+        frame->setPriceToolsEnabled(page == comparison && !taobaoSession.SessionKey.isEmpty());
+    });
+    // A cancelled operation leaves the list as the store now has it.
+    connect(&window, &MainWindow::busyPanelCancelled, comparison, &ComparisonPage::refresh);
+}
+
+// The list shows the rows a download or upload changed: emptied when a target download begins,
+// read again when a download or an upload completes (before its completion message).
+void Application::connectFlows() {
+    QSystemTrayIcon& tray = frame->trayIcon();
+    SourceDownload* source = downloadsController->sourceDownload();
+    TargetDownload* target = downloadsController->targetDownload();
+    StockUpload* upload = uploadController->stockUpload();
+    connect(source, &SourceDownload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
+    connect(target, &ItemDownload::started, comparison, &ComparisonPage::clearList);
+    connect(target, &ItemDownload::finished, comparison, [this](bool completed) {
+        if (completed)
+            comparison->reload(QString());
+    });
+    connect(source, &ItemDownload::finished, comparison, [this](bool completed) {
+        if (completed)
+            comparison->refresh();
+    });
+    connect(source, &ItemDownload::finished, sources, &SourceArea::showTotals);
+    connect(comparison, &ComparisonPage::clearAccountDataRequested, downloadsController,
+            &DownloadsController::clearTargetAccountRows);
+    connect(downloadsController, &DownloadsController::targetRowsCleared, comparison, &ComparisonPage::clearList);
+
+    connect(upload, &StockUpload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
+    // Before anyone else can listen: a completed run's listeners find the list already read again
+    // from the pushed quantities.
+    connect(upload, &StockUpload::finished, comparison, [this](bool completed) {
+        if (completed)
+            comparison->reload(QString());
+    });
+    connect(comparison, &ComparisonPage::refreshed, upload, &StockUpload::applyHeldRowWrites);
+}
+
+// After the flows' own listeners: a plan's upload sends the rows of the list its download refreshed.
+void Application::connectSyncPlan() {
+    planSteps->connectTo(planController->plan());
+    connect(downloadsController->sourceDownload(), &SourceDownload::trayHintChanged, planController,
+            &SyncPlanController::showStepHint);
+    connect(uploadController->stockUpload(), &StockUpload::trayHintChanged, planController,
+            &SyncPlanController::showStepHint);
+    connect(planController, &SyncPlanController::differenceViewWanted, comparison,
+            &ComparisonPage::selectDifferenceView);
+}
+
+void Application::runCreationSteps() {
+    try {
+        version = ReadProgramVersion();
+        frame->setProgramVersion(version);
+        QSqlDatabase db = appDb();
+        loadCredentials(db, taobaoSession);
+    } catch (const std::exception& e) {
+        showUnexpectedError(QString::fromStdString(e.what()));
+    }
+}
+
+// The stored options go into the pages before the window first paints.
+void Application::runFirstShowSteps() {
+    try {
+        sources->loadStoredOptions();
+        comparison->loadStoredOptions();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    } catch (const std::exception& e) {
+        showUnexpectedError(QString::fromStdString(e.what()));
+    }
+}
+
+// In this order: the update time, the accounts, the list of the chosen account, the totals.
+void Application::runDeferredLoad() {
+    sources->showUpdateTime();
+    accountsController->reloadAccountNames();
+    comparison->reload(QString());
+    sources->showTotals();
+}
+
+void Application::openAppKeySettings() {
+    if (ops.isBusy())
+        return;
+    if (!appKeyDialog)
+        appKeyDialog = new AppKeyDialog(taobaoSession, frame.get());
+    appKeyDialog->exec();
+    // Whatever the outcome, the container follows the key in use.
+    rebuildContainerUrl(taobaoSession);
 }

@@ -1,6 +1,82 @@
 #pragma once
-class MainWindow;
+// The composition root: builds the platform session, the run state, the comparison options, the
+// flows, each subsystem's pages and the main window frame, and connects them. Nothing else creates
+// parts or wires one to another.
+#include "comparison/ComparisonOptions.h"
+#include "taobao/OperationState.h"
+#include "taobao/TaobaoSession.h"
 
-// Creates each subsystem's controller on the main window. Each controller is a child of the
-// window, wires its own commands and lists, and lives as long as the window.
-void installSubsystems(MainWindow& window);
+#include <QObject>
+#include <memory>
+
+class AccountsController;
+class AdvancedOptionsPage;
+class AppKeyDialog;
+class AuthorizationController;
+class ComparisonPage;
+class DownloadsController;
+class FormulaPage;
+class LinkListsController;
+class MainWindow;
+class PlanSteps;
+class SourceArea;
+class SyncPlanController;
+class UploadController;
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // Call with the store open.
+    Application();
+    ~Application() override;
+
+    MainWindow& window() { return *frame; }
+    TaobaoSession& session() { return taobaoSession; }
+    OperationState& operations() { return ops; }
+    ComparisonOptions& comparisonOptions() { return options; }
+    const QString& programVersion() const { return version; }
+
+    SourceArea& sourceArea() { return *sources; }
+    ComparisonPage& comparisonPage() { return *comparison; }
+    FormulaPage& formulaPage() { return *formulas; }
+    AccountsController& accounts() { return *accountsController; }
+    AuthorizationController& authorization() { return *authorizationController; }
+    LinkListsController& links() { return *linksController; }
+    DownloadsController& downloads() { return *downloadsController; }
+    UploadController& uploads() { return *uploadController; }
+    SyncPlanController& syncPlan() { return *planController; }
+
+private:
+    void buildParts();
+    void placePages();
+    void connectCommands();
+    void connectLogin();
+    void connectComparison();
+    void connectFlows();
+    void connectSyncPlan();
+    void runCreationSteps();
+    void runFirstShowSteps();
+    void runDeferredLoad();
+    void openAppKeySettings();
+
+    // Declared before the frame: they outlive every part that refers to them.
+    TaobaoSession taobaoSession;
+    OperationState ops;
+    ComparisonOptions options;
+    QString version;
+    std::unique_ptr<PlanSteps> planSteps;
+    std::unique_ptr<MainWindow> frame;
+
+    // Owned by the frame (as Qt children).
+    SourceArea* sources = nullptr;
+    ComparisonPage* comparison = nullptr;
+    FormulaPage* formulas = nullptr;
+    AdvancedOptionsPage* advanced = nullptr;
+    AccountsController* accountsController = nullptr;
+    AuthorizationController* authorizationController = nullptr;
+    LinkListsController* linksController = nullptr;
+    DownloadsController* downloadsController = nullptr;
+    UploadController* uploadController = nullptr;
+    SyncPlanController* planController = nullptr;
+    AppKeyDialog* appKeyDialog = nullptr;
+};

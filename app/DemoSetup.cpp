@@ -48,8 +48,8 @@ void DemoSetup::applyToStore() const {
             if (stored.failure == ProtectResult::Failure::None)
                 store.add(accountName, stored.stored, QStringLiteral("演示店铺(本机沙箱)"));
         }
-        if (GetParameter(3).trimmed().isEmpty())
-            SetParameter(3, accountName);
+        if (GetParameter(Parameter::LastAccount).trimmed().isEmpty())
+            SetParameter(Parameter::LastAccount, accountName);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }

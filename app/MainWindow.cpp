@@ -1,31 +1,22 @@
 #include "app/MainWindow.h"
 
 #include "common/AppInfo.h"
-#include "common/Dialogs.h"
 #include "common/DebugLog.h"
-#include "common/ProgramFolder.h"
-#include "common/ProgramVersion.h"
 #include "common/Timings.h"
+#include "taobao/OperationState.h"
 #include "widgets/BusyPanel.h"
-#include "app/Application.h"
 #include "widgets/Theme.h"
-#include "downloads/SourceTotals.h"
-#include "store/Database.h"
-#include "store/DataModule.h"
-#include "store/ParameterStore.h"
-#include "store/SqlRun.h"
-#include "taobao/Credentials.h"
 
+#include "common/Dialogs.h"
+
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -34,23 +25,13 @@
 #include <cmath>
 
 namespace {
-// Converts a stored mode the way the window always has: a text that is not a whole number
-// is an error, which skips the remaining first-show steps.
-int storedMode(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return value;
-}
-
 QString colourName(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
 } // namespace
 
-MainWindow::MainWindow() {
-    setObjectName(QStringLiteral("MainWindow"));
+MainWindow::MainWindow(OperationState& operations) {
+    setObjectName(QStringLiteral("mainWindow"));
     buildMenus();
 
     auto* central = new QWidget(this);
@@ -58,13 +39,20 @@ MainWindow::MainWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildSourceToolbar(central);
-    layout->addWidget(sourceBar.bar);
-    layout->addWidget(buildSourceArea());
+    layout->addWidget(sourceBar);
+    // The source area's place until the source subsystem puts its area here.
+    sourceArea = new QWidget(central);
+    layout->addWidget(sourceArea);
     buildTargetToolbar(central);
-    layout->addWidget(targetBar.row1);
-    layout->addWidget(targetBar.row2);
-    layout->addWidget(buildTargetArea(), 1);
+    layout->addWidget(targetRow1);
+    layout->addWidget(targetRow2);
+    targetPages = new QTabWidget(central);
+    targetPages->setObjectName(QStringLiteral("targetPages"));
+    connect(targetPages, &QTabWidget::currentChanged, this,
+            [this](int index) { emit targetPageChanged(targetPages->widget(index)); });
+    layout->addWidget(targetPages, 1);
     debugPane = new QPlainTextEdit(central);
+    debugPane->setObjectName(QStringLiteral("debugPane"));
     debugPane->setLineWrapMode(QPlainTextEdit::NoWrap);
     debugPane->setReadOnly(true);
     debugPane->setMaximumBlockCount(DebugLog::kMaxEntries * 4);
@@ -74,19 +62,24 @@ MainWindow::MainWindow() {
     layout->addWidget(debugPane);
     setCentralWidget(central);
     buildStatusBar();
-    buildTray();
 
-    processPanel1 = new BusyPanel(this, QSize(346, 78), QSize(261, 27));
-    processPanel2 = new BusyPanel(this, QSize(353, 75), QSize(290, 33));
+    tray = new QSystemTrayIcon(this);
+    tray->setToolTip(QStringLiteral("正在执行同步计划"));
+    // Shown only while a sync plan runs.
+    tray->hide();
+
+    sourcePanel = new BusyPanel(this, QSize(346, 78), QSize(261, 27));
+    sourcePanel->setObjectName(QStringLiteral("sourceBusyPanel"));
+    targetPanel = new BusyPanel(this, QSize(353, 75), QSize(290, 33));
+    targetPanel->setObjectName(QStringLiteral("targetBusyPanel"));
+    connectBusyPanels(operations);
 
     connect(&DebugLog::instance(), &DebugLog::appended, this, &MainWindow::appendDebug);
-    connectBusyPanels();
-    connectCommands();
-    installSubsystems(*this);
+    connect(actions(Command::Exit).value(0), &QAction::triggered, this, &MainWindow::exitClicked);
     qApp->installEventFilter(this);
-
     resize(1024, 662);
-    runCreationSteps();
+    setWindowTitle(kProductTitle);
+    applyColours();
 }
 
 MainWindow::~MainWindow() {
@@ -94,17 +87,110 @@ MainWindow::~MainWindow() {
     DebugLog::instance().setEnabled(false);
 }
 
-void MainWindow::runCreationSteps() {
-    try {
-        programVersion = ReadProgramVersion();
-        status.version->setText(QStringLiteral("版本:") + programVersion);
-        setWindowTitle(kProductTitle + QStringLiteral(" V") + programVersion.left(3));
-        applyColours();
-        QSqlDatabase db = appDb();
-        loadCredentials(db, app);
-    } catch (const std::exception& e) {
-        showUnexpectedError(QString::fromStdString(e.what()));
-    }
+void MainWindow::connectBusyPanels(OperationState& ops) {
+    auto panelOf = [this](int panel) { return panel == OperationState::SourcePanel ? sourcePanel : targetPanel; };
+    connect(&ops, &OperationState::panelShown, this, [this, panelOf](int panel, const QString& caption) {
+        BusyPanel* busy = panelOf(panel);
+        placeBusyPanel(busy);
+        busy->setCaption(caption);
+        busy->show();
+        busy->raise();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    connect(&ops, &OperationState::panelCaptionChanged, this,
+            [panelOf](int panel, const QString& caption) { panelOf(panel)->setCaption(caption); });
+    connect(&ops, &OperationState::panelHidden, this, [panelOf](int panel) { panelOf(panel)->hide(); });
+    connect(&ops, &OperationState::retryLabelChanged, this,
+            [panelOf](int panel, const QString& text, bool visible) { panelOf(panel)->setRetryText(text, visible); });
+    connect(sourcePanel, &BusyPanel::cancelClicked, this, [this, &ops] {
+        ops.requestCancel(OperationState::SourcePanel);
+        emit busyPanelCancelled();
+    });
+    connect(targetPanel, &BusyPanel::cancelClicked, this, [this, &ops] {
+        ops.requestCancel(OperationState::TargetPanel);
+        emit busyPanelCancelled();
+    });
+}
+
+void MainWindow::addCommand(Command command, QAction* action, const char* objectName) {
+    action->setObjectName(QString::fromLatin1(objectName));
+    commands[command].append(action);
+}
+
+QList<QAction*> MainWindow::actions(Command command) const {
+    return commands.value(command);
+}
+
+QString MainWindow::commandText(Command command) const {
+    const QList<QAction*> list = commands.value(command);
+    // The toolbar button is added after the menu entry.
+    return list.isEmpty() ? QString() : list.last()->text();
+}
+
+void MainWindow::setCommandEnabled(Command command, bool enabled) {
+    for (QAction* action : commands.value(command))
+        action->setEnabled(enabled);
+}
+
+void MainWindow::setCommandText(Command command, const QString& text) {
+    for (QAction* action : commands.value(command))
+        action->setText(text);
+}
+
+void MainWindow::setPriceToolsEnabled(bool enabled) {
+    priceTools->setEnabled(enabled);
+}
+
+bool MainWindow::priceToolsEnabled() const {
+    return priceTools->isEnabled();
+}
+
+void MainWindow::placeInToolbar(ToolbarSlot slot, QWidget* widget) {
+    QAction* mark = slotMarks.value(slot);
+    auto* bar = qobject_cast<QToolBar*>(mark->parent());
+    bar->insertWidget(mark, widget);
+}
+
+void MainWindow::setSourceArea(QWidget* area) {
+    delete centralWidget()->layout()->replaceWidget(sourceArea, area);
+    delete sourceArea;
+    sourceArea = area;
+}
+
+void MainWindow::setSourceListShown(bool shown) {
+    sourceListShown = shown;
+}
+
+void MainWindow::addTargetPage(QWidget* page, const QString& title) {
+    targetPages->addTab(page, title);
+}
+
+void MainWindow::setTargetPageTitle(QWidget* page, const QString& title, const QColor& colour) {
+    const int index = targetPages->indexOf(page);
+    targetPages->setTabText(index, title);
+    if (colour.isValid())
+        targetPages->tabBar()->setTabTextColor(index, colour);
+}
+
+void MainWindow::setTargetPageEnabled(QWidget* page, bool enabled) {
+    targetPages->setTabEnabled(targetPages->indexOf(page), enabled);
+}
+
+void MainWindow::showTargetPage(QWidget* page) {
+    targetPages->setCurrentWidget(page);
+}
+
+QWidget* MainWindow::currentTargetPage() const {
+    return targetPages->currentWidget();
+}
+
+void MainWindow::addStatusWidget(QWidget* widget) {
+    statusBar()->addWidget(widget);
+}
+
+void MainWindow::setProgramVersion(const QString& version) {
+    versionLabel->setText(QStringLiteral("版本:") + version);
+    setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -112,60 +198,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (firstShowDone)
         return;
     firstShowDone = true;
-    runFirstShowSteps();
-}
-
-void MainWindow::runFirstShowSteps() {
-    try {
-        target.showPrice->setCurrentIndex(0);
-        target.showDigit->setCurrentIndex(0);
-        target.noShowOnly->setChecked(Database::hideNonUniqueAtOpen() == 1);
-        // The source area starts collapsed to its totals strip.
-        source.pages->hide();
-        source.area->setFixedHeight(source.totalBar->sizeHint().height() + 5);
-        source.pages->setCurrentIndex(0);
-        target.pages->setCurrentIndex(0);
-
-        EnsureParameter(6, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
-        source.easySku->setChecked(GetParameter(6) == QLatin1String("1"));
-
-        setAssociationMode(storedMode(GetParameter(9999)));
-        setStockUpdateMode(storedMode(GetParameter(9998)));
-        showStockModeTexts();
-    } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
-    } catch (const std::exception& e) {
-        showUnexpectedError(QString::fromStdString(e.what()));
-    }
-    QTimer::singleShot(Timings::current().deferredLoadMs, this, &MainWindow::runDeferredLoad);
+    targetPages->setCurrentIndex(0);
+    emit firstShown();
+    QTimer::singleShot(Timings::current().deferredLoadMs, this, &MainWindow::deferredFirstLoad);
     QTimer::singleShot(Timings::current().tipsStartMs, this, &MainWindow::tipsJobDue);
-}
-
-void MainWindow::runDeferredLoad() {
-    try {
-        if (!sourceListShown())
-            source.updateTime->setText(SourceUpdateTimeText());
-    } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
-    }
-    emit deferredFirstLoad();
-}
-
-void MainWindow::setAssociationMode(int mode) {
-    committedAssociationMode = mode;
-    targetBar.uniqid->setCurrentIndex(mode);
-    colourModeBox(targetBar.uniqid, mode);
-}
-
-void MainWindow::setStockUpdateMode(int mode) {
-    committedStockMode = mode;
-    targetBar.upgradeStock->setCurrentIndex(mode);
-    colourModeBox(targetBar.upgradeStock, mode);
-}
-
-void MainWindow::colourModeBox(QComboBox* box, int mode) {
-    const QColor colour = mode == 0 ? Theme::Salmon : Theme::PaleYellow;
-    box->setStyleSheet(QStringLiteral("QComboBox { background: %1; }").arg(colourName(colour)));
 }
 
 void MainWindow::applyColours() {
@@ -180,51 +216,18 @@ void MainWindow::applyColours() {
                            colourName(Theme::MenuIconBar)));
 }
 
-void MainWindow::showStockModeTexts() {
-    const bool incremental = targetBar.upgradeStock->currentIndex() == 1;
-    target.viewModes[1]->setText(incremental ? QStringLiteral("仅显示未上传增量更新过宝贝")
-                                             : QStringLiteral("仅显示有库存差异的宝贝"));
-    target.viewModes[2]->setText(incremental ? QStringLiteral("仅显示已上传增量更新过的宝贝")
-                                             : QStringLiteral("仅显示无库存差异宝贝"));
-    target.pages->setTabText(0, incremental ? QStringLiteral("目标-店铺宝贝(我的店铺):增量更新")
-                                            : QStringLiteral("目标-店铺宝贝(我的店铺)"));
-    paintFilterBar();
-}
-
-void MainWindow::paintFilterBar() {
-    const bool incremental = targetBar.upgradeStock->currentIndex() == 1;
-    const QColor colour = incremental ? Theme::PaleYellow : Theme::FilterBar;
-    QPalette pal = target.filterBar->palette();
-    pal.setColor(QPalette::Window, colour);
-    target.filterBar->setPalette(pal);
-    source.filterBar->setAutoFillBackground(true);
-    QPalette sourcePal = source.filterBar->palette();
-    sourcePal.setColor(QPalette::Window, Theme::FilterBar);
-    source.filterBar->setPalette(sourcePal);
-    target.pages->tabBar()->setTabTextColor(0, incremental ? QColor(128, 96, 0) : palette().color(QPalette::WindowText));
-    target.searchPanel->update();
-}
-
 void MainWindow::setControlsEnabled(bool enabled) {
-    target.pages->setEnabled(enabled);
-    source.pages->setEnabled(enabled);
-    targetBar.row1->setEnabled(enabled);
-    targetBar.row2->setEnabled(enabled);
-    sourceBar.bar->setEnabled(enabled);
-}
-
-bool MainWindow::isBusy() const {
-    return processPanel1->isVisible() || processPanel2->isVisible();
-}
-
-bool MainWindow::sourceListShown() const {
-    return source.pages->isVisible();
+    targetPages->setEnabled(enabled);
+    sourceArea->setEnabled(enabled);
+    targetRow1->setEnabled(enabled);
+    targetRow2->setEnabled(enabled);
+    sourceBar->setEnabled(enabled);
 }
 
 void MainWindow::placeBusyPanel(BusyPanel* panel) {
     QPoint topLeft;
-    if (panel == processPanel2 || sourceListShown()) {
-        QWidget* area = panel == processPanel2 ? static_cast<QWidget*>(target.pages) : source.area;
+    if (panel == targetPanel || sourceListShown) {
+        QWidget* area = panel == targetPanel ? static_cast<QWidget*>(targetPages) : sourceArea;
         const QRect r(area->mapTo(this, QPoint(0, 0)), area->size());
         topLeft = QPoint(int(std::lround(r.width() / 2.0 - panel->width() / 2.0)) + r.left(),
                          int(std::lround(r.height() / 2.0)) + r.top());
@@ -233,14 +236,6 @@ void MainWindow::placeBusyPanel(BusyPanel* panel) {
                          int(std::lround(height() / 2.0 - panel->height() / 2.0)));
     }
     panel->move(topLeft);
-}
-
-void MainWindow::showBusyPanel(BusyPanel* panel, const QString& caption) {
-    placeBusyPanel(panel);
-    panel->setCaption(caption);
-    panel->show();
-    panel->raise();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainWindow::toggleDebugPane() {
@@ -255,7 +250,7 @@ void MainWindow::appendDebug(const QString& text) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    for (BusyPanel* panel : {processPanel1, processPanel2}) {
+    for (BusyPanel* panel : {sourcePanel, targetPanel}) {
         if (panel->isVisible())
             placeBusyPanel(panel);
     }
@@ -280,9 +275,4 @@ void MainWindow::exitClicked() {
         exitWasConfirmed = true;
         close();
     }
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    QMainWindow::closeEvent(event);
 }

@@ -5,9 +5,10 @@
 #include "common/Dialogs.h"
 #include "common/ProgramFolder.h"
 #include "common/Timings.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
-#include "store/DataModule.h"
+#include "app/StoreCommands.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -41,12 +42,16 @@ void applyApplicationLook() {
 }
 
 Startup::Startup() = default;
+
+MainWindow* Startup::mainWindow() const {
+    return app ? &app->window() : nullptr;
+}
 Startup::~Startup() = default;
 
 bool Startup::begin() {
     AppSettings::load();
     splashWindow = std::make_unique<SplashWindow>();
-    if (!OpenDataModule(ProgramFolder::databaseFile()))
+    if (!openStoreReportingErrors(ProgramFolder::databaseFile()))
         return false;
     if (onStoreOpened)
         onStoreOpened();
@@ -57,13 +62,14 @@ bool Startup::begin() {
 
 void Startup::showMainWindow() {
     try {
-        main = std::make_unique<MainWindow>();
-        main->installEventFilter(new CloseWatcher(main.get(), [this] { emit finished(); }));
+        app = std::make_unique<Application>();
+        MainWindow& window = app->window();
+        window.installEventFilter(new CloseWatcher(&window, [this] { emit finished(); }));
         splashWindow->hide();
-        main->showMaximized();
+        window.showMaximized();
         if (onMainWindowShown)
-            onMainWindowShown(*main);
-        emit mainWindowShown(main.get());
+            onMainWindowShown(window);
+        emit mainWindowShown(&window);
     } catch (const std::exception& e) {
         showError(kErrorCaption, QString::fromStdString(e.what()));
         emit finished();

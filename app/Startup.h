@@ -4,8 +4,9 @@
 #include <functional>
 #include <memory>
 
-class SplashWindow;
+class Application;
 class MainWindow;
+class SplashWindow;
 
 class Startup : public QObject {
     Q_OBJECT
@@ -15,7 +16,8 @@ public:
 
     // Opens the store and shows the splash window. False when the program must end.
     bool begin();
-    MainWindow* mainWindow() const { return main.get(); }
+    MainWindow* mainWindow() const;
+    Application* application() const { return app.get(); }
     SplashWindow* splash() const { return splashWindow.get(); }
 
     // Runs right after the store opened, before any window reads it (the demo's set-up).
@@ -32,7 +34,7 @@ private:
     void showMainWindow();
 
     std::unique_ptr<SplashWindow> splashWindow;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<Application> app;
 };
 
 // Application-wide look: title, font.

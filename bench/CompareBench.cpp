@@ -6,7 +6,7 @@
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ComparisonSql.h"
-#include "store/DataModule.h"
+#include "app/StoreCommands.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 
@@ -143,7 +143,7 @@ qint64 residentBytes() {
 void benchCompare() {
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
-    OpenDataModule(ProgramFolder::databaseFile());
+    openStoreReportingErrors(ProgramFolder::databaseFile());
     fillPairs();
     const ComparisonSettings settings = benchSettings();
 

@@ -5,7 +5,7 @@
 #include "common/ProgramFolder.h"
 #include "downloads/ItemResponseParser.h"
 #include "downloads/ItemRowStore.h"
-#include "store/DataModule.h"
+#include "app/StoreCommands.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "taobao/ResponseParsing.h"
@@ -141,7 +141,7 @@ double floorRun(const QList<QVariantList>& rows) {
 void benchIngest() {
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
-    OpenDataModule(ProgramFolder::databaseFile());
+    openStoreReportingErrors(ProgramFolder::databaseFile());
     addTargetLinks();
     QStringList answers;
     for (int a = 0; a < kAnswers; ++a)

@@ -4,7 +4,7 @@
 #include "common/Timings.h"
 #include "app/MainWindow.h"
 #include "store/Database.h"
-#include "store/DataModule.h"
+#include "app/StoreCommands.h"
 #include "store/SqlRun.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ void benchStartup() {
     ProgramFolder::set(dir.path());
     Timings::current().deferredLoadMs = 3600 * 1000; // measure the window, not the later load
     Timings::current().tipsStartMs = 3600 * 1000;
-    OpenDataModule(ProgramFolder::databaseFile());
+    openStoreReportingErrors(ProgramFolder::databaseFile());
     fillTargetRows(100000);
     Database::close();
 
@@ -50,7 +50,7 @@ void benchStartup() {
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        OpenDataModule(ProgramFolder::databaseFile());
+        openStoreReportingErrors(ProgramFolder::databaseFile());
         {
             MainWindow window;
             window.show();

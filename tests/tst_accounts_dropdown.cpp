@@ -28,7 +28,7 @@ void AccountDropDownTest::rememberedAccountAndPicking() {
     TestProgram program;
     QVERIFY(program.openStore());
     addAccounts();
-    SetParameter(3, "O'Neil#2");
+    SetParameter(Parameter::LastAccount, "O'Neil#2");
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);
@@ -42,7 +42,7 @@ void AccountDropDownTest::rememberedAccountAndPicking() {
 
     box->setCurrentIndex(0);
     emit box->activated(0);
-    QCOMPARE(GetParameter(3), QStringLiteral("小雀 旗舰店"));
+    QCOMPARE(GetParameter(Parameter::LastAccount), QStringLiteral("小雀 旗舰店"));
     QCOMPARE(w->app.CurrentPassword, QStringLiteral("PW1"));
     QCOMPARE(w->app.AccountQuerySuffix,
              QStringLiteral("&codeid=%E5%B0%8F%E9%9B%80%20%E6%97%97%E8%88%B0%E5%BA%97&vxversion=3.7.1.7"));
@@ -54,7 +54,7 @@ void AccountDropDownTest::forgottenAccountSelectsNothing() {
     TestProgram program;
     QVERIFY(program.openStore());
     addAccounts();
-    SetParameter(3, "已删除的帐号");
+    SetParameter(Parameter::LastAccount, "已删除的帐号");
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);

@@ -161,7 +161,7 @@ void AuthBrowserTest::startProgram(const QString& account, const QString& seller
         for (const ExtraAccount& extra : kExtraAccounts)
             QVERIFY(store.add(extra.name, ProtectPassword(kExtraPassword).stored, QString()));
     }
-    SetParameter(3, account);
+    SetParameter(Parameter::LastAccount, account);
     runSql(appDb(), QStringLiteral("update _AppKey set IP=?"), {sandbox.host()});
     Database::close();
     window = program->start();

@@ -123,13 +123,13 @@ private slots:
 void AuthFlowTest::loginStart() {
     Fixture f;
     f.surface.front = true;
-    f.ops.CancelRequested = true;
+    f.ops.requestCancel(OperationState::TargetPanel);
     f.flow.login();
     // The cookies of an earlier login are gone before the container is asked.
     QCOMPARE(f.surface.calls,
              QStringList({QStringLiteral("new session"), QStringLiteral("container ") + f.app.ContainerUrl}));
     QVERIFY(!f.surface.front);
-    QVERIFY(!f.ops.CancelRequested);
+    QVERIFY(!f.ops.cancelRequested());
     QVERIFY(f.busy());
     QCOMPARE(f.caption(), QStringLiteral("正在登录中(小鹿家的衣橱)..."));
     QCOMPARE(f.dialogs.problems(), QString());

@@ -59,8 +59,8 @@ MainWindow* startWith(TestProgram& program, const std::function<void()>& fill) {
     if (!program.openStore())
         return nullptr;
     runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
-    SetParameter(3, kUser);
-    SetParameter(2, QStringLiteral("2026/05/01 09:30:00"));
+    SetParameter(Parameter::LastAccount, kUser);
+    SetParameter(Parameter::TargetUpdateTime, QStringLiteral("2026/05/01 09:30:00"));
     fill();
     Database::close();
     MainWindow* w = program.start();
@@ -134,7 +134,7 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
 
     // The filter option is stored by every refresh that reaches its end, and whoever waits for
     // the end finds the window free for the next operation.
-    QCOMPARE(GetParameter(200), QStringLiteral("0"));
+    QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("0"));
     int ends = 0;
     connect(ComparisonController::of(*w), &ComparisonController::refreshed, w, [&] {
         ++ends;
@@ -143,7 +143,7 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
     });
     w->target.noShowOnly->click();
     QCOMPARE(ends, 1);
-    QCOMPARE(GetParameter(200), QStringLiteral("1"));
+    QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("1"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -235,12 +235,12 @@ void CompareWindowTest::duplicateGroups() {
     w->targetBar.refresh->trigger();
     QCOMPARE(modelOf(w).rowCount(), 2 * groups);
     w->target.ignoreAssociation->setChecked(false);
-    SetParameter(200, QStringLiteral("1"));
+    SetParameter(Parameter::HideNonUnique, QStringLiteral("1"));
     dialogs.expect(kHintCaption, DialogIcon::Warning, kTooManyDuplicatesWarning);
     w->targetBar.refresh->trigger();
     QCOMPARE(modelOf(w).rowCount(), 0);
     QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 0 项"));
-    QCOMPARE(GetParameter(200), QStringLiteral("1"));
+    QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("1"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -295,7 +295,7 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     MainWindow* w = startWith(program, [] { addPair({"A1", 3, 5}); });
     QVERIFY(w);
     QComboBox* box = stockMode ? w->targetBar.upgradeStock : w->targetBar.uniqid;
-    const int parameter = stockMode ? 9998 : 9999;
+    const Parameter parameter = stockMode ? Parameter::StockMode : Parameter::AssociationMode;
     const int newMode = stockMode ? 1 : 3;
     const QString question = stockMode ? kChangeStockModeQuestion : kChangeAssociationQuestion;
     const QString colourBefore = box->styleSheet();
@@ -377,7 +377,7 @@ void CompareWindowTest::formulaTab() {
     QVERIFY(!f.quantityOn->isChecked());
     QCOMPARE(f.quantityMultiplier->value(), 1.0);
     QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(未启用)"));
-    QVERIFY(!HasParameter(30));
+    QVERIFY(!HasParameter(Parameter::QuantityFormula));
     QVERIFY(!w->targetBar.priceTools->isEnabled());
     t.pages->setCurrentIndex(0); // nothing to settle: no question
     QVERIFY(!w->targetBar.priceTools->isEnabled()); // no shop logged in
@@ -392,8 +392,8 @@ void CompareWindowTest::formulaTab() {
     f.quantityMultiplier->setValue(0.5); // 7 × 0.5 = 3.5 → 4
     dialogs.expect(kHintCaption, DialogIcon::Information, QStringLiteral("保存完成，请确认."));
     f.save->click();
-    QCOMPARE(GetParameter(30), QStringLiteral("1;0.50;0;1;0"));
-    QCOMPARE(GetParameter(31), QStringLiteral("0;1.00;0.00;1;0;0"));
+    QCOMPARE(GetParameter(Parameter::QuantityFormula), QStringLiteral("1;0.50;0;1;0"));
+    QCOMPARE(GetParameter(Parameter::PriceFormula), QStringLiteral("0;1.00;0.00;1;0;0"));
     QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity),
              QStringLiteral("7")); // the button does not refresh
     // Back on the list it is read again with the saved formula: 4 against 4 differs no more.
@@ -406,7 +406,7 @@ void CompareWindowTest::formulaTab() {
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否保存自定义公式?"),
                    DialogAnswer::Yes);
     t.pages->setCurrentIndex(0);
-    QCOMPARE(GetParameter(30), QStringLiteral("1;0.50;0;0;1"));
+    QCOMPARE(GetParameter(Parameter::QuantityFormula), QStringLiteral("1;0.50;0;0;1"));
     QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity), QStringLiteral("3"));
     QCOMPARE(codes(w), (QStringList{"A1+"}));
     QCOMPARE(dialogs.problems(), QString());
@@ -417,8 +417,8 @@ void CompareWindowTest::storedFormulasLoadAtStart() {
     TestProgram program;
     MainWindow* w = startWith(program, [] {
         addPair({"A1", 4, 7});
-        EnsureParameter(30, "1;0.50;0;1;0", "");
-        EnsureParameter(31, "1;1.10;0.00;0;0;1", "");
+        EnsureParameter(Parameter::QuantityFormula, "1;0.50;0;1;0", "");
+        EnsureParameter(Parameter::PriceFormula, "1;1.10;0.00;0;0;1", "");
     });
     QVERIFY(w);
     TargetArea::FormulaControls& f = w->target.formula;

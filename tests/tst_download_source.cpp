@@ -82,8 +82,8 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     QCOMPARE(count("select count(*) from TB_Source where num_iid='1'"), 0);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 41);
     QCOMPARE(column("select distinct nick from TB_Source"), QStringList{kSupplier});
-    QCOMPARE(GetParameter(1), kRunTimeText);
-    QCOMPARE(GetParameter(2), QString());
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), kRunTimeText);
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
     // The collapsed source area shows the new totals and the download time.
     const qint64 rows = count("select count(*) from TB_Source");
     const qint64 coded = count("select count(*) from TB_Source where outer_id<>''");
@@ -191,7 +191,7 @@ void DownloadSourceTest::retriesThroughTheCountdown() {
     QCOMPARE(batches.size(), 4);
     QCOMPARE(batches[1], batches[3]);
     QCOMPARE(p.retryLabels.count(label), 2);
-    QCOMPARE(p.window->ops.RetryCount, 2);
+    QCOMPARE(p.window->ops.retryCount(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 25);
 }
 
@@ -211,7 +211,7 @@ void DownloadSourceTest::cancelBetweenBatchesKeepsStoredRows() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(requestedBatches(*sandbox).size(), 1);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 20);
-    QCOMPARE(GetParameter(1), QString());
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }
 
 // The store refuses a row of the second batch: the run ends with the store's text, panel 1 hidden,
@@ -231,7 +231,7 @@ void DownloadSourceTest::storeFailureEndsTheRun() {
     QVERIFY(!p.window->ops.isBusy());
     QCOMPARE(requestedBatches(*sandbox).size(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
-    QCOMPARE(GetParameter(1), QString());
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }
 
 void DownloadSourceTest::unattendedRun_data() {
@@ -260,7 +260,7 @@ void DownloadSourceTest::unattendedRun() {
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), true);
     QCOMPARE(p.dialogs.problems(), QString());
-    QCOMPARE(GetParameter(1), kRunTimeText);
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), kRunTimeText);
 }
 
 QTEST_MAIN(DownloadSourceTest)

@@ -89,7 +89,7 @@ void DownloadTargetTest::batchesOfTwentyWithProgress() {
     QVERIFY2(p.captions[1].at(4).startsWith(QStringLiteral("读取数据中...")), qPrintable(p.captions[1].at(4)));
     QVERIFY(!p.window->ops.isBusy());
     QCOMPARE(count("select count(distinct num_iid) from TB_Object where UserID=?", {kSeller}), 41);
-    QCOMPARE(GetParameter(2), kRunTimeText);
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
     // The session goes along when there is one.
     for (const QJsonValue& call : sandbox->calls())
         QCOMPARE(call.toObject()["params"].toObject()["session"].toString(), kSellerSession);
@@ -352,7 +352,7 @@ void DownloadTargetTest::foreignItemStopsTheRun() {
     QCOMPARE(column("select distinct num_iid from TB_Object order by Uniqid"),
              (QStringList{sellerId(24), sellerId(25)}));
     QVERIFY(!p.window->ops.isBusy());
-    QCOMPARE(GetParameter(2), QString());
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
 }
 
 void DownloadTargetTest::retriesThroughTheCountdown_data() {
@@ -384,7 +384,7 @@ void DownloadTargetTest::retriesThroughTheCountdown() {
     QCOMPARE(batches[1], batches[2]);
     QCOMPARE(batches[2], batches[3]);
     QCOMPARE(p.retryLabels.count(label), 2);
-    QCOMPARE(p.window->ops.RetryCount, 2);
+    QCOMPARE(p.window->ops.retryCount(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 25);
 }
 
@@ -410,8 +410,8 @@ void DownloadTargetTest::cancelBetweenBatchesKeepsStoredRows() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(requestedBatches(*sandbox).size(), 1);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20);
-    QCOMPARE(GetParameter(2), QString());
-    QVERIFY(!p.window->ops.CancelRequested);
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
+    QVERIFY(!p.window->ops.cancelRequested());
 }
 
 // A cancel during the retry countdown: the run ends when the countdown runs out, nothing is asked
@@ -504,7 +504,7 @@ void DownloadTargetTest::failuresEndTheRun() {
     QVERIFY(!p.window->processPanel2->isVisible());
     QCOMPARE(requestedBatches(*sandbox).size(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20 + rowsOfSecondBatch);
-    QCOMPARE(GetParameter(2), QString());
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
     if (failure != QLatin1String("platform error")) {
         const QStringList history = DebugLog::instance().history();
         QVERIFY(!history.isEmpty());

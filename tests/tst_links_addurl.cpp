@@ -187,10 +187,10 @@ void SourceAddUrlTest::showingRestoresSearchBarAndDebugPaneToggles() {
     ScriptedDialogs script;
     TestProgram program;
     QVERIFY(program.openStore());
-    QVERIFY(!HasParameter(12));
-    QVERIFY(!HasParameter(20));
-    SetParameter(10, QStringLiteral("https://shop123.taobao.com"));
-    SetParameter(11, QStringLiteral("卫衣"));
+    QVERIFY(!HasParameter(Parameter::SourceShopSearchType));
+    QVERIFY(!HasParameter(Parameter::TargetShopSearchAddress));
+    SetParameter(Parameter::SourceShopSearchAddress, QStringLiteral("https://shop123.taobao.com"));
+    SetParameter(Parameter::SourceShopSearchKeyword, QStringLiteral("卫衣"));
 
     AddLinksDialog window(appDb());
     window.prepare(1, 0, QStringLiteral("搜索添加宝贝链接(URL)-默认组"));
@@ -212,7 +212,7 @@ void SourceAddUrlTest::showingRestoresSearchBarAndDebugPaneToggles() {
     auto* type = window.findChild<QComboBox*>(QStringLiteral("shopTypeBox"));
     QCOMPARE(type->count(), 5);
     QCOMPARE(address->text(), QString()); // target mode: parameters 20 to 22
-    SetParameter(22, QStringLiteral("4"));
+    SetParameter(Parameter::TargetShopSearchType, QStringLiteral("4"));
     window.hide();
     window.prepare(0, 0, QStringLiteral("x"));
     IntakeParts parts(&window);
@@ -247,7 +247,7 @@ void SourceAddUrlTest::openedFromLinkWindowForFirstCheckedGroup() {
     addGroup(QStringLiteral("甲"), 0);
     const qint64 second = addGroup(QStringLiteral("乙"), 1);
     addGroup(QStringLiteral("甲"), 1);
-    SetParameter(5, QStringLiteral(""));
+    SetParameter(Parameter::TargetLinkGroups, QStringLiteral(""));
     QVERIFY(h.open(1));
 
     script.expect(
@@ -288,4 +288,4 @@ void SourceAddUrlTest::openedFromLinkWindowForFirstCheckedGroup() {
 }
 
 QTEST_MAIN(SourceAddUrlTest)
-#include "tst_source_addurl.moc"
+#include "tst_links_addurl.moc"

@@ -263,8 +263,8 @@ void SourceCodesTest::tools() {
                                     .outerId = outerId,
                                     .outerId2 = outerId2,
                                     .uniqid = key});
-    SetParameter(4, QStringLiteral(""));
-    SetParameter(5, QStringLiteral(""));
+    SetParameter(Parameter::SourceLinkGroups, QStringLiteral(""));
+    SetParameter(Parameter::TargetLinkGroups, QStringLiteral(""));
     QVERIFY(h.open(mode));
     const QString shownBefore = h.rowOf("9")->text(MainCodeColumn);
 
@@ -299,4 +299,4 @@ void SourceCodesTest::tools() {
 }
 
 QTEST_MAIN(SourceCodesTest)
-#include "tst_source_codes.moc"
+#include "tst_links_codes.moc"

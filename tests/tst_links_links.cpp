@@ -123,7 +123,7 @@ void SourceLinksTest::groupNamesArePerMode() {
     QVERIFY(h.trigger("renameGroupAction"));
     h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow);
     h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow + 1);
-    QCOMPARE(GetParameter(5), QStringLiteral("默认组,夏装"));
+    QCOMPARE(GetParameter(Parameter::TargetLinkGroups), QStringLiteral("默认组,夏装"));
     script.expectInput(QStringLiteral("夏装"))
         .expect(kHint, DialogIcon::Warning, QStringLiteral("\"夏装\"该组已存在,请重新输入组名."));
     QVERIFY(h.trigger("renameGroupAction"));
@@ -188,7 +188,7 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
     addGroup(QStringLiteral("丙"), 0);
     addLink({.tag = 0, .group = a, .numIid = QStringLiteral("11"), .outerId = QStringLiteral("A")});
     addLink({.tag = 0, .group = b, .numIid = QStringLiteral("12"), .outerId = QStringLiteral("B")});
-    SetParameter(4, QStringLiteral("甲,早已删除的组,乙"));
+    SetParameter(Parameter::SourceLinkGroups, QStringLiteral("甲,早已删除的组,乙"));
 
     QVERIFY(h.open(0));
     QCOMPARE(h.groups()->checkedNames(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
@@ -196,7 +196,7 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
 
     // A change of the check marks is stored at once; the list follows at the next search.
     h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow + 1); // 乙 off
-    QCOMPARE(GetParameter(4), QStringLiteral("甲"));
+    QCOMPARE(GetParameter(Parameter::SourceLinkGroups), QStringLiteral("甲"));
     QCOMPARE(h.shownIds().size(), 2);
     QSignalSpy listed(h.window.get(), &LinkListDialog::dataListed);
     h.child<QPushButton>("searchButton")->click();
@@ -204,9 +204,9 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
     QCOMPARE(h.shownIds(), QStringList{QStringLiteral("11")});
 
     h.groups()->clickEntry(0); // 全选
-    QCOMPARE(GetParameter(4), QStringLiteral("甲,乙,丙"));
+    QCOMPARE(GetParameter(Parameter::SourceLinkGroups), QStringLiteral("甲,乙,丙"));
     h.groups()->clickEntry(1); // 取消全选
-    QCOMPARE(GetParameter(4), QString());
+    QCOMPARE(GetParameter(Parameter::SourceLinkGroups), QString());
     QCOMPARE(h.groups()->checkedText(), QString());
 
     // The release of the press that opened the list is not a click on the entry under the pointer;
@@ -223,10 +223,10 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
     h.groups()->clickEntry(1);
 
     // The target window keeps its own filter.
-    SetParameter(5, QStringLiteral("默认组"));
+    SetParameter(Parameter::TargetLinkGroups, QStringLiteral("默认组"));
     QVERIFY(h.open(1));
     QCOMPARE(h.groups()->checkedNames(), QStringList{QStringLiteral("默认组")});
-    QCOMPARE(GetParameter(4), QString());
+    QCOMPARE(GetParameter(Parameter::SourceLinkGroups), QString());
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
 }
 
@@ -319,7 +319,7 @@ void SourceLinksTest::onlyLinksMissingInOtherMode() {
     addLink({.tag = 1, .group = g1, .numIid = "t3", .outerId = "T3"});
     addLink({.tag = 1, .group = g1, .numIid = "t4"});
     addLink({.tag = 1, .group = g1, .numIid = "t5", .outerId = "Q", .outerId2 = "B1"});
-    SetParameter(5, QStringLiteral(""));
+    SetParameter(Parameter::TargetLinkGroups, QStringLiteral(""));
 
     QVERIFY(h.open(mode));
     QCheckBox* box = h.child<QCheckBox>("otherModeMissingBox");
@@ -350,7 +350,7 @@ void SourceLinksTest::saveKeepsRowsFilteredOut() {
     const qint64 a3 = addLink({.tag = 0, .group = a, .numIid = "a3", .outerId = "3", .checked = true});
     const qint64 b1 = addLink({.tag = 0, .group = b, .numIid = "b1", .checked = false});
     const qint64 b2 = addLink({.tag = 0, .group = b, .numIid = "b2", .checked = true});
-    SetParameter(4, QStringLiteral("A"));
+    SetParameter(Parameter::SourceLinkGroups, QStringLiteral("A"));
     QVERIFY(h.open(0));
     QCOMPARE(h.shownIds(), (QStringList{"a1", "a2", "a3"}));
     QCOMPARE(h.rowOf("a2")->checkState(0), Qt::Unchecked);
@@ -741,7 +741,7 @@ void SourceLinksTest::screenshots() {
                  .outerId = QStringLiteral("ZY23%1").arg(i + 1, 2, 10, QLatin1Char('0')),
                  .nick = QStringLiteral("小鹿家的衣橱")});
     }
-    SetParameter(4, QStringLiteral("织语服饰(主供)"));
+    SetParameter(Parameter::SourceLinkGroups, QStringLiteral("织语服饰(主供)"));
     h.window->resize(1180, 440);
     for (int mode : {0, 1}) {
         QVERIFY(h.open(mode));
@@ -769,4 +769,4 @@ void SourceLinksTest::screenshots() {
 }
 
 QTEST_MAIN(SourceLinksTest)
-#include "tst_source_links.moc"
+#include "tst_links_links.moc"

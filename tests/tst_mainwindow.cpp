@@ -148,21 +148,21 @@ void MainWindowTest::firstShowCreatesParameter6Once() {
     ScriptedDialogs dialogs;
     TestProgram program;
     QVERIFY(program.openStore());
-    QVERIFY(!HasParameter(6));
-    SetParameter(1, "2026/12/01 08:00:00");
-    SetParameter(200, "1");
+    QVERIFY(!HasParameter(Parameter::ShortSku));
+    SetParameter(Parameter::SourceDownloadTime, "2026/12/01 08:00:00");
+    SetParameter(Parameter::HideNonUnique, "1");
     Database::close();
 
     MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    QCOMPARE(GetParameter(6), QStringLiteral("1"));
+    QCOMPARE(GetParameter(Parameter::ShortSku), QStringLiteral("1"));
     QVERIFY(w->source.easySku->isChecked());
     QVERIFY(w->target.noShowOnly->isChecked());
     QCOMPARE(w->source.updateTime->text(), QStringLiteral("更新时间:2026/12/01 08:00:00"));
     // Clicking the check box stores the choice at once.
     w->source.easySku->click();
-    QCOMPARE(GetParameter(6), QStringLiteral("0"));
+    QCOMPARE(GetParameter(Parameter::ShortSku), QStringLiteral("0"));
     program.stop();
 
     w = program.start();
@@ -176,8 +176,8 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     ScriptedDialogs dialogs;
     TestProgram program;
     QVERIFY(program.openStore());
-    SetParameter(9998, "1");
-    SetParameter(9999, "7");
+    SetParameter(Parameter::StockMode, "1");
+    SetParameter(Parameter::AssociationMode, "7");
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);
@@ -205,7 +205,7 @@ void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     TestProgram program;
     QVERIFY(program.openStore());
     runSql(appDb(), "delete from _Parameter where NM=9999");
-    SetParameter(9998, "1");
+    SetParameter(Parameter::StockMode, "1");
     Database::close();
     dialogs.expectPrefix(kAppTitle, DialogIcon::Error, "''");
     MainWindow* w = program.start();
@@ -304,7 +304,7 @@ void MainWindowTest::busyPanelsFollowOperationState() {
 
     // "取消" sets the flag and hides its panel; the operation stops at its next step.
     QTest::mouseClick(w->processPanel2->cancelButton(), Qt::LeftButton);
-    QVERIFY(w->ops.CancelRequested);
+    QVERIFY(w->ops.cancelRequested());
     QVERIFY(!w->processPanel2->isVisible());
     QVERIFY(!w->isBusy());
     QCOMPARE(dialogs.problems(), QString());

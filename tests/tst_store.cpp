@@ -1,11 +1,12 @@
 // The local store: opening, the schema upgrade from older layouts, failure paths,
 // the parameter store and the optimisation command.
+#include "app/StoreCommands.h"
 #include "common/AppInfo.h"
 #include "store/Database.h"
-#include "store/DataModule.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
+#include "store/StoreOpening.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 
@@ -61,7 +62,7 @@ private slots:
     void oldestLayoutReachesFullSchemaKeepingRows();
     void secondStartChangesNothing();
     void groupTagPresentMeansNoDefaultGroupAgain();
-    void parameter200RememberedAtOpen();
+    void hideNonUniqueRememberedAtOpen();
     void textColumnsIgnoreCaseAndPartialInsertsGetDefaults();
     void unreadableFileEndsProgramAndStaysUnchanged_data();
     void unreadableFileEndsProgramAndStaysUnchanged();
@@ -69,7 +70,10 @@ private slots:
     void rejectedUpgradeStepSkipsTheRest();
     void parameterStore();
     void optimisationCommand();
+    void failedOptimisationCreatesNothing();
     void driverCommand();
+    void openingReportsItsOutcomeWithoutDialogs_data();
+    void openingReportsItsOutcomeWithoutDialogs();
     void cursorReadsAsRunSqlBinds();
 };
 
@@ -79,11 +83,11 @@ void StoreTest::freshDatabaseHasDeliveredRowsAndFullSchema() {
     QVERIFY(program.openStore());
     QCOMPARE(scalarSql(appDb(), "select count(*) from _AppKey").toInt(), 1);
     QCOMPARE(scalarSql(appDb(), "select IsTower from _AppKey").toInt(), 1);
-    QCOMPARE(GetParameter(100), QStringLiteral("10"));
-    QCOMPARE(GetParameter(9998), QStringLiteral("0"));
-    QCOMPARE(GetParameter(9999), QStringLiteral("0"));
-    QCOMPARE(GetParameter(5), QStringLiteral("默认组"));
-    QCOMPARE(GetParameter(200), QStringLiteral("0"));
+    QCOMPARE(GetParameter(Parameter::SyncInterval), QStringLiteral("10"));
+    QCOMPARE(GetParameter(Parameter::StockMode), QStringLiteral("0"));
+    QCOMPARE(GetParameter(Parameter::AssociationMode), QStringLiteral("0"));
+    QCOMPARE(GetParameter(Parameter::TargetLinkGroups), QStringLiteral("默认组"));
+    QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("0"));
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Groups where Tag=1 and GroupName='默认组'").toInt(), 1);
     QCOMPARE(declaredType("TB_Object", "oldcode"), QStringLiteral("nvarchar(256)"));
     QCOMPARE(declaredType("TB_Source", "oldcode"), QStringLiteral("nvarchar(64)"));
@@ -111,8 +115,8 @@ void StoreTest::oldestLayoutReachesFullSchemaKeepingRows() {
     QStringList upgraded = schemaOf(appDb());
     QCOMPARE(upgraded, freshSchema);
     // Every row kept; added columns filled with their defaults.
-    QCOMPARE(GetParameter(3), QStringLiteral("店主'小号"));
-    QCOMPARE(GetParameter(9999), QStringLiteral("6"));
+    QCOMPARE(GetParameter(Parameter::LastAccount), QStringLiteral("店主'小号"));
+    QCOMPARE(GetParameter(Parameter::AssociationMode), QStringLiteral("6"));
     QCOMPARE(scalarSql(appDb(), "select title || '|' || oldcode || '|' || sku_properties || '|' || is_fenxiao || '|' || Promo_Price from TB_Source").toString(),
              QStringLiteral("连衣裙|||0|0"));
     QCOMPARE(scalarSql(appDb(), "select num || '|' || price from TB_Object where UserID='店主'").toString(), QStringLiteral("3|19.9"));
@@ -158,15 +162,15 @@ void StoreTest::groupTagPresentMeansNoDefaultGroupAgain() {
     QSqlDatabase::removeDatabase("prep");
     QVERIFY(program.openStore());
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Groups where GroupName='默认组'").toInt(), 0);
-    QVERIFY(!HasParameter(5));
+    QVERIFY(!HasParameter(Parameter::TargetLinkGroups));
 }
 
-void StoreTest::parameter200RememberedAtOpen() {
+void StoreTest::hideNonUniqueRememberedAtOpen() {
     ScriptedDialogs dialogs;
     TestProgram program;
     QVERIFY(program.openStore());
     QCOMPARE(Database::hideNonUniqueAtOpen(), 0);
-    SetParameter(200, "1");
+    SetParameter(Parameter::HideNonUnique, "1");
     Database::close();
     QVERIFY(program.openStore());
     QCOMPARE(Database::hideNonUniqueAtOpen(), 1);
@@ -263,22 +267,22 @@ void StoreTest::parameterStore() {
     TestProgram program;
     QVERIFY(program.openStore());
     // A code without a row: setting it reports success and creates nothing.
-    QVERIFY(SetParameter(4242, "x"));
-    QVERIFY(!HasParameter(4242));
-    QCOMPARE(GetParameter(4242), QString());
+    QVERIFY(SetParameter(static_cast<Parameter>(4242), "x"));
+    QVERIFY(!HasParameter(static_cast<Parameter>(4242)));
+    QCOMPARE(GetParameter(static_cast<Parameter>(4242)), QString());
     // Values come back exactly as stored: blanks, quotes, Chinese, SQL-looking text.
     const QStringList values = {"  padded  ", "O'Brien's 店", "1;2;3", "'); drop table _Parameter; --", ""};
     for (const QString& value : values) {
-        QVERIFY(SetParameter(4, value));
-        QCOMPARE(GetParameter(4), value);
+        QVERIFY(SetParameter(Parameter::SourceLinkGroups, value));
+        QCOMPARE(GetParameter(Parameter::SourceLinkGroups), value);
     }
-    QVERIFY(HasParameter(4));
+    QVERIFY(HasParameter(Parameter::SourceLinkGroups));
     // An absent text (a null QString, as an empty line edit gives) is stored as the empty text.
-    QVERIFY(SetParameter(4, QString()));
+    QVERIFY(SetParameter(Parameter::SourceLinkGroups, QString()));
     QCOMPARE(scalarSql(appDb(), "select ParaValue is not null and ParaValue = '' from _Parameter where NM=4").toInt(), 1);
-    QVERIFY(EnsureParameter(6, "1", "使用简易sku(尺码)"));
-    QVERIFY(!EnsureParameter(6, "0", "again"));
-    QCOMPARE(GetParameter(6), QStringLiteral("1"));
+    QVERIFY(EnsureParameter(Parameter::ShortSku, "1", "使用简易sku(尺码)"));
+    QVERIFY(!EnsureParameter(Parameter::ShortSku, "0", "again"));
+    QCOMPARE(GetParameter(Parameter::ShortSku), QStringLiteral("1"));
     QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter where NM=6").toInt(), 1);
 }
 
@@ -289,29 +293,91 @@ void StoreTest::optimisationCommand() {
     runSql(appDb(), "drop index IX_Source_02");
     runSql(appDb(), "drop index IX_Object_07");
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::No);
-    OptimiseDatabaseCommand();
+    optimiseDatabaseCommand();
     QVERIFY(!scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Source_02'").isValid());
 
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::Yes)
         .expect(kHintCaption, DialogIcon::Information, "完成对本机数据库优化");
-    OptimiseDatabaseCommand();
+    optimiseDatabaseCommand();
     QVERIFY(scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Source_02'").isValid());
     // Only the first five of each table belong to this command.
     QVERIFY(!scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Object_07'").isValid());
     // On an up-to-date database it creates nothing and still reports.
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::Yes)
         .expect(kHintCaption, DialogIcon::Information, "完成对本机数据库优化");
-    OptimiseDatabaseCommand();
+    optimiseDatabaseCommand();
     QCOMPARE(dialogs.problems(), QString());
+}
+
+// An index that cannot be made undoes the ones made before it, and the text says why.
+void StoreTest::failedOptimisationCreatesNothing() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "drop index IX_Source_02");
+    runSql(appDb(), "drop table TB_Object");
+    const std::optional<QString> error = optimiseDatabase(appDb());
+    QVERIFY(error.has_value());
+    QVERIFY2(error->contains("TB_Object"), qPrintable(*error));
+    QVERIFY(!scalarSql(appDb(), "select 1 from sqlite_master where name='IX_Source_02'").isValid());
+    QVERIFY(dialogs.messages().isEmpty());
+
+    dialogs.expect(kHintCaption, DialogIcon::Question, "是否对本机数据库进行优化?", DialogAnswer::Yes)
+        .expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    optimiseDatabaseCommand();
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(dialogs.messages().last().text, *error);
 }
 
 void StoreTest::driverCommand() {
     ScriptedDialogs dialogs;
     dialogs.expect(kHintCaption, DialogIcon::Information, "成功安装 SQL CE 驱动,请重新运行岚雀淘宝店铺库存同步助手.");
-    InstallDriverCommand();
+    installDriverCommand();
     QCOMPARE(dialogs.problems(), QString());
 }
 
+void StoreTest::openingReportsItsOutcomeWithoutDialogs_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("upgraded");
+    QTest::addColumn<QString>("errorMentions");
+    QTest::newRow("new file") << "new" << true << true << "";
+    QTest::newRow("not a database") << "text" << false << false << "";
+    QTest::newRow("rejected upgrade step") << "view" << true << false << "TB_Source_Price";
+}
+
+// The store says what happened and leaves telling the user to its caller.
+void StoreTest::openingReportsItsOutcomeWithoutDialogs() {
+    QFETCH(QString, file);
+    QFETCH(bool, opened);
+    QFETCH(bool, upgraded);
+    QFETCH(QString, errorMentions);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    if (file == u"text") {
+        writeFile(program.databaseFile(), "id,title\r\n1,abc\r\n");
+    } else if (file == u"view") {
+        createOldestLayout(program.databaseFile());
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");
+        db.setDatabaseName(program.databaseFile());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("create view TB_Source_Price as select 1 as x"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("prep");
+    }
+
+    const StoreOpening outcome = openStore(program.databaseFile());
+    QCOMPARE(outcome.opened, opened);
+    QCOMPARE(outcome.upgraded, upgraded);
+    QCOMPARE(outcome.ok(), opened && upgraded);
+    QCOMPARE(Database::isOpen(), opened);
+    QCOMPARE(outcome.openError.isEmpty(), opened);
+    QCOMPARE(outcome.upgradeError.isEmpty(), upgraded);
+    if (!errorMentions.isEmpty())
+        QVERIFY2(outcome.upgradeError.contains(errorMentions), qPrintable(outcome.upgradeError));
+    QVERIFY(dialogs.messages().isEmpty());
+}
 
 // The list-filling cursor binds and reads as runSql does: a null text is '', numbers keep their
 // kind, texts come back whole; a bad statement is a SqlError, not a crash.

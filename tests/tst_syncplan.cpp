@@ -31,13 +31,14 @@ const QString kSupplierItem = QStringLiteral("520314786001");
 const QString kSupplierSku = QStringLiteral("4312875600017");
 
 void setPlanSettings(const QString& minutes, bool download, bool upload) {
-    SetParameter(100, minutes);
-    SetParameter(101, download ? "1" : "0");
-    SetParameter(102, upload ? "1" : "0");
+    SetParameter(Parameter::SyncInterval, minutes);
+    SetParameter(Parameter::SyncDownloadStep, download ? "1" : "0");
+    SetParameter(Parameter::SyncUploadStep, upload ? "1" : "0");
 }
 
 QString storedSettings() {
-    return GetParameter(100) + u'|' + GetParameter(101) + u'|' + GetParameter(102);
+    return GetParameter(Parameter::SyncInterval) + u'|' + GetParameter(Parameter::SyncDownloadStep) + u'|' +
+           GetParameter(Parameter::SyncUploadStep);
 }
 
 // Runs `steps` once the settings dialog is up; a dialog still open afterwards is cancelled.
@@ -184,9 +185,9 @@ void SyncPlanTest::settingsDialog() {
         runSql(appDb(), "delete from _Parameter where NM in (100,101,102)");
     } else {
         const QStringList parts = stored.split(u'|');
-        SetParameter(100, parts[0]);
-        SetParameter(101, parts[1]);
-        SetParameter(102, parts[2]);
+        SetParameter(Parameter::SyncInterval, parts[0]);
+        SetParameter(Parameter::SyncDownloadStep, parts[1]);
+        SetParameter(Parameter::SyncUploadStep, parts[2]);
     }
     if (closeWith == "ok")
         p.dialogs.expect("提示", DialogIcon::Information, kSettingsDone);

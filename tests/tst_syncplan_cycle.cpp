@@ -91,8 +91,8 @@ void SyncPlanCycleTest::init() {
     // The test drives the ticks itself; the timer must never fire on its own.
     Timings::current().syncTickMs = 3600 * 1000;
     Clock::setFixed(kNow);
-    SetParameter(1, kDownloadTime);
-    SetParameter(2, kUploadTime);
+    SetParameter(Parameter::SourceDownloadTime, kDownloadTime);
+    SetParameter(Parameter::TargetUpdateTime, kUploadTime);
 }
 
 void SyncPlanCycleTest::cleanup() {
@@ -127,7 +127,7 @@ void SyncPlanCycleTest::intervalInForce_data() {
 void SyncPlanCycleTest::intervalInForce() {
     QFETCH(QString, stored);
     QFETCH(int, minutes);
-    SetParameter(100, stored);
+    SetParameter(Parameter::SyncInterval, stored);
     FakeSteps steps;
     SyncPlan plan(steps, appDb());
     steps.plan = &plan;

@@ -44,6 +44,7 @@ struct DownloadRun {
     bool skipBox = false;
     int trayStops = 0;
     QStringList retryLabels; // "panel:text" of every visible retry label
+    QStringList lastLines;   // the last answer handed to the flow, flattened
 
     DownloadRun(const SandboxProcess& sandbox, ApiFlowSettings settings) {
         app.AppKey = QStringLiteral("30475196");
@@ -63,7 +64,7 @@ struct DownloadRun {
         ApiFlowHandlers on;
         on.response = [this](const QString& text, const QVariant& context) {
             answered << context.toString();
-            app.XmlLines = FlattenXml(text);
+            lastLines = FlattenXml(text);
             advance();
         };
         on.skipped = [this](const QVariant& context) {
@@ -221,8 +222,8 @@ void TopChainTest::routes() {
             QVERIFY(body.indexOf(QLatin1String("&sign=")) < body.indexOf(QLatin1String("&codeid=")));
     }
     // The last batch's answer, flattened: one item with its id.
-    QCOMPARE(run.app.XmlLines.count(ItemSeparatorLine()), 1);
-    QVERIFY(run.app.XmlLines.contains(QStringLiteral("<num_iid>=520314786007")));
+    QCOMPARE(run.lastLines.count(ItemSeparatorLine()), 1);
+    QVERIFY(run.lastLines.contains(QStringLiteral("<num_iid>=520314786007")));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -281,8 +282,8 @@ void TopChainTest::ispErrorRetriedUntilThe31stAttempt() {
 
     QCOMPARE(endOf(run), int(ChainEnd::RetryLimit));
     QCOMPARE(sandbox.calls().size(), 31);
-    QCOMPARE(run.state.RetryCount, 30);
-    QCOMPARE(run.state.LastApiError, kIspText);
+    QCOMPARE(run.state.retryCount(), 30);
+    QCOMPARE(run.chain->lastApiError(), kIspText);
     QCOMPARE(run.retryLabels.first(), QStringLiteral("2:淘宝错误重试 = 10"));
     QCOMPARE(run.retryLabels.count(QStringLiteral("2:淘宝错误重试 = 10")), 30);
     QVERIFY(!run.state.isBusy());
@@ -312,7 +313,7 @@ void TopChainTest::platformErrorReportedAtOnce() {
 
     QCOMPARE(endOf(run), int(ChainEnd::PlatformError));
     QCOMPARE(sandbox.calls().size(), 1);
-    QCOMPARE(run.state.LastApiError, errorText);
+    QCOMPARE(run.chain->lastApiError(), errorText);
     QVERIFY(run.retryLabels.isEmpty());
     QVERIFY(!run.state.isPanelVisible(OperationState::TargetPanel));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
@@ -341,7 +342,7 @@ void TopChainTest::transportFailuresRetried() {
     const QJsonArray calls = sandbox.calls();
     QCOMPARE(calls.size(), completes ? drops + 1 : 6);
     QCOMPARE(answeredKinds(calls).count(QStringLiteral("drop")), completes ? drops : 6);
-    QCOMPARE(run.state.RetryCount, completes ? drops : 5);
+    QCOMPARE(run.state.retryCount(), completes ? drops : 5);
     QCOMPARE(run.trayStops, completes ? drops : 6);
     QCOMPARE(run.retryLabels.first(), QStringLiteral("2:重试 = 10"));
     if (!completes)
@@ -363,7 +364,7 @@ void TopChainTest::retryCounterSharedByBothKinds() {
 
     QCOMPARE(answeredKinds(sandbox.calls()), (QStringList{"isp", "isp", "isp", "isp", "isp", "drop"}));
     QCOMPARE(endOf(run), int(ChainEnd::RetryLimit));
-    QCOMPARE(run.state.RetryCount, 5);
+    QCOMPARE(run.state.retryCount(), 5);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -436,7 +437,7 @@ void TopChainTest::cancelDuringCountdownEndsWithoutNewRequest() {
     DownloadRun run(sandbox, retryingDownload());
     QObject::connect(&run.state, &OperationState::retryLabelChanged,
                      [&run](int panel, const QString&, bool on) {
-                         if (on && !run.state.CancelRequested && run.state.isPanelVisible(panel))
+                         if (on && !run.state.cancelRequested() && run.state.isPanelVisible(panel))
                              run.state.requestCancel(panel); // pressed while the countdown shows
                      });
     run.start({kBatch1, kBatch2});
@@ -447,7 +448,7 @@ void TopChainTest::cancelDuringCountdownEndsWithoutNewRequest() {
     QCOMPARE(endOf(run), int(ChainEnd::Cancelled));
     QCOMPARE(run.retryLabels.last(), QStringLiteral("2:淘宝错误重试 = 1")); // ran to its end
     QVERIFY(!panelCameBack);
-    QVERIFY(!run.state.CancelRequested);
+    QVERIFY(!run.state.cancelRequested());
     QVERIFY(!run.state.isBusy());
     QTest::qWait(50);
     QCOMPARE(sandbox.calls().size(), 1);
@@ -464,9 +465,9 @@ void TopChainTest::answerAfterCancelRecordedForItsBatch() {
 
     QCOMPARE(endOf(run), int(ChainEnd::Cancelled));
     QCOMPARE(run.answered, QStringList{kBatch1});
-    QCOMPARE(run.app.XmlLines.count(ItemSeparatorLine()), 2);
+    QCOMPARE(run.lastLines.count(ItemSeparatorLine()), 2);
     QCOMPARE(sandbox.calls().size(), 1);
-    QVERIFY(!run.state.CancelRequested);
+    QVERIFY(!run.state.cancelRequested());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -486,9 +487,9 @@ void TopChainTest::unreadableBodyReadsAsEmptyResult() {
 
     QVERIFY(run.completed);
     QCOMPARE(run.answered, QStringList{kBatch1});
-    QVERIFY(!run.app.ResponseText.isEmpty());
-    QCOMPARE(run.app.XmlLines.count(ItemSeparatorLine()), 0);
-    QVERIFY(run.state.LastApiError.isEmpty());
+    QVERIFY(!run.chain->lastResponse().isEmpty());
+    QCOMPARE(run.lastLines.count(ItemSeparatorLine()), 0);
+    QVERIFY(run.chain->lastApiError().isEmpty());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -559,10 +560,10 @@ void TopChainTest::transportHandlerSeesFailuresFirst() {
         QVERIFY(run.completed);
         QCOMPARE(run.answered, (QStringList{kBatch1, kBatch2}));
         QCOMPARE(run.retryLabels.first(), QStringLiteral("2:重试 = 10"));
-        QCOMPARE(run.state.RetryCount, 1);
+        QCOMPARE(run.state.retryCount(), 1);
     }
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
 QTEST_GUILESS_MAIN(TopChainTest)
-#include "tst_top_chain.moc"
+#include "tst_taobao_chain.moc"

@@ -49,20 +49,26 @@ private slots:
 void TopOperationTest::beginOperationResetsStateAndGuardsOtherCommands() {
     Clock::setFixed(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     OperationState state;
-    state.CancelRequested = true;
-    state.RetryCount = 7;
+    // A retry made by a completed countdown, then a cancel that no flow took.
+    state.scheduleRetry(OperationState::SourceDownloadFlow, QString());
+    QTRY_COMPARE(state.retryCount(), 1);
+    state.requestCancel(OperationState::SourcePanel);
     QVERIFY(!state.isBusy());
     state.beginOperation(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
-    QVERIFY(!state.CancelRequested);
-    QCOMPARE(state.RetryCount, 0);
-    QCOMPARE(state.RunStartTime, QStringLiteral("2024/01/02 03:04:05"));
+    QVERIFY(!state.cancelRequested());
+    QCOMPARE(state.retryCount(), 0);
+    QCOMPARE(state.runStartTime(), QStringLiteral("2024/01/02 03:04:05"));
     QVERIFY(state.isBusy());
     QVERIFY(state.isPanelVisible(OperationState::SourcePanel));
     QVERIFY(!state.isPanelVisible(OperationState::TargetPanel));
 
     state.requestCancel(OperationState::SourcePanel);
-    QVERIFY(state.CancelRequested);
+    QVERIFY(state.cancelRequested());
     QVERIFY(!state.isBusy());
+    // The flow's next step takes the cancel; it stops that step only.
+    QVERIFY(state.takeCancel());
+    QVERIFY(!state.cancelRequested());
+    QVERIFY(!state.takeCancel());
 }
 
 void TopOperationTest::countdownShowsLabelThenResumesFlow_data() {
@@ -83,12 +89,11 @@ void TopOperationTest::countdownShowsLabelThenResumesFlow() {
     PanelLog log;
     log.attach(state, flow);
     state.beginOperation(panel, QStringLiteral("caption"));
-    state.RetryCount = 4;
     log.events.clear();
 
     state.scheduleRetry(flow, prefix);
-    QCOMPARE(state.RetryFlow, flow);
-    QCOMPARE(state.RetryCaptionPrefix, prefix);
+    QCOMPARE(state.retryFlow(), flow);
+    QCOMPARE(state.retryCaptionPrefix(), prefix);
     QTRY_COMPARE(log.restarts, 1);
 
     QStringList expected;
@@ -97,7 +102,7 @@ void TopOperationTest::countdownShowsLabelThenResumesFlow() {
     expected << QStringLiteral("label %1 %2重试 = 0 hidden").arg(panel).arg(prefix)
              << QStringLiteral("show %1 caption").arg(panel);
     QCOMPARE(log.events, expected);
-    QCOMPARE(state.RetryCount, 5);
+    QCOMPARE(state.retryCount(), 1);
     QCOMPARE(log.ends, 0);
     QVERIFY(!state.isCountingDown());
 }
@@ -113,8 +118,8 @@ void TopOperationTest::cancelDuringCountdownEndsWithoutResuming() {
     QVERIFY(state.isCountingDown()); // the countdown runs to its end
     QTRY_COMPARE(log.ends, 1);
     QCOMPARE(log.restarts, 0);
-    QVERIFY(!state.CancelRequested);
-    QCOMPARE(state.RetryCount, 0);
+    QVERIFY(!state.cancelRequested());
+    QCOMPARE(state.retryCount(), 0);
     QVERIFY(!state.isBusy());
     for (const QString& event : log.events.mid(log.events.indexOf(QStringLiteral("hide 2"))))
         QVERIFY2(!event.startsWith(QStringLiteral("show")), qPrintable(event));
@@ -143,4 +148,4 @@ void TopOperationTest::progressPercent() {
 }
 
 QTEST_GUILESS_MAIN(TopOperationTest)
-#include "tst_top_operation.moc"
+#include "tst_taobao_operation.moc"

@@ -112,7 +112,7 @@ void PushStockTest::pushesEveryCheckedRow() {
     QCOMPARE(p.listWrites.value(bagRow), written);
     QCOMPARE(storedRow(kDressId), QString::number(stockAfter) + u'|' + bCheckAfter);
     QCOMPARE(storedRow(kBagId), QString::number(stockAfter) + u'|' + bCheckAfter);
-    QCOMPARE(GetParameter(2), kRunTimeText);
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
 
     QCOMPARE(
         p.captions.mid(0, 3),
@@ -224,13 +224,13 @@ void PushStockTest::platformErrors() {
     QCOMPARE(quantityCalls(*sandbox).size(), calls);
     QVERIFY(!p.window->ops.isBusy());
     if (kind == u"isp") {
-        QCOMPARE(p.window->ops.RetryCount, 30);
+        QCOMPARE(p.window->ops.retryCount(), 30);
         QCOMPARE(p.retryLabels.first(), QStringLiteral("2:淘宝错误重试 = 10"));
     }
     QCOMPARE(p.list().checkedRows().size(), 2 - pushedRows);
     QCOMPARE(p.listWrites.size(), pushedRows);
     QCOMPARE(count("select count(*) from TB_Object where num=3"), pushedRows);
-    QCOMPARE(GetParameter(2), QString());
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
 }
 
 // With the pause stretched, "取消" is pressed after the first row's answer: the run ends at the
@@ -254,7 +254,7 @@ void PushStockTest::cancelInThePauseSendsNothingMore() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
     QVERIFY(!p.window->ops.isBusy());
-    QVERIFY(!p.window->ops.CancelRequested);
+    QVERIFY(!p.window->ops.cancelRequested());
     // The list was read again: the pushed row no longer differs, the other is still to send.
     QCOMPARE(p.list().rowCount(), 1);
     QVERIFY(p.list().isChecked(0));
@@ -295,7 +295,7 @@ void PushStockTest::answerAfterCancelLandsOnItsOwnRow() {
     QVERIFY(p.list().isChecked(other));
     QCOMPARE(storedRow(sentItem), QStringLiteral("13|0"));
     QCOMPARE(storedRow(sentItem == kDressId ? kBagId : kDressId), QStringLiteral("10|1"));
-    QVERIFY(!p.window->ops.CancelRequested);
+    QVERIFY(!p.window->ops.cancelRequested());
 }
 
 // A late answer that arrives while the list is being read again must not be lost when the new
@@ -347,7 +347,7 @@ void PushStockTest::cancelDuringCountdownHoldsWhenTheFlagIsCleared() {
 
     QCOMPARE(p.run(), std::optional<bool>(false));
     QVERIFY(pressed);
-    QVERIFY(!p.window->ops.CancelRequested); // cleared by the refresh, not by the run
+    QVERIFY(!p.window->ops.cancelRequested()); // cleared by the refresh, not by the run
     QTest::qWait(300);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
@@ -432,7 +432,7 @@ void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
     QCOMPARE(p.run(), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
-    QCOMPARE(p.window->ops.RetryCount, 1);
+    QCOMPARE(p.window->ops.retryCount(), 1);
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
     QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
     QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
@@ -456,4 +456,4 @@ void PushStockTest::storeRefusalEndsTheRun() {
 }
 
 QTEST_MAIN(PushStockTest)
-#include "tst_push_stock.moc"
+#include "tst_upload_stock.moc"

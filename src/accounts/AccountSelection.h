@@ -1,12 +1,10 @@
 #pragma once
 // Which shop account is current, for the main window's account drop-down. The drop-down lists
-// AccountStore::rows() in order; the last choice is remembered in parameter kLastAccountParameter.
+// AccountStore::rows() in order; the last choice is remembered in Parameter::LastAccount.
 #include "accounts/AccountStore.h"
 
 #include <QList>
 #include <QString>
-
-inline constexpr int kLastAccountParameter = 3;
 
 struct AccountChoice {
     int index = -1;             // entry to select in the drop-down; -1 for none

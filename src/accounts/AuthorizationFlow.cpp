@@ -24,7 +24,7 @@ void AuthorizationFlow::login() {
 }
 
 void AuthorizationFlow::startLogin() {
-    ops.CancelRequested = false;
+    ops.takeCancel();
     IframeUrl.clear();
     AuthFailed = false;
     shortMark = 0;
@@ -55,7 +55,7 @@ void AuthorizationFlow::requestShortAuthorization() {
         return;
     shortMark = 1;
     ops.showPanel(kPanel, AuthText::kShortAuthorizationCaption);
-    ops.CancelRequested = false;
+    ops.takeCancel();
     surface.openInAuthorizationBrowser(app.ContainerUrl + QStringLiteral("&scope=item,usergrade"));
 }
 

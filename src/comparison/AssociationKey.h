@@ -5,10 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// 0..8, the entry of the `_Uniqid` drop-down; persisted as parameter 9999.
+// 0..8, the entry of the association drop-down; persisted as Parameter::AssociationMode.
 using AssociationMode = int;
 inline constexpr int kAssociationModeCount = 9;
-inline constexpr int kAssociationModeParameter = 9999;
 
 enum class SourceKind {
     Shop,           // TB_Source, filled by the source download

@@ -49,8 +49,6 @@ private:
 void readStoredQuantityFormula(const QString& stored, QuantityFormula& formula);
 void readStoredPriceFormula(const QString& stored, PriceFormula& formula);
 
-inline constexpr int kQuantityFormulaParameter = 30;
-inline constexpr int kPriceFormulaParameter = 31;
 inline const QString kQuantityFormulaDefault = QStringLiteral("0;1;0;1;0");
 inline const QString kPriceFormulaDefault = QStringLiteral("0;1;0;1;0;0");
 inline const QString kQuantityFormulaDescription = QStringLiteral("源数量启用;乘数;加数;取整;抹零");

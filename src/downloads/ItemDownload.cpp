@@ -59,8 +59,8 @@ void ItemDownload::progressShown(const QString&) {}
 void ItemDownload::answerArrived(const QString& responseText) {
     if (!active)
         return;
-    app.XmlLines = FlattenXml(responseText);
-    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(app.XmlLines, simpleSku), storeOptions);
+    const QStringList lines = FlattenXml(responseText);
+    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(lines, simpleSku), storeOptions);
     switch (outcome.kind) {
     case ItemStoreOutcome::Stored:
         break;

@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 
 namespace {
-constexpr int kSourceTimeParameter = 1;
-
 ApiFlowSettings sourceFlow() {
     ApiFlowSettings settings;
     settings.panel = OperationState::SourcePanel;
@@ -30,7 +28,6 @@ SourceDownload::SourceDownload(TaobaoSession& app, OperationState& state, QSqlDa
 bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
     if (state.isBusy() || running() || state.isCountingDown())
         return false;
-    state.CancelRequested = false;
     try {
         const QStringList ids = CheckedLinkIds(db, kSourceLinkTag);
         if (ids.isEmpty()) {
@@ -61,16 +58,14 @@ void SourceDownload::progressShown(const QString& caption) {
 
 void SourceDownload::completeRun() {
     try {
-        SetParameter(kSourceTimeParameter, state.RunStartTime, db);
+        SetParameter(Parameter::SourceDownloadTime, state.runStartTime(), db);
         state.setCaption(panel, finishingCaption());
         const QList<CustomCode> codes = CustomCodes(db, kSourceLinkTag);
         for (int i = 0; i < codes.size(); ++i) {
             state.setCaption(panel, finishingCaption(i + 1, int(codes.size())));
             QCoreApplication::processEvents();
-            if (state.CancelRequested) {
-                state.CancelRequested = false;
+            if (state.takeCancel())
                 break;
-            }
             // Copied as stored, the text "null" included.
             runSql(db, QStringLiteral("update TB_Source set outer_id=? where num_iid=?"),
                    {codes[i].code, codes[i].numIid});

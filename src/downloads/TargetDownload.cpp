@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 
 namespace {
-constexpr int kTargetTimeParameter = 2;
-
 ApiFlowSettings targetFlow() {
     ApiFlowSettings settings;
     settings.panel = OperationState::TargetPanel;
@@ -36,8 +34,6 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
         showWarning(QStringLiteral("请选择登录帐号."));
         return false;
     }
-    state.CancelRequested = false;
-    state.RetryCount = 0;
     try {
         const QStringList ids = CheckedLinkIds(db, kTargetLinkTag);
         if (ids.isEmpty()) {
@@ -67,7 +63,7 @@ QString TargetDownload::progressCaption(int percent) const {
 // account check, so these are exactly the rows of this run.
 void TargetDownload::completeRun() {
     try {
-        SetParameter(kTargetTimeParameter, state.RunStartTime, db);
+        SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
         state.setCaption(panel, finishingCaption());
         if (options.noMainOuterId)
             runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});

@@ -43,7 +43,7 @@ void ShopListingDownload::start(int newKind, const QString& newCondition, qint64
     failedSoFar = 0;
     firstStoreError.clear();
     active = true;
-    state.CancelRequested = false;
+    state.takeCancel(); // a cancel left from an earlier operation does not stop this one
     state.showPanel(panel, QStringLiteral("正在下载当前店铺") + kindWord(kind) + QStringLiteral("列表..."));
     requestPage();
 }
@@ -92,8 +92,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
 }
 
 void ShopListingDownload::pageTimerTick() {
-    if (state.CancelRequested) {
-        state.CancelRequested = false;
+    if (state.takeCancel()) {
         stop();
         return;
     }

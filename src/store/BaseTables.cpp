@@ -1,6 +1,7 @@
 #include "store/BaseTables.h"
 
 #include "store/Catalogue.h"
+#include "store/Parameter.h"
 #include "store/SchemaText.h"
 #include "store/SqlRun.h"
 
@@ -40,11 +41,22 @@ void insertDeliveredRows(const QSqlDatabase& db, const QString& table) {
     if (table == QLatin1String("_AppKey")) {
         runSql(db, QStringLiteral("insert into _AppKey(bCheck,appkey,AppSecret) values(0,'','')"));
     } else if (table == QLatin1String("_Parameter")) {
-        const QList<std::pair<int, QString>> rows = {{1, ""},     {2, ""},     {3, ""},     {4, ""},
-                                                     {10, ""},    {11, ""},    {100, "10"}, {101, "1"},
-                                                     {102, "1"},  {9998, "0"}, {9999, "0"}};
-        for (const auto& [nm, value] : rows)
-            runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(?,?,'')"), {nm, value});
+        const QList<std::pair<Parameter, QString>> rows = {
+            {Parameter::SourceDownloadTime, ""},
+            {Parameter::TargetUpdateTime, ""},
+            {Parameter::LastAccount, ""},
+            {Parameter::SourceLinkGroups, ""},
+            {Parameter::SourceShopSearchAddress, ""},
+            {Parameter::SourceShopSearchKeyword, ""},
+            {Parameter::SyncInterval, "10"},
+            {Parameter::SyncDownloadStep, "1"},
+            {Parameter::SyncUploadStep, "1"},
+            {Parameter::StockMode, "0"},
+            {Parameter::AssociationMode, "0"},
+        };
+        for (const auto& [parameter, value] : rows)
+            runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(?,?,'')"),
+                   {parameterCode(parameter), value});
     }
 }
 } // namespace

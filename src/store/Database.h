@@ -14,7 +14,7 @@ public:
     static bool isOpen();
     static QSqlDatabase connection();
 
-    // Parameter 200 as read at open ("不显示不是唯一关联值的宝贝").
+    // Parameter::HideNonUnique as read at open ("不显示不是唯一关联值的宝贝").
     static int hideNonUniqueAtOpen();
     static void setHideNonUniqueAtOpen(int value);
 };

@@ -2,6 +2,7 @@
 
 #include "common/TextHelpers.h"
 #include "store/Catalogue.h"
+#include "store/Parameter.h"
 #include "store/SchemaText.h"
 #include "store/SqlRun.h"
 
@@ -60,11 +61,13 @@ QStringList promotionColumns() {
             moneyColumn("Price"),                 identityColumn()};
 }
 
-int readOrCreateParameter200(const QSqlDatabase& db) {
-    const QVariant value = scalarSql(db, QStringLiteral("select ParaValue from _Parameter where nm=200"));
+int readOrCreateHideNonUnique(const QSqlDatabase& db) {
+    const int code = parameterCode(Parameter::HideNonUnique);
+    const QVariant value =
+        scalarSql(db, QStringLiteral("select ParaValue from _Parameter where NM=?"), {code});
     if (!value.isValid()) {
-        runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(200,'0',?)"),
-               {QStringLiteral("不显示不是唯一关联值的宝贝")});
+        runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(?,'0',?)"),
+               {code, QStringLiteral("不显示不是唯一关联值的宝贝")});
         return 0;
     }
     // A value that is not a number counts as "off" rather than stopping the start.
@@ -76,8 +79,9 @@ void addGroupTag(const QSqlDatabase& db) {
         return;
     runSql(db, QStringLiteral("alter table TB_Groups add %1").arg(intColumn("Tag")));
     runSql(db, QStringLiteral("insert into TB_Groups(Tag,GroupName) values(1,?)"), {QStringLiteral("默认组")});
-    runSql(db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(5,?,?)"),
-           {QStringLiteral("默认组"), QStringLiteral("URL分组2")});
+    runSql(
+        db, QStringLiteral("insert into _Parameter(NM,ParaValue,ParaDesc) values(?,?,?)"),
+        {parameterCode(Parameter::TargetLinkGroups), QStringLiteral("默认组"), QStringLiteral("URL分组2")});
 }
 } // namespace
 
@@ -138,7 +142,7 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { addColumnIfMissing(db, "TB_Object", "sku_properties", textColumn("sku_properties", 256)); },
         [&] { addColumnIfMissing(db, "TB_Object", "oldcode", textColumn("oldcode", 256)); },
         [&] { addColumnIfMissing(db, "TB_URL", "Tag", intColumn("Tag")); },
-        [&] { result.hideNonUnique = readOrCreateParameter200(db); },
+        [&] { result.hideNonUnique = readOrCreateHideNonUnique(db); },
         [&] { addGroupTag(db); },
         [&] { addColumnIfMissing(db, "TB_Source", "is_fenxiao", intColumn("is_fenxiao")); },
         [&] { addColumnIfMissing(db, "TB_Object", "is_fenxiao", intColumn("is_fenxiao")); },

@@ -8,7 +8,7 @@
 struct UpgradeResult {
     bool ok = true;
     QString error;          // the engine's text of the step that failed
-    int hideNonUnique = 0;  // parameter 200 as read (or created) at open
+    int hideNonUnique = 0;  // Parameter::HideNonUnique as read (or created) at open
 };
 
 // Runs the steps in their fixed order; the first step the engine rejects ends the run

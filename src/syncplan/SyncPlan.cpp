@@ -8,8 +8,6 @@
 #include "syncplan/SyncSteps.h"
 
 namespace {
-constexpr int kDownloadTimeParameter = 1;
-constexpr int kUploadTimeParameter = 2;
 constexpr int kSecondsPerMinute = 60;
 } // namespace
 
@@ -74,7 +72,7 @@ void SyncPlan::downloadFinished(bool completed) {
         halt();
         return;
     }
-    const QString downloadTime = storedTime(kDownloadTimeParameter);
+    const QString downloadTime = storedTime(Parameter::SourceDownloadTime);
     if (uploadStep) {
         const QString hint = SyncPlanHints::downloaded(steps.accountName(), downloadTime);
         setHint(hint);
@@ -95,9 +93,9 @@ void SyncPlan::uploadFinished(bool completed) {
     }
     QString hint = SyncPlanHints::waiting(minutes, steps.accountName());
     if (downloadStep)
-        hint = SyncPlanHints::withDownloadTime(hint, storedTime(kDownloadTimeParameter));
+        hint = SyncPlanHints::withDownloadTime(hint, storedTime(Parameter::SourceDownloadTime));
     if (uploadStep)
-        hint = SyncPlanHints::withUploadTime(hint, storedTime(kUploadTimeParameter));
+        hint = SyncPlanHints::withUploadTime(hint, storedTime(Parameter::TargetUpdateTime));
     returnToWaiting(hint);
 }
 
@@ -105,7 +103,7 @@ void SyncPlan::nothingToUpload() {
     if (current != State::Uploading)
         return;
     const QString hint = SyncPlanHints::withDownloadTime(SyncPlanHints::waiting(minutes, steps.accountName()),
-                                                         storedTime(kDownloadTimeParameter));
+                                                         storedTime(Parameter::SourceDownloadTime));
     returnToWaiting(SyncPlanHints::withUploadTime(hint, Clock::storedTimeText(Clock::now())));
 }
 
@@ -144,7 +142,7 @@ void SyncPlan::setStepRunning(bool running) {
     emit stepRunningChanged(running);
 }
 
-QString SyncPlan::storedTime(int parameter) const {
+QString SyncPlan::storedTime(Parameter parameter) const {
     try {
         return GetParameter(parameter, db);
     } catch (const SqlError&) {

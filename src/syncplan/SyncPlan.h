@@ -12,6 +12,7 @@
 //
 // The window shows the plan: hintChanged() carries the tray hint, stepRunningChanged() starts and
 // stops the tray animation, stateChanged() tells whether a plan runs at all.
+#include "store/Parameter.h"
 #include "syncplan/SyncPlanSettings.h"
 
 #include <QObject>
@@ -67,7 +68,7 @@ private:
     void setState(State state);
     void setHint(const QString& hint);
     void setStepRunning(bool running);
-    QString storedTime(int parameter) const;
+    QString storedTime(Parameter parameter) const;
 
     SyncSteps& steps;
     QSqlDatabase db;

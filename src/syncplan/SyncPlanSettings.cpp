@@ -6,9 +6,6 @@
 #include <QSqlQuery>
 
 namespace {
-constexpr int kIntervalParameter = 100;
-constexpr int kDownloadParameter = 101;
-constexpr int kUploadParameter = 102;
 constexpr int kShortestInterval = 5;
 
 QString flag(bool on) {
@@ -17,7 +14,7 @@ QString flag(bool on) {
 
 // The delivered database holds the three rows; one made before them would otherwise keep the
 // dialog's "done" message while nothing is stored.
-void store(const QSqlDatabase& db, int code, const QString& value, const QString& description) {
+void store(const QSqlDatabase& db, Parameter code, const QString& value, const QString& description) {
     if (!EnsureParameter(code, value, description, db))
         SetParameter(code, value, db);
 }
@@ -29,19 +26,21 @@ int SyncPlanSettings::intervalMinutes() const {
 
 SyncPlanSettings LoadSyncPlanSettings(const QSqlDatabase& db) {
     SyncPlanSettings settings;
-    QSqlQuery query = runSql(db, QStringLiteral("select NM, ParaValue from _Parameter where NM in (?,?,?)"),
-                             {kIntervalParameter, kDownloadParameter, kUploadParameter});
+    QSqlQuery query =
+        runSql(db, QStringLiteral("select NM, ParaValue from _Parameter where NM in (?,?,?)"),
+               {parameterCode(Parameter::SyncInterval), parameterCode(Parameter::SyncDownloadStep),
+                parameterCode(Parameter::SyncUploadStep)});
     while (query.next()) {
-        const int code = query.value(0).toInt();
+        const auto code = static_cast<Parameter>(query.value(0).toInt());
         const QString value = query.value(1).toString().trimmed();
-        if (code == kIntervalParameter) {
+        if (code == Parameter::SyncInterval) {
             bool ok = false;
             const int minutes = value.toInt(&ok);
             if (ok)
                 settings.storedMinutes = minutes;
-        } else if (code == kDownloadParameter) {
+        } else if (code == Parameter::SyncDownloadStep) {
             settings.downloadStep = value == QLatin1String("1");
-        } else if (code == kUploadParameter) {
+        } else if (code == Parameter::SyncUploadStep) {
             settings.uploadStep = value == QLatin1String("1");
         }
     }
@@ -50,8 +49,8 @@ SyncPlanSettings LoadSyncPlanSettings(const QSqlDatabase& db) {
 
 void SaveSyncPlanSettings(const QSqlDatabase& db, int minutes, bool downloadStep, bool uploadStep) {
     Transaction tx(db);
-    store(db, kIntervalParameter, QString::number(minutes), QStringLiteral("同步计划间隔(分钟)"));
-    store(db, kDownloadParameter, flag(downloadStep), QStringLiteral("同步计划下载源宝贝库存数据"));
-    store(db, kUploadParameter, flag(uploadStep), QStringLiteral("同步计划上传库存到目标店铺"));
+    store(db, Parameter::SyncInterval, QString::number(minutes), QStringLiteral("同步计划间隔(分钟)"));
+    store(db, Parameter::SyncDownloadStep, flag(downloadStep), QStringLiteral("同步计划下载源宝贝库存数据"));
+    store(db, Parameter::SyncUploadStep, flag(uploadStep), QStringLiteral("同步计划上传库存到目标店铺"));
     tx.commit();
 }

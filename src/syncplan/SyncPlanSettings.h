@@ -1,16 +1,17 @@
 #pragma once
-// The sync plan's settings: the interval (parameter 100), the download step (101) and the upload
-// step (102). The settings dialog writes them; a plan reads them when it starts.
+// The sync plan's settings: the interval (Parameter::SyncInterval), whether it downloads the source
+// stock (Parameter::SyncDownloadStep) and whether it uploads the stock (Parameter::SyncUploadStep).
+// The settings dialog writes them; a plan reads them when it starts.
 #include <QSqlDatabase>
 #include <optional>
 
 struct SyncPlanSettings {
-    // Parameter 100 when it reads as a whole number.
+    // The stored interval when it reads as a whole number.
     std::optional<int> storedMinutes;
-    bool downloadStep = false; // `SyncDownloadStep`: parameter 101 is "1"
-    bool uploadStep = false;   // `SyncUploadStep`: parameter 102 is "1"
+    bool downloadStep = false; // the stored download step is "1"
+    bool uploadStep = false;   // the stored upload step is "1"
 
-    // `SyncIntervalMinutes`: the stored interval when it is above 4, else 5.
+    // Minutes between two runs: the stored interval when it is above 4, else 5.
     int intervalMinutes() const;
 };
 

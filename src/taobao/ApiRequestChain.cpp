@@ -69,7 +69,7 @@ void ApiRequestChain::send(const QString& method, const QStringList& ownLines, c
         inFlight->abort();
         inFlight->deleteLater();
     }
-    app.ResponseText.clear();
+    response.clear();
     const SignedRequest request = BuildSignedRequest(app, method, ownLines, config.session, config.order);
 
     QNetworkRequest post{QUrl(request.url)};
@@ -95,8 +95,7 @@ void ApiRequestChain::scheduleNextStep() {
 
 void ApiRequestChain::stepTick() {
     stepTimer.stop();
-    if (state.CancelRequested) {
-        state.CancelRequested = false;
+    if (state.takeCancel()) {
         end(ChainEnd::Cancelled);
         return;
     }
@@ -123,29 +122,29 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
         return;
     }
 
-    app.ResponseText += QString::fromUtf8(body);
+    response += QString::fromUtf8(body);
     DebugLog& debug = DebugLog::instance();
     if (config.logToDebugPane && debug.enabled())
-        debug.append(maskSessionKey(app.ResponseText, app.SessionKey));
-    state.LastApiError.clear();
-    if (IsErrorResponse(app.ResponseText)) {
-        state.LastApiError = ApiErrorText(app.ResponseText);
-        platformError(app.ResponseText, context);
+        debug.append(maskSessionKey(response, app.SessionKey));
+    apiError.clear();
+    if (IsErrorResponse(response)) {
+        apiError = ApiErrorText(response);
+        platformError(response, context);
         return;
     }
-    if (on.acceptsAnswer && !on.acceptsAnswer(app.ResponseText)) {
+    if (on.acceptsAnswer && !on.acceptsAnswer(response)) {
         transportFailure(QNetworkReply::UnknownContentError, context);
         return;
     }
     if (on.response)
-        on.response(app.ResponseText, context);
+        on.response(response, context);
 }
 
-void ApiRequestChain::platformError(const QString& response, const QVariant& context) {
-    const QString errorText = state.LastApiError;
+void ApiRequestChain::platformError(const QString& answer, const QVariant& context) {
+    const QString errorText = apiError;
     if (on.platformError && on.platformError(errorText, context))
         return;
-    const bool ispError = response.contains(QLatin1String("isp."));
+    const bool ispError = answer.contains(QLatin1String("isp."));
     switch (config.platformErrors) {
     case PlatformErrorPolicy::Report:
         reportPlatformError(errorText);
@@ -157,9 +156,9 @@ void ApiRequestChain::platformError(const QString& response, const QVariant& con
             on.skipped(context);
         return;
     case PlatformErrorPolicy::Retry:
-        if (!app.RetryOnIspError || state.CancelRequested || !ispError || config.retryFlow < 0) {
+        if (!app.RetryOnIspError || state.cancelRequested() || !ispError || config.retryFlow < 0) {
             reportPlatformError(errorText);
-        } else if (state.RetryCount >= kPlatformRetryLimit) {
+        } else if (state.retryCount() >= kPlatformRetryLimit) {
             showError(kHintCaption, errorText);
             state.hideBothPanels();
             end(ChainEnd::RetryLimit);
@@ -184,7 +183,7 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
     if (config.transportErrors == TransportErrorPolicy::Retry && config.retryFlow >= 0) {
         emit state.stopTrayAnimation();
         replaceNetwork();
-        if (state.RetryCount >= kTransportRetryLimit) {
+        if (state.retryCount() >= kTransportRetryLimit) {
             showError(kHintCaption, kServerFailureText);
             state.hideBothPanels();
             end(ChainEnd::RetryLimit);

@@ -6,9 +6,9 @@
 // rules, pacing) and its handlers, then calls send() for the head item of its work queue. The
 // chain posts it on its own QNetworkAccessManager (form body, Referer, user agent, time-out),
 // and on completion:
-//   - decodes the body as UTF-8 into TaobaoSession::ResponseText (emptied by send), shows it in the
-//     debug pane (session key masked), empties OperationState::LastApiError;
-//   - an "<error_response>": LastApiError := ApiErrorText, then the platform-error policy
+//   - decodes the body as UTF-8 into lastResponse() (emptied by send), shows it in the debug pane
+//     (session key masked), empties lastApiError();
+//   - an "<error_response>": lastApiError() := ApiErrorText, then the platform-error policy
 //     (Report / Skip / Retry, see ApiFlowSettings);
 //   - otherwise calls `response` with the text and the context given to send(), so an answer
 //     that arrives after a cancel is still recorded for the item it was sent for.
@@ -50,7 +50,7 @@ enum class TransportErrorPolicy {
     // Both panels hidden, the server-failure message; the end.
     Report,
     // Tray animation stopped; retried after the countdown, at most 5 retries counted in the same
-    // RetryCount as platform retries; then the server-failure message and both panels hidden.
+    // retry count as platform retries; then the server-failure message and both panels hidden.
     Retry,
 };
 
@@ -121,12 +121,16 @@ public:
     bool stepPending() const { return stepTimer.isActive(); }
     // The current network manager; replaced after each transport failure.
     QNetworkAccessManager* network() const { return manager; }
+    // The body of the last answer, decoded; emptied when a request is sent.
+    const QString& lastResponse() const { return response; }
+    // ApiErrorText of the last answer when it was an error response; empty after any other answer.
+    const QString& lastApiError() const { return apiError; }
 
     static const QString kUserAgent;
 
 private:
     void finished(QNetworkReply* reply, const QVariant& context);
-    void platformError(const QString& response, const QVariant& context);
+    void platformError(const QString& answer, const QVariant& context);
     void reportPlatformError(const QString& errorText);
     void transportFailure(QNetworkReply::NetworkError error, const QVariant& context);
     void stepTick();
@@ -140,4 +144,6 @@ private:
     QNetworkAccessManager* manager = nullptr;
     QPointer<QNetworkReply> inFlight;
     QTimer stepTimer;
+    QString response;
+    QString apiError;
 };

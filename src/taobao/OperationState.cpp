@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "common/Timings.h"
 
+#include <utility>
+
 namespace {
 int slot(int panel) {
     return panel == OperationState::SourcePanel ? 0 : 1;
@@ -22,9 +24,9 @@ QString OperationState::panelCaption(int panel) const {
 }
 
 void OperationState::beginOperation(int panel, const QString& caption) {
-    CancelRequested = false;
-    RetryCount = 0;
-    RunStartTime = Clock::storedTimeText(Clock::now());
+    cancelPending = false;
+    retries = 0;
+    startTime = Clock::storedTimeText(Clock::now());
     showPanel(panel, caption);
 }
 
@@ -50,8 +52,12 @@ void OperationState::hideBothPanels() {
 }
 
 void OperationState::requestCancel(int panel) {
-    CancelRequested = true;
+    cancelPending = true;
     hidePanel(panel);
+}
+
+bool OperationState::takeCancel() {
+    return std::exchange(cancelPending, false);
 }
 
 int OperationState::panelOfFlow(int flow) {
@@ -63,41 +69,40 @@ void OperationState::setFlowResume(int flow, FlowResume resume) {
 }
 
 QString OperationState::retryLabelText() const {
-    return RetryCaptionPrefix + QStringLiteral("重试 = ") + QString::number(counter);
+    return countdownPrefix + QStringLiteral("重试 = ") + QString::number(counter);
 }
 
 void OperationState::scheduleRetry(int flow, const QString& prefix) {
-    RetryFlow = flow;
+    countdownFlow = flow;
     counter = Timings::current().countdownSteps;
-    RetryCaptionPrefix = prefix;
+    countdownPrefix = prefix;
     emit retryLabelChanged(panelOfFlow(flow), retryLabelText(), true);
     countdown.start(Timings::current().countdownTickMs);
 }
 
 void OperationState::stopCountdown() {
     countdown.stop();
-    emit retryLabelChanged(panelOfFlow(RetryFlow), retryLabelText(), false);
+    emit retryLabelChanged(panelOfFlow(countdownFlow), retryLabelText(), false);
 }
 
 void OperationState::countdownTick() {
     --counter;
-    const int panel = panelOfFlow(RetryFlow);
+    const int panel = panelOfFlow(countdownFlow);
     if (counter > 0) {
         emit retryLabelChanged(panel, retryLabelText(), true);
         return;
     }
     countdown.stop();
     emit retryLabelChanged(panel, retryLabelText(), false);
-    const FlowResume resume = resumes.value(RetryFlow);
-    if (CancelRequested) {
-        CancelRequested = false;
+    const FlowResume resume = resumes.value(countdownFlow);
+    if (takeCancel()) {
         hidePanel(panel);
         if (resume.end)
             resume.end();
         return;
     }
     showPanel(panel, panelCaption(panel));
-    ++RetryCount;
+    ++retries;
     if (resume.restart)
         resume.restart();
 }

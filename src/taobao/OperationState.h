@@ -8,9 +8,12 @@
 //
 // Countdown: scheduleRetry(flow, prefix) shows "<prefix>重试 = 10" on the flow's panel and ticks
 // every Timings::countdownTickMs down to 0. At 0 the label is hidden; if a cancel was requested
-// meanwhile the flag is cleared, the panel stays hidden and the flow's `end` runs; otherwise the
-// panel is shown again, RetryCount grows by one and the flow's `restart` runs (which starts its
-// step timer, which requests the same head item again).
+// meanwhile it is taken, the panel stays hidden and the flow's `end` runs; otherwise the panel is
+// shown again, the retry count grows by one and the flow's `restart` runs (which starts its step
+// timer, which requests the same head item again).
+//
+// Cancel: requestCancel() leaves a pending cancel that the running flow takes (takeCancel()) at
+// its next step; the start of a new operation clears one that nobody took.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -21,25 +24,30 @@ class OperationState : public QObject {
     Q_OBJECT
 public:
     enum Panel { SourcePanel = 1, TargetPanel = 2 };
-    // RetryFlow values.
+    // The flows a retry countdown resumes (retryFlow(), ApiFlowSettings::retryFlow).
     enum Flow { SourceDownloadFlow = 0, TargetDownloadFlow = 1, StockUploadFlow = 3 };
 
     explicit OperationState(QObject* parent = nullptr);
 
-    bool CancelRequested = false;
-    int RetryCount = 0; // retries of the running operation, platform errors and transport failures together
-    int RetryFlow = -1; // the flow the countdown resumes
-    QString RetryCaptionPrefix;
-    QString LastApiError; // ApiErrorText of the last error response; emptied by every completion
-    QString RunStartTime; // "yyyy/mm/dd hh:mm:ss" of the running download or upload
+    bool cancelRequested() const { return cancelPending; }
+    // Whether a cancel was pending; it is no longer afterwards.
+    bool takeCancel();
+    // Retries of the running operation, platform errors and transport failures together; the
+    // request chain holds them against its limits.
+    int retryCount() const { return retries; }
+    // The flow the last countdown resumes (-1 before the first) and the prefix of its label.
+    int retryFlow() const { return countdownFlow; }
+    QString retryCaptionPrefix() const { return countdownPrefix; }
+    // "yyyy/mm/dd hh:mm:ss" of the start of the running download or upload.
+    QString runStartTime() const { return startTime; }
 
     // Busy guard: a command that starts a long operation does nothing while this is true.
     bool isBusy() const { return visible[0] || visible[1]; }
     bool isPanelVisible(int panel) const;
     QString panelCaption(int panel) const;
 
-    // Start of a batch operation: clears CancelRequested and RetryCount, records RunStartTime
-    // (Clock::now()) and shows `panel` with `caption`.
+    // Start of a batch operation: clears a pending cancel and the retry count, records the run's
+    // start time (Clock::now()) and shows `panel` with `caption`.
     void beginOperation(int panel, const QString& caption);
     void showPanel(int panel, const QString& caption);
     void setCaption(int panel, const QString& caption);
@@ -76,8 +84,13 @@ private:
 
     bool visible[2] = {false, false};
     QString captions[2];
+    bool cancelPending = false;
+    int retries = 0;
+    QString startTime;
     QTimer countdown;
     int counter = 0;
+    int countdownFlow = -1;
+    QString countdownPrefix;
     QHash<int, FlowResume> resumes;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The one application record of the run: credentials, addresses, the session, relay and retry
-// options, the current account and the response in flight. Created empty at start by the main
-// window and passed by reference to whatever needs it.
+// options and the current account. Created empty at start by the main window and passed by
+// reference to whatever needs it. The answer of a request stays with the chain that sent it
+// (ApiRequestChain::lastResponse()).
 #include <QString>
-#include <QStringList>
 
 struct TaobaoSession {
     QString AppKey;               // application key in use (digits)
@@ -21,9 +21,4 @@ struct TaobaoSession {
     QString RelayAddress;         // host (and optional port) of the relay server
     QString AccountQuerySuffix;   // "&codeid=...&vxversion=...", appended unsigned on the relay route
     qint32 SelectedKeyIndex = 0;  // built-in credential pair chosen: 0 or 1
-    QStringList XmlLines;         // the last flattened response
-    QString ResponseText;         // response of the request in flight
-    qint32 SyncIntervalMinutes = 0;
-    bool SyncDownloadStep = false;
-    bool SyncUploadStep = false;
 };

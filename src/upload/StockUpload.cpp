@@ -3,6 +3,7 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
+#include "comparison/ComparisonOptions.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
@@ -12,7 +13,6 @@
 #include <utility>
 
 namespace {
-constexpr int kTargetTimeParameter = 2;
 const QString kQuantityMethod = QStringLiteral("taobao.item.quantity.update");
 
 ApiFlowSettings uploadFlow() {
@@ -51,8 +51,8 @@ QString UnknownOutcomeText(const QString& numIid, const QString& skuId) {
 }
 
 StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
-                         QObject* parent)
-    : QObject(parent), app(app), state(state), db(std::move(db)), list(list) {
+                         const ComparisonOptions& options, QObject* parent)
+    : QObject(parent), app(app), state(state), db(std::move(db)), list(list), options(options) {
     chain = new ApiRequestChain(app, state, uploadFlow(), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant& context) { rowAnswered(context); };
@@ -65,8 +65,8 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
     chain->setHandlers(std::move(handlers));
 
     // The countdown resumes the run through here rather than straight through the chain: a run
-    // cancelled during its countdown must not come back, even when the cancel flag was cleared
-    // meanwhile (a refresh command clears it).
+    // cancelled during its countdown must not come back, even when its pending cancel was cleared
+    // meanwhile (the refresh the user starts after a cancel begins a new operation, which clears it).
     QPointer<StockUpload> self(this);
     state.setFlowResume(OperationState::StockUploadFlow, {[self] {
                                                               if (self)
@@ -77,7 +77,7 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
                                                                   self->endRun(false);
                                                           }});
 
-    // A cancel hides the panel: from then on no row is sent, whoever clears the cancel flag.
+    // A cancel hides the panel: from then on no row is sent, whoever takes or clears the cancel.
     connect(&state, &OperationState::panelHidden, this, [this](int panel) {
         if (active && panel == OperationState::TargetPanel && !hidingOwnPanel)
             interrupted = true;
@@ -103,8 +103,6 @@ int StockUpload::firstCheckedRow() const {
 bool StockUpload::start(bool unattended) {
     if (state.isBusy() || active || state.isCountingDown())
         return false;
-    state.CancelRequested = false;
-    state.RetryCount = 0;
     const int first = firstCheckedRow();
     if (first < 0) {
         if (unattended)
@@ -140,7 +138,7 @@ SentRow StockUpload::rowToSend(int index) const {
     sent.skuId = r.text(ComparisonRow::SkuId);
     sent.targetQuantity = r.targetQuantity();
     sent.sourceQuantity = r.sourceQuantity();
-    sent.mode = window.stockMode ? window.stockMode() : 0;
+    sent.mode = options.stockMode();
     sent.row = index;
     return sent;
 }
@@ -163,7 +161,7 @@ QString StockUpload::progressCaption() const {
 void StockUpload::sendNextRow() {
     if (!active)
         return;
-    // The cancel flag was cleared by someone else before this tick: the cancel still counts.
+    // A new operation cleared the pending cancel before this tick: the cancel still counts.
     if (interrupted) {
         endRun(false);
         return;
@@ -177,7 +175,7 @@ void StockUpload::sendNextRow() {
     }
     const QString caption = progressCaption();
     state.setCaption(OperationState::TargetPanel, caption);
-    const QString account = window.accountBox ? window.accountBox() : app.CurrentUserName;
+    const QString account = app.CurrentUserName;
     emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + account + QStringLiteral(")\r\n") +
                          caption);
     sendQuantity(rowToSend(UploadIndex));
@@ -235,7 +233,7 @@ void StockUpload::rowAnswered(const QVariant& context) {
     if (interrupted) {
         // What the pacing tick would have done with the cancel, unless another operation owns it now.
         if (!state.isBusy())
-            state.CancelRequested = false;
+            state.takeCancel();
         endRun(false);
         return;
     }
@@ -265,7 +263,7 @@ bool StockUpload::rowFailed(QNetworkReply::NetworkError error, const QVariant& c
 
 void StockUpload::completeRun() {
     try {
-        SetParameter(kTargetTimeParameter, state.RunStartTime, db);
+        SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
     } catch (const SqlError& e) {
         hideOwnPanels(false);
         showUnexpectedError(e.text());

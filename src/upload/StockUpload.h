@@ -26,6 +26,7 @@
 #include <functional>
 
 class ComparisonModel;
+class ComparisonOptions;
 
 // What one request was sent for; it travels with the request and comes back with its answer.
 struct SentRow {
@@ -39,19 +40,12 @@ struct SentRow {
 };
 Q_DECLARE_METATYPE(SentRow)
 
-// What the run reads from the main window when it needs it.
-struct UploadWindowReads {
-    std::function<int()> stockMode;      // the committed StockUpdateMode
-    std::function<QString()> accountBox; // the account box text (tray hint)
-};
-
 class StockUpload : public QObject {
     Q_OBJECT
 public:
+    // The run reads the committed stock-update mode from `options` when it starts a row.
     StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
-                QObject* parent = nullptr);
-
-    void setWindowReads(UploadWindowReads reads) { window = std::move(reads); }
+                const ComparisonOptions& options, QObject* parent = nullptr);
 
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
     // when nothing started (no checked row, the question answered No).
@@ -98,8 +92,8 @@ private:
     OperationState& state;
     QSqlDatabase db;
     ComparisonModel& list;
+    const ComparisonOptions& options;
     ApiRequestChain* chain = nullptr;
-    UploadWindowReads window;
 
     // Upload run state.
     int UploadIndex = -1;

@@ -4,7 +4,7 @@
 #include "common/Timings.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "store/DataModule.h"
+#include "app/StoreCommands.h"
 #include "store/Database.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ QString TestProgram::databaseFile() const {
 }
 
 bool TestProgram::openStore() {
-    return OpenDataModule(databaseFile());
+    return openStoreReportingErrors(databaseFile());
 }
 
 MainWindow* TestProgram::start() {

@@ -80,9 +80,9 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     Timings::current().syncTickMs = 60 * 1000;
     auto* planner = window->findChild<SyncPlanController*>();
     QVERIFY(planner);
-    SetParameter(100, "10");
-    SetParameter(101, "1");
-    SetParameter(102, "0");
+    SetParameter(Parameter::SyncInterval, "10");
+    SetParameter(Parameter::SyncDownloadStep, "1");
+    SetParameter(Parameter::SyncUploadStep, "0");
     runSql(appDb(), "insert into TB_URL(Tag,uGroup,bCheck,num_iid,detail_url,title,nick,outer_id,outer_id2,"
                     "approve_status) values(0,0,1,'520314786001','','','','','','onsale')");
     QVERIFY(!window->tray->isVisible());

@@ -4,12 +4,13 @@
 #include "accounts/AccountStore.h"
 #include "accounts/ui/AccountListDialog.h"
 #include "common/Dialogs.h"
-#include "app/MainWindow.h"
 #include "store/Database.h"
+#include "store/Parameter.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
+#include "taobao/OperationState.h"
+#include "taobao/TaobaoSession.h"
 
-#include <QAction>
 #include <QComboBox>
 
 namespace {
@@ -22,18 +23,20 @@ std::optional<QList<AccountRow>> readAccounts() {
     return rows;
 }
 
-void applyChoice(TaobaoSession& app, const AccountChoice& choice) {
-    app.CurrentUserName = choice.currentUserName;
-    app.CurrentPassword = choice.currentPassword;
-    app.AccountQuerySuffix = choice.accountQuerySuffix;
+void applyChoice(TaobaoSession& session, const AccountChoice& choice) {
+    session.CurrentUserName = choice.currentUserName;
+    session.CurrentPassword = choice.currentPassword;
+    session.AccountQuerySuffix = choice.accountQuerySuffix;
 }
 } // namespace
 
-AccountsController::AccountsController(MainWindow& window) : QObject(&window), main(window) {
-    connect(main.targetBar.accountAdmin, &QAction::triggered, this, &AccountsController::openAccountAdmin);
-    connect(main.menu.accountAdmin, &QAction::triggered, this, &AccountsController::openAccountAdmin);
-    connect(main.targetBar.accounts, &QComboBox::activated, this, &AccountsController::accountChosen);
-    connect(&main, &MainWindow::deferredFirstLoad, this, &AccountsController::reloadAccountNames);
+AccountsController::AccountsController(TaobaoSession& session, OperationState& operations,
+                                       const QString& programVersion, QWidget& window)
+    : QObject(&window), session(session), ops(operations), programVersion(programVersion), window(window),
+      choice(new QComboBox(&window)) {
+    choice->setObjectName(QStringLiteral("accountChoice"));
+    choice->setMinimumWidth(150);
+    connect(choice, &QComboBox::activated, this, &AccountsController::accountChosen);
 }
 
 void AccountsController::reloadAccountNames() {
@@ -41,14 +44,13 @@ void AccountsController::reloadAccountNames() {
         const std::optional<QList<AccountRow>> rows = readAccounts();
         if (!rows)
             return;
-        QComboBox* box = main.targetBar.accounts;
-        box->clear();
+        choice->clear();
         for (const AccountRow& row : *rows)
-            box->addItem(row.userName);
-        const AccountChoice choice =
-            ChooseRememberedAccount(*rows, GetParameter(kLastAccountParameter), main.programVersion);
-        box->setCurrentIndex(choice.index);
-        applyChoice(main.app, choice);
+            choice->addItem(row.userName);
+        const AccountChoice chosen =
+            ChooseRememberedAccount(*rows, GetParameter(Parameter::LastAccount), programVersion);
+        choice->setCurrentIndex(chosen.index);
+        applyChoice(session, chosen);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
@@ -59,20 +61,20 @@ void AccountsController::accountChosen(int index) {
         const std::optional<QList<AccountRow>> rows = readAccounts();
         if (!rows)
             return;
-        const AccountChoice choice = ChooseAccountAt(*rows, index, main.programVersion);
-        SetParameter(kLastAccountParameter, main.targetBar.accounts->currentText());
-        applyChoice(main.app, choice);
-        emit main.accountChanged();
+        const AccountChoice chosen = ChooseAccountAt(*rows, index, programVersion);
+        SetParameter(Parameter::LastAccount, choice->currentText());
+        applyChoice(session, chosen);
+        emit accountChanged();
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
 }
 
 void AccountsController::openAccountAdmin() {
-    if (main.isBusy())
+    if (ops.isBusy())
         return;
     if (!admin)
-        admin = new AccountListDialog(appDb(), &main);
+        admin = new AccountListDialog(appDb(), &window);
     admin->exec();
     reloadAccountNames();
 }

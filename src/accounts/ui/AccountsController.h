@@ -1,14 +1,22 @@
 #pragma once
-// The main window's side of the shop accounts: the account drop-down and the account window.
+// The shop accounts in the main window: the account drop-down (for the frame's toolbar) and the
+// account list window.
 #include <QObject>
 
-class MainWindow;
+class QComboBox;
+class QWidget;
 class AccountListDialog;
+class OperationState;
+struct TaobaoSession;
 
 class AccountsController : public QObject {
     Q_OBJECT
 public:
-    explicit AccountsController(MainWindow& window);
+    // The program version is read when an account is chosen (it is known once the window is built).
+    AccountsController(TaobaoSession& session, OperationState& operations, const QString& programVersion,
+                       QWidget& window);
+
+    QComboBox* accountChoice() const { return choice; }
 
     // Refills the drop-down and selects the remembered account.
     void reloadAccountNames();
@@ -16,7 +24,15 @@ public:
     void accountChosen(int index);
     void openAccountAdmin();
 
+signals:
+    // The user picked another shop account.
+    void accountChanged();
+
 private:
-    MainWindow& main;
+    TaobaoSession& session;
+    OperationState& ops;
+    const QString& programVersion;
+    QWidget& window;
+    QComboBox* choice;
     AccountListDialog* admin = nullptr;
 };

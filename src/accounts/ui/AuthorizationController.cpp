@@ -2,21 +2,15 @@
 
 #include "accounts/AuthorizationTexts.h"
 #include "accounts/ui/AuthorizationPanels.h"
-#include "app/MainWindow.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QToolButton>
+#include <QMainWindow>
 
-AuthorizationController::AuthorizationController(MainWindow& window)
-    : QObject(&window), main(window), browserPanels(new AuthorizationPanels(window)),
-      authorization(window.app, window.ops, *this) {
-    connect(main.targetBar.login, &QAction::triggered, this,
-            [this] { deliver([this] { authorization.login(); }); });
-    connect(main.targetBar.shortAuthorization, &QAction::triggered, this,
-            [this] { deliver([this] { authorization.requestShortAuthorization(); }); });
+AuthorizationController::AuthorizationController(TaobaoSession& session, OperationState& operations,
+                                                 QMainWindow& window, QComboBox* accountChoice)
+    : QObject(&window), main(window), accountChoice(accountChoice), browserPanels(new AuthorizationPanels(window)),
+      authorization(session, operations, *this) {
     connect(browserPanels, &AuthorizationPanels::closeClicked, this,
             [this] { deliver([this] { authorization.closeBrowserPanel(); }); });
     connect(browserPanels, &AuthorizationPanels::containerPageLoaded, this,
@@ -37,6 +31,14 @@ AuthorizationController::AuthorizationController(MainWindow& window)
             [this, address] { authorization.authorizationLoadFailed(address.toString(QUrl::FullyEncoded)); });
     });
     main.installEventFilter(this);
+}
+
+void AuthorizationController::loginClicked() {
+    deliver([this] { authorization.login(); });
+}
+
+void AuthorizationController::shortAuthorizationClicked() {
+    deliver([this] { authorization.requestShortAuthorization(); });
 }
 
 AuthorizationController::~AuthorizationController() {
@@ -97,33 +99,28 @@ void AuthorizationController::centrePanel() {
 }
 
 QString AuthorizationController::accountText() const {
-    return main.targetBar.accounts->currentText();
+    return accountChoice->currentText();
 }
 
 void AuthorizationController::focusAccountChoice() {
-    main.targetBar.accounts->setFocus();
+    accountChoice->setFocus();
 }
 
 bool AuthorizationController::checkAppKeyRights() const {
-    return main.target.checkAppKeyRights->isChecked();
+    return appKeyRightsCheck;
 }
 
 void AuthorizationController::setShopOperationsEnabled(bool enabled) {
-    main.targetBar.upload->setEnabled(enabled);
-    main.menu.upload->setEnabled(enabled);
-    main.targetBar.listing->setEnabled(enabled);
-    main.targetBar.delisting->setEnabled(enabled);
-    main.targetBar.priceTools->setEnabled(enabled);
-    main.targetBar.shortAuthorization->setEnabled(enabled);
+    emit shopOperationsEnabled(enabled);
 }
 
 void AuthorizationController::setPriceUploadEnabled(bool enabled) {
-    main.targetBar.uploadPrices->setEnabled(enabled);
+    emit priceUploadEnabled(enabled);
 }
 
 void AuthorizationController::showLoginState(bool loggedIn) {
-    main.targetBar.accounts->setEnabled(!loggedIn);
-    main.targetBar.login->setText(loggedIn ? AuthText::kLogoutCaption : AuthText::kLoginCaption);
+    accountChoice->setEnabled(!loggedIn);
+    emit loginCaptionChanged(loggedIn ? AuthText::kLogoutCaption : AuthText::kLoginCaption);
 }
 
 void AuthorizationController::emptyComparisonList() {

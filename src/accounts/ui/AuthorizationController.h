@@ -1,29 +1,40 @@
 #pragma once
-// The main window's side of the browser authorization: the login button, the short authorization
-// item, the two browser panels (centred again whenever the window is resized) and the shop
-// operations that a login enables.
-//
-// The comparison list belongs to another subsystem: it connects to comparisonListEmptied() and
-// comparisonReloadRequested() (find the controller with window.findChild<AuthorizationController*>()).
+// The main window's side of the browser authorization: login and the short authorization, the two
+// browser panels (centred again whenever the window is resized), and what a login changes: the
+// account drop-down, the login caption, the shop operations it enables and the comparison list.
 #include "accounts/AuthorizationFlow.h"
 
 #include <QList>
 #include <QObject>
 #include <functional>
 
-class MainWindow;
+class QComboBox;
+class QMainWindow;
 class AuthorizationPanels;
+class OperationState;
+struct TaobaoSession;
 
 class AuthorizationController : public QObject, private AuthorizationSurface {
     Q_OBJECT
 public:
-    explicit AuthorizationController(MainWindow& window);
+    AuthorizationController(TaobaoSession& session, OperationState& operations, QMainWindow& window,
+                            QComboBox* accountChoice);
     ~AuthorizationController() override;
+
+    // "登录" (or "注销" while logged in) and "获取短授权".
+    void loginClicked();
+    void shortAuthorizationClicked();
+    // Whether a login checks the rights of the application key first.
+    void setAppKeyRightsCheck(bool on) { appKeyRightsCheck = on; }
 
     AuthorizationFlow& flow() { return authorization; }
     AuthorizationPanels& panels() { return *browserPanels; }
 
 signals:
+    // Stock upload, listing, delisting and the price tools follow the login.
+    void shopOperationsEnabled(bool enabled);
+    void priceUploadEnabled(bool enabled);
+    void loginCaptionChanged(const QString& caption);
     // A login succeeded: the comparison list is emptied, then reloaded with an empty keyword.
     void comparisonListEmptied();
     // Reload the comparison list with an empty keyword (after a login and after "关闭").
@@ -53,9 +64,11 @@ private:
     void emptyComparisonList() override;
     void reloadComparisonList() override;
 
-    MainWindow& main;
+    QMainWindow& main;
+    QComboBox* accountChoice;
     AuthorizationPanels* browserPanels;
     AuthorizationFlow authorization;
+    bool appKeyRightsCheck = false;
     bool handling = false;
     QList<std::function<void()>> waiting;
 };

@@ -21,12 +21,16 @@
 namespace {
 // Parameters of the search bar: shop address, keyword, shop type.
 struct SearchBarParameters {
-    int address;
-    int keyword;
-    int type;
+    Parameter address;
+    Parameter keyword;
+    Parameter type;
 };
 SearchBarParameters searchBarParameters(int mode) {
-    return mode == LinkMode::Target ? SearchBarParameters{20, 21, 22} : SearchBarParameters{10, 11, 12};
+    return mode == LinkMode::Target
+               ? SearchBarParameters{Parameter::TargetShopSearchAddress, Parameter::TargetShopSearchKeyword,
+                                     Parameter::TargetShopSearchType}
+               : SearchBarParameters{Parameter::SourceShopSearchAddress, Parameter::SourceShopSearchKeyword,
+                                     Parameter::SourceShopSearchType};
 }
 
 QPushButton* plainButton(const QString& text, const QString& name, QWidget* parent) {
@@ -139,11 +143,15 @@ void AddLinksDialog::appendDebug(const QString& text) {
 
 void AddLinksDialog::restoreSearchBar() {
     try {
-        EnsureParameter(12, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
-        if (!HasParameter(20, db)) {
-            EnsureParameter(20, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址"), db);
-            EnsureParameter(21, QStringLiteral(""), QStringLiteral("添加淘宝店铺地址-关键字"), db);
-            EnsureParameter(22, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
+        EnsureParameter(Parameter::SourceShopSearchType, QStringLiteral("0"),
+                        QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
+        if (!HasParameter(Parameter::TargetShopSearchAddress, db)) {
+            EnsureParameter(Parameter::TargetShopSearchAddress, QStringLiteral(""),
+                            QStringLiteral("添加淘宝店铺地址"), db);
+            EnsureParameter(Parameter::TargetShopSearchKeyword, QStringLiteral(""),
+                            QStringLiteral("添加淘宝店铺地址-关键字"), db);
+            EnsureParameter(Parameter::TargetShopSearchType, QStringLiteral("0"),
+                            QStringLiteral("添加淘宝店铺地址-店铺类型"), db);
         }
         const SearchBarParameters codes = searchBarParameters(currentMode);
         shopAddressEdit->setText(GetParameter(codes.address, db));

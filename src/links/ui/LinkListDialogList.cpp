@@ -47,7 +47,7 @@ void LinkListDialog::reloadList() {
     fillTimer->stop();
     enableMainArea(false);
     linkList->clear();
-    progress.CancelRequested = false;
+    progress.takeCancel();
     progress.showPanel(kPanel, QStringLiteral("读取数据中..."));
 
     LinkFilter filter;
@@ -71,8 +71,7 @@ void LinkListDialog::reloadList() {
         progress.setCaption(kPanel, QStringLiteral("读取数据中...") + QString::number(from + 1) + u'/' +
                                         QString::number(count));
         QCoreApplication::processEvents();
-        if (progress.CancelRequested) {
-            progress.CancelRequested = false;
+        if (progress.takeCancel()) {
             break;
         }
         linkList->addRows(rows.mid(from, kRowsPerStep));

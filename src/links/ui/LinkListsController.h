@@ -1,22 +1,25 @@
 #pragma once
-// The main window's side of the link window: its toolbar buttons and menu entries open the one
-// link window in source mode (other shops) or target mode (the seller's own shop).
+// Opens the one link window in source mode (other shops) or target mode (the seller's own shop).
 #include <QObject>
 
-class MainWindow;
+class QWidget;
 class LinkListDialog;
+class OperationState;
+struct TaobaoSession;
 
 class LinkListsController : public QObject {
     Q_OBJECT
 public:
-    explicit LinkListsController(MainWindow& window);
+    LinkListsController(TaobaoSession& session, OperationState& operations, QWidget& window);
 
-    // Opens the link window in `mode` unless a long operation is running.
-    void open(int mode);
+    // Opens the link window in `mode` with `title` unless a long operation is running.
+    void open(int mode, const QString& title);
     // The window, once it has been opened.
-    LinkListDialog* linkWindow() const { return window; }
+    LinkListDialog* linkWindow() const { return dialog; }
 
 private:
-    MainWindow& main;
-    LinkListDialog* window = nullptr;
+    TaobaoSession& session;
+    OperationState& ops;
+    QWidget& window;
+    LinkListDialog* dialog = nullptr;
 };

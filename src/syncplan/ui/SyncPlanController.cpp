@@ -1,73 +1,60 @@
 #include "syncplan/ui/SyncPlanController.h"
 
 #include "common/Dialogs.h"
-#include "app/MainWindow.h"
-#include "downloads/ui/DownloadsController.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/UploadController.h"
-#include "downloads/SourceDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"
-#include "syncplan/ui/WindowSyncSteps.h"
+#include "taobao/OperationState.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
 namespace {
-// The view "仅显示有库存差异的宝贝" (its caption changes with the stock-update mode).
-constexpr int kDifferenceView = 1;
-
 // The status bar has one line; the hint's line breaks become gaps.
 QString oneLine(const QString& hint) {
     return QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("  "));
 }
 } // namespace
 
-SyncPlanController::SyncPlanController(MainWindow& window)
-    : QObject(&window), main(window), steps(std::make_unique<WindowSyncSteps>(window)) {
-    setObjectName(QStringLiteral("SyncPlanController"));
-    syncPlan = new SyncPlan(*steps, appDb(), this);
-    animation = new TrayAnimation(*main.tray, this);
-    steps->connectTo(*syncPlan);
-    buildStatusWidgets();
-    connectCommands();
+SyncPlanController::SyncPlanController(SyncSteps& steps, OperationState& operations, QWidget& window,
+                                       QSystemTrayIcon& tray, QStatusBar& statusBar)
+    : QObject(&window), ops(operations), window(window), tray(tray) {
+    syncPlan = new SyncPlan(steps, appDb(), this);
+    animation = new TrayAnimation(tray, this);
+    trayMenu = new QMenu(&window);
+    QAction* cancel = trayMenu->addAction(QStringLiteral("取消执行同步计划"));
+    cancel->setObjectName(QStringLiteral("trayCancelPlan"));
+    tray.setContextMenu(trayMenu);
+    // A click on the icon itself does nothing: only the menu entry brings the window back.
+    connect(cancel, &QAction::triggered, this, &SyncPlanController::cancelPlan);
+    buildStatusWidgets(statusBar);
     connectPlan();
 }
 
 SyncPlanController::~SyncPlanController() = default;
 
-void SyncPlanController::buildStatusWidgets() {
-    planState = new QLabel(&main);
+void SyncPlanController::buildStatusWidgets(QStatusBar& statusBar) {
+    planState = new QLabel(&window);
     planState->setObjectName(QStringLiteral("syncPlanState"));
-    planStop = new QPushButton(QStringLiteral("取消执行同步计划"), &main);
+    planStop = new QPushButton(QStringLiteral("取消执行同步计划"), &window);
     planStop->setObjectName(QStringLiteral("syncPlanStop"));
-    main.statusBar()->addWidget(planState);
-    main.statusBar()->addWidget(planStop);
+    statusBar.addWidget(planState);
+    statusBar.addWidget(planStop);
     planState->hide();
     planStop->hide();
-}
-
-void SyncPlanController::connectCommands() {
-    connect(main.menu.syncPlanSettings, &QAction::triggered, this, &SyncPlanController::editPlanSettings);
-    connect(main.target.syncPlanSettings, &QPushButton::clicked, this, &SyncPlanController::editPlanSettings);
-    connect(main.menu.runSyncPlan, &QAction::triggered, this, &SyncPlanController::runPlan);
-    connect(main.target.runSyncPlan, &QPushButton::clicked, this, &SyncPlanController::runPlan);
-    connect(main.trayCancelPlan, &QAction::triggered, this, &SyncPlanController::cancelPlan);
     connect(planStop, &QPushButton::clicked, this, &SyncPlanController::cancelPlan);
-    // A click on the icon itself does nothing: only the menu entry brings the window back.
 }
 
 void SyncPlanController::connectPlan() {
     connect(syncPlan, &SyncPlan::hintChanged, this, [this](const QString& hint) {
-        main.tray->setToolTip(hint);
+        tray.setToolTip(hint);
         planState->setText(oneLine(hint));
     });
     connect(syncPlan, &SyncPlan::stepRunningChanged, this, [this](bool running) {
@@ -82,13 +69,7 @@ void SyncPlanController::connectPlan() {
         planStop->setVisible(running);
     });
     // A step's transport failure rests the icon, as it always has.
-    connect(&main.ops, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
-    if (auto* downloads = main.findChild<DownloadsController*>())
-        connect(downloads->sourceDownload(), &SourceDownload::trayHintChanged, this,
-                &SyncPlanController::showStepHint);
-    if (auto* uploads = main.findChild<UploadController*>())
-        connect(uploads->stockUpload(), &StockUpload::trayHintChanged, this,
-                &SyncPlanController::showStepHint);
+    connect(&ops, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
 }
 
 // The steps write their progress into the tray hint themselves; the status bar follows it.
@@ -98,22 +79,21 @@ void SyncPlanController::showStepHint(const QString& hint) {
 }
 
 void SyncPlanController::editPlanSettings() {
-    if (main.isBusy())
+    if (ops.isBusy())
         return;
     if (!dialog)
-        dialog = new SyncPlanSettingsDialog(&main);
+        dialog = new SyncPlanSettingsDialog(&window);
     dialog->exec();
 }
 
 void SyncPlanController::runPlan() {
     // Never a second plan beside a running one (the window stays reachable where there is no tray).
-    if (main.isBusy() || syncPlan->SyncRunning())
+    if (ops.isBusy() || syncPlan->SyncRunning())
         return;
-    main.ops.CancelRequested = false;
     SyncPlanSettings settings;
     try {
         settings = LoadSyncPlanSettings(appDb());
-        const QString warning = SyncPlanStartWarning(settings, main.targetBar.upload->isEnabled(), appDb());
+        const QString warning = SyncPlanStartWarning(settings, shopLoggedIn, appDb());
         if (!warning.isEmpty()) {
             showWarning(warning);
             return;
@@ -124,31 +104,21 @@ void SyncPlanController::runPlan() {
     }
     if (!askYesNo(kSyncPlanQuestion))
         return;
-    selectDifferenceView();
+    emit differenceViewWanted();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        main.tray->show();
-        main.hide();
+        tray.show();
+        window.hide();
     } else {
-        main.showMinimized();
+        window.showMinimized();
     }
     syncPlan->start(settings);
 }
 
-void SyncPlanController::selectDifferenceView() {
-    QRadioButton* view = main.target.viewModes.value(kDifferenceView);
-    if (!view)
-        return;
-    // Clicking refreshes the list; a view already selected keeps its rows.
-    if (!view->isChecked())
-        view->click();
-    view->setFocus();
-}
-
 void SyncPlanController::cancelPlan() {
     syncPlan->stop();
-    main.showNormal();
-    main.raise();
-    main.activateWindow();
-    main.tray->hide();
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+    tray.hide();
 }

@@ -1,54 +1,61 @@
 #pragma once
-// The main window's side of the sync plan: "设置同步计划" (`editPlanSettings`), "执行同步计划" (`runPlan`)
-// with its checks and question, the tray icon with its hint, pictures and the menu entry
-// "取消执行同步计划" (`cancelPlan`), and the window going to the tray and coming back.
+// The sync plan in the main window: "设置同步计划", "执行同步计划" with its checks and question, the
+// tray icon with its hint, pictures and the menu entry "取消执行同步计划", and the window going to
+// the tray and coming back.
 //
 // Where the desktop has no notification area the window is minimized instead of hidden, and its
 // status bar shows the plan's hint and a "取消执行同步计划" button while a plan runs, so the plan can
 // still be watched and stopped.
-//
-// Found on the window with findChild<SyncPlanController*>().
 #include <QObject>
-#include <memory>
 
 class QLabel;
+class QMenu;
 class QPushButton;
-class MainWindow;
-class SyncPlanSettingsDialog;
+class QStatusBar;
+class QSystemTrayIcon;
+class OperationState;
 class SyncPlan;
+class SyncPlanSettingsDialog;
+class SyncSteps;
 class TrayAnimation;
-class WindowSyncSteps;
 
 class SyncPlanController : public QObject {
     Q_OBJECT
 public:
-    explicit SyncPlanController(MainWindow& window);
+    // `window` is what goes to the tray; the status widgets go into `statusBar`.
+    SyncPlanController(SyncSteps& steps, OperationState& operations, QWidget& window, QSystemTrayIcon& tray,
+                       QStatusBar& statusBar);
     ~SyncPlanController() override;
 
     SyncPlan& plan() { return *syncPlan; }
     TrayAnimation& trayAnimation() { return *animation; }
     // Null until the dialog is first opened.
-    SyncPlanSettingsDialog* configDialog() const { return dialog; }
-    // The status-bar hint and stop button shown while a plan runs.
-    QLabel* stateLabel() const { return planState; }
-    QPushButton* stopButton() const { return planStop; }
+    SyncPlanSettingsDialog* settingsDialog() const { return dialog; }
 
     void editPlanSettings();
     void runPlan();
     void cancelPlan();
-
-private:
-    void buildStatusWidgets();
-    void connectCommands();
-    void connectPlan();
-    void selectDifferenceView();
+    // A plan that uploads needs a logged-in shop.
+    void setShopLoggedIn(bool loggedIn) { shopLoggedIn = loggedIn; }
+    // A step's own progress text: the status bar follows it while a plan runs.
     void showStepHint(const QString& hint);
 
-    MainWindow& main;
-    std::unique_ptr<WindowSyncSteps> steps;
+signals:
+    // The plan is about to start: the list must show the rows it uploads.
+    void differenceViewWanted();
+
+private:
+    void buildStatusWidgets(QStatusBar& statusBar);
+    void connectPlan();
+
+    OperationState& ops;
+    QWidget& window;
+    QSystemTrayIcon& tray;
     SyncPlan* syncPlan = nullptr;
     TrayAnimation* animation = nullptr;
     SyncPlanSettingsDialog* dialog = nullptr;
+    QMenu* trayMenu = nullptr;
     QLabel* planState = nullptr;
     QPushButton* planStop = nullptr;
+    bool shopLoggedIn = false;
 };

@@ -1,36 +1,31 @@
 #pragma once
-// The main window's side of the stock upload "上传库存到目标店铺": the toolbar button and the menu
-// entry (enabled while an account is logged in), the stock-update mode and account box the run
-// reads, the tray hint, and the comparison list read again when a run completes.
+// The stock upload "上传库存到目标店铺" as the window starts it: the rows of the comparison list,
+// pushed with the committed stock-update mode.
 //
-// A sync plan finds this controller on the window (findChild<UploadController*>()), starts the
-// upload with startStockUpload(true) and listens to stockUpload()'s signals. By the time
-// finished(true) reaches it, the comparison list has been read again and parameter 2 holds the
-// run's start time.
+// A sync plan starts the upload with startStockUpload(true) and listens to stockUpload()'s
+// signals. By the time finished(true) reaches it, the comparison list has been read again (the
+// composition root connects that first) and the target update time holds the run's start.
 #include <QObject>
 
-class MainWindow;
-class ComparisonController;
 class ComparisonModel;
+class ComparisonOptions;
+class OperationState;
 class StockUpload;
+struct TaobaoSession;
 
 class UploadController : public QObject {
     Q_OBJECT
 public:
-    explicit UploadController(MainWindow& window);
+    UploadController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
+                     const ComparisonOptions& options, QObject* parent);
 
     // Returns whether a run began.
     bool startStockUpload(bool unattended = false);
     StockUpload* stockUpload() const { return upload; }
 
-    // `_UploadClick`: the button and the menu entry.
+    // The button and the menu entry.
     void startUpload();
 
 private:
-    ComparisonModel& comparisonRows();
-
-    MainWindow& main;
-    ComparisonController* comparison = nullptr;
-    ComparisonModel* spareRows = nullptr; // only when the window has no comparison list
     StockUpload* upload = nullptr;
 };

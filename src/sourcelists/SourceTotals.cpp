@@ -1,13 +1,9 @@
-#include "downloads/SourceTotals.h"
+#include "sourcelists/SourceTotals.h"
 
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
 #include <QSqlQuery>
-
-namespace {
-constexpr int kSourceDownloadTimeParameter = 1;
-} // namespace
 
 QString SourceTotals::countText() const {
     return QStringLiteral(" 共 ") + QString::number(rows) + QStringLiteral(" 项,其中有商家编码 ") +
@@ -27,5 +23,5 @@ SourceTotals ReadSourceTotals(const QSqlDatabase& db) {
 }
 
 QString SourceUpdateTimeText() {
-    return QStringLiteral("更新时间:") + GetParameter(kSourceDownloadTimeParameter);
+    return QStringLiteral("更新时间:") + GetParameter(Parameter::SourceDownloadTime);
 }

@@ -1,0 +1,42 @@
+#include "app/PlanSteps.h"
+
+#include "downloads/SourceDownload.h"
+#include "downloads/ui/DownloadsController.h"
+#include "syncplan/SyncPlan.h"
+#include "taobao/OperationState.h"
+#include "taobao/TaobaoSession.h"
+#include "upload/StockUpload.h"
+#include "upload/ui/UploadController.h"
+
+PlanSteps::PlanSteps(DownloadsController& downloads, UploadController& uploads, OperationState& operations,
+                     const TaobaoSession& session)
+    : downloads(downloads), uploads(uploads), ops(operations), session(session) {}
+
+void PlanSteps::connectTo(SyncPlan& plan) {
+    QObject::connect(downloads.sourceDownload(), &ItemDownload::finished, &plan, &SyncPlan::downloadFinished);
+    StockUpload* upload = uploads.stockUpload();
+    QObject::connect(upload, &StockUpload::finished, &plan, &SyncPlan::uploadFinished);
+    QObject::connect(upload, &StockUpload::nothingToUpload, &plan, &SyncPlan::nothingToUpload);
+}
+
+bool PlanSteps::busy() const {
+    return ops.isBusy() || ops.isCountingDown() || downloads.sourceDownload()->running() ||
+           uploads.stockUpload()->running();
+}
+
+bool PlanSteps::startDownload() {
+    return downloads.startSourceDownload(true);
+}
+
+bool PlanSteps::startUpload() {
+    return uploads.startStockUpload(true);
+}
+
+void PlanSteps::releaseRunningStep() {
+    // A download that completes after the stop says so, as one started by hand would.
+    downloads.sourceDownload()->setUnattended(false);
+}
+
+QString PlanSteps::accountName() const {
+    return session.CurrentUserName;
+}

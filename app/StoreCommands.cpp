@@ -1,0 +1,31 @@
+#include "app/StoreCommands.h"
+
+#include "common/AppInfo.h"
+#include "common/Dialogs.h"
+#include "store/Database.h"
+#include "store/StoreOpening.h"
+
+bool openStoreReportingErrors(const QString& databaseFile) {
+    const StoreOpening outcome = openStore(databaseFile);
+    if (!outcome.opened) {
+        showError(kErrorCaption, outcome.openError);
+        return false;
+    }
+    if (!outcome.upgraded)
+        showUnexpectedError(outcome.upgradeError);
+    return true;
+}
+
+void optimiseDatabaseCommand() {
+    if (!askYesNo(QStringLiteral("是否对本机数据库进行优化?")))
+        return;
+    if (const std::optional<QString> error = optimiseDatabase(Database::connection())) {
+        showUnexpectedError(*error);
+        return;
+    }
+    showInfo(QStringLiteral("完成对本机数据库优化"));
+}
+
+void installDriverCommand() {
+    showInfo(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + kProductTitle + QStringLiteral("."));
+}

@@ -1,0 +1,54 @@
+#include "comparison/ComparisonOptions.h"
+
+#include "store/Parameter.h"
+#include "store/ParameterStore.h"
+
+#include <stdexcept>
+
+namespace {
+// A stored mode that is not a whole number is an error, which the window reports at start.
+int storedMode(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+} // namespace
+
+void ComparisonOptions::loadStoredAssociationMode() {
+    association = storedMode(GetParameter(Parameter::AssociationMode));
+}
+
+void ComparisonOptions::loadStoredStockMode() {
+    stock = storedMode(GetParameter(Parameter::StockMode));
+}
+
+void ComparisonOptions::commitAssociationMode(AssociationMode mode) {
+    SetParameter(Parameter::AssociationMode, QString::number(mode));
+    association = mode;
+}
+
+void ComparisonOptions::commitStockMode(int mode) {
+    SetParameter(Parameter::StockMode, QString::number(mode));
+    stock = mode;
+}
+
+ComparisonSettings ComparisonOptions::settings(const QString& account, const ComparisonSearch& search) const {
+    ComparisonSettings s;
+    s.mode = association;
+    s.view = view.mode;
+    s.showPrice = view.showPrice;
+    s.showDigit = view.showDigit;
+    s.incremental = incremental();
+    s.uniqueOnly = view.uniqueOnly;
+    s.ignoreCheck = ignoreAssociationCheck;
+    s.noMainOuterId = downloadWithoutMainCode;
+    s.accounts = account;
+    s.keyword = search.keyword;
+    s.searchOnly = search.searchOnly;
+    s.searchField = search.field;
+    s.quantity = quantity;
+    s.price = price;
+    return s;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The options the comparison list is read with, and that the upload and the sync plan follow:
+// the committed association and stock-update modes (stored as parameters), the formulas as the
+// formula page holds them (saved or not), the view with its selectors, and the switches of the
+// advanced page. One object for the run, passed to whoever reads them; nobody reads another
+// part's widgets.
+#include "comparison/ComparisonSettings.h"
+
+#include <QString>
+
+// What the comparison page shows: the view and its two selectors, and the uniqueness filter.
+struct ComparisonView {
+    ViewMode mode = ViewMode::QuantityDiffers;
+    int showPrice = 0; // with the price list: 0 all, 1 price differs, 2 price equal
+    int showDigit = 0; // with the stock list: 0 all, 1 quantity differs, 2 quantity equal
+    bool uniqueOnly = false;
+};
+
+// How the list is searched: the keyword and, with "仅搜索", the one field it is looked for in.
+struct ComparisonSearch {
+    QString keyword;
+    bool searchOnly = false;
+    SearchField field = SearchField::OldCode;
+};
+
+class ComparisonOptions {
+public:
+    // Read the committed modes from the store. Throw SqlError, or std::runtime_error when a
+    // stored mode is not a whole number.
+    void loadStoredAssociationMode();
+    void loadStoredStockMode();
+    AssociationMode associationMode() const { return association; }
+    // 0 full, 1 incremental.
+    int stockMode() const { return stock; }
+    bool incremental() const { return stock == 1; }
+    // Stores and commits a mode. Throws SqlError; the committed mode then stays as it was.
+    void commitAssociationMode(AssociationMode mode);
+    void commitStockMode(int mode);
+
+    ComparisonView view;
+    QuantityFormula quantity;
+    PriceFormula price;
+    bool ignoreAssociationCheck = false;
+    // Target downloads leave the items' main merchant codes out (the SKUs' codes pair alone).
+    bool downloadWithoutMainCode = false;
+    // SKU texts in their short form ("简易SKU(尺码)"), for both downloads.
+    bool shortSku = false;
+
+    // What a refresh of `account`'s rows (several joined with ",") with `search` uses now.
+    ComparisonSettings settings(const QString& account, const ComparisonSearch& search) const;
+
+private:
+    AssociationMode association = 0;
+    int stock = 0;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The target area's comparison page: the view filter bar, the search panel, the list of paired
+// SKU rows with its popup menu, and the totals line; plus the association-key and stock-update
+// drop-downs, which the frame shows in its toolbar (modeBar()).
+//
+// reload(keyword) reads the list for the current account with the options; refresh() does so with
+// the keyword box's trimmed text (what a download or upload calls at its end). Every entry point
+// does nothing while a busy panel is shown.
+#include "comparison/ComparisonOptions.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+class ComparisonListModel;
+class ComparisonModel;
+class MatchModeBar;
+class OperationState;
+struct TaobaoSession;
+
+class ComparisonPage : public QWidget {
+    Q_OBJECT
+public:
+    ComparisonPage(ComparisonOptions& options, OperationState& operations, const TaobaoSession& session,
+                   QWidget* parent = nullptr);
+
+    // The rows: read, check, uncheck and write back by position (see ComparisonModel).
+    ComparisonModel& model();
+    // The association-key and stock-update drop-downs, for the frame's toolbar.
+    QWidget* modeBar() const;
+    QString title() const;
+
+    // The stored options go into the controls (at the first show). Throws what the store throws.
+    void loadStoredOptions();
+    void reload(const QString& keyword);
+    void refresh();
+    // "刷新": reads the list with an empty keyword.
+    void refreshClicked();
+    void clearList();
+    // Shows the stock-difference view (reading the list when it was not shown).
+    void selectDifferenceView();
+    // Rows highlighted in the list, top to bottom.
+    QList<int> selectedRows() const;
+
+signals:
+    // A refresh reached its end and the list holds its rows.
+    void refreshed();
+    // A refresh holds the window: its controls are disabled until it ends.
+    void windowControlsEnabled(bool enabled);
+    // The page's tab caption and colour follow the stock-update mode.
+    void titleChanged(const QString& title, const QColor& colour);
+    // The custom list views have no use for the formulas: their tab is disabled meanwhile.
+    void formulaPageEnabled(bool enabled);
+    void clearAccountDataRequested();
+    void runSyncPlanClicked();
+    void syncPlanSettingsClicked();
+
+private:
+    QWidget* buildFilterBar();
+    QWidget* buildSearchPanel();
+    QWidget* buildTotalBar();
+    void buildPopupMenu();
+    void setUpList();
+    void connectControls();
+
+    bool busy() const;
+    void readView();
+    ComparisonSearch currentSearch(const QString& keyword) const;
+    void enableSelectors();
+    void showStockModeTexts();
+    void showTotals();
+    void showAllViewTotals();
+    // The refresh between disabling and enabling the window; true when it reached its end.
+    bool fillList(const QString& keyword);
+    void finishRefresh(const ComparisonSettings& settings);
+
+    void viewModeClicked();
+    void uniqueOnlyClicked();
+    void searchClicked();
+    void associationModeChosen(int index);
+    void stockModeChosen(int index);
+    void headerClicked(int column);
+    void deleteSelected();
+
+    ComparisonOptions& options;
+    OperationState& ops;
+    const TaobaoSession& session;
+    ComparisonListModel* listModel = nullptr;
+    MatchModeBar* modes = nullptr;
+
+    QWidget* filterBar = nullptr;
+    QList<QRadioButton*> viewModes; // the ten views, in ViewMode order
+    QComboBox* showPrice = nullptr;
+    QComboBox* showDigit = nullptr;
+    QCheckBox* uniqueOnly = nullptr;
+    QWidget* searchPanel = nullptr;
+    QCheckBox* searchOnly = nullptr;
+    QComboBox* searchField = nullptr;
+    QLineEdit* keyword = nullptr;
+    QTreeView* list = nullptr;
+    QLabel* totals = nullptr;
+    QLabel* updateTime = nullptr;
+    QMenu* popup = nullptr;
+
+    bool refreshing = false;
+    bool sortAscending = false; // the list's direction flag: the first click sorts descending
+};
+
+inline const QString kChangeStockModeQuestion = QStringLiteral(
+    "是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
+    "      2.增量:是指源库存数量累加到目标库存数量并更新\r\n             (如果减少库存,源库存数量填负数)");
+inline const QString kSelectRowsToDelete = QStringLiteral("请选择要删除的项");

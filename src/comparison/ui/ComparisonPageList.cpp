@@ -1,0 +1,163 @@
+// The comparison list's own commands: columns, header sorting, the popup menu, check marks,
+// deleting rows and the totals line.
+#include "common/Dialogs.h"
+#include "comparison/ui/ComparisonListModel.h"
+#include "comparison/ui/ComparisonPage.h"
+#include "store/Database.h"
+#include "store/SqlRun.h"
+#include "taobao/OperationState.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeView>
+
+namespace {
+// Rows deleted per statement, well below the store's limit of bound values.
+constexpr int kDeleteChunk = 500;
+
+void deleteTargetRows(const QList<qint64>& ids) {
+    QSqlDatabase db = appDb();
+    Transaction tx(db);
+    for (qsizetype from = 0; from < ids.size(); from += kDeleteChunk) {
+        const QList<qint64> chunk = ids.mid(from, kDeleteChunk);
+        QStringList marks;
+        QVariantList values;
+        for (qint64 id : chunk) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        runSql(db, QStringLiteral("Delete From TB_Object where Uniqid in (%1)").arg(marks.join(u',')),
+               values);
+    }
+    tx.commit();
+}
+
+QAction* namedAction(QMenu* menu, const QString& caption, const char* name) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* namedMenu(QMenu* menu, const QString& caption, const char* name) {
+    QMenu* sub = menu->addMenu(caption);
+    sub->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+} // namespace
+
+void ComparisonPage::setUpList() {
+    list->setModel(listModel);
+    QHeaderView* header = list->header();
+    header->setMinimumSectionSize(1);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(true);
+    const QList<int> widths = ComparisonModel::columnWidths();
+    for (int i = 0; i < widths.size(); ++i) {
+        list->setColumnHidden(i, widths[i] == 0);
+        if (widths[i] > 0)
+            header->resizeSection(i, widths[i]);
+    }
+    connect(header, &QHeaderView::sectionClicked, this, &ComparisonPage::headerClicked);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup->exec(list->viewport()->mapToGlobal(at)); });
+}
+
+void ComparisonPage::buildPopupMenu() {
+    popup = new QMenu(list);
+    popup->setObjectName(QStringLiteral("comparisonMenu"));
+    QAction* selectAll = namedAction(popup, QStringLiteral("全选(&A)"), "selectAllEntry");
+    QAction* checkAll = namedAction(popup, QStringLiteral("勾选所有(&Q)"), "checkAllEntry");
+    QAction* uncheckAll = namedAction(popup, QStringLiteral("所有不勾选"), "uncheckAllEntry");
+    QAction* checkSelected = namedAction(popup, QStringLiteral("选中-勾选"), "checkSelectedEntry");
+    QAction* uncheckSelected = namedAction(popup, QStringLiteral("选中-取消勾选"), "uncheckSelectedEntry");
+    popup->addSeparator();
+    QAction* deleteRows = namedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSelectedEntry");
+    popup->addSeparator();
+    QMenu* copyText = namedMenu(popup, QStringLiteral("复制文本"), "copyTextMenu");
+    QMenu* exportMenu = namedMenu(popup, QStringLiteral("导出(&E)"), "exportMenu");
+    QAction* openPage = namedAction(popup, QStringLiteral("打开所选项网页地址(&T)"), "openPageEntry");
+    popup->addSeparator();
+    QMenu* statistics = namedMenu(popup, QStringLiteral("简易统计工具"), "statisticsMenu");
+    QMenu* advanced = namedMenu(popup, QStringLiteral("高级功能"), "advancedMenu");
+    QAction* clearAccountData =
+        namedAction(advanced, QStringLiteral("清空目标店铺当前用户所有已下载的数据"), "clearAccountDataEntry");
+    QAction* viewAccountData =
+        namedAction(advanced, QStringLiteral("查看目标店铺当前用户所有已下载的数据"), "viewAccountDataEntry");
+    // Their flows enable them. A submenu is disabled as a widget: its action follows the widget's
+    // state, which the list's own enabling would otherwise reset.
+    for (QMenu* later : {copyText, exportMenu, statistics})
+        later->setEnabled(false);
+    for (QAction* later : {openPage, viewAccountData})
+        later->setEnabled(false);
+
+    connect(selectAll, &QAction::triggered, list, &QTreeView::selectAll);
+    connect(checkAll, &QAction::triggered, this, [this] { listModel->setAllChecked(true); });
+    connect(uncheckAll, &QAction::triggered, this, [this] { listModel->setAllChecked(false); });
+    connect(checkSelected, &QAction::triggered, this, [this] { listModel->setRowsChecked(selectedRows(), true); });
+    connect(uncheckSelected, &QAction::triggered, this,
+            [this] { listModel->setRowsChecked(selectedRows(), false); });
+    connect(deleteRows, &QAction::triggered, this, &ComparisonPage::deleteSelected);
+    connect(clearAccountData, &QAction::triggered, this, &ComparisonPage::clearAccountDataRequested);
+}
+
+QList<int> ComparisonPage::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ComparisonPage::headerClicked(int column) {
+    if (busy())
+        return;
+    const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    listModel->sort(column, order);
+    QHeaderView* header = list->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+    sortAscending = !sortAscending;
+}
+
+void ComparisonPage::deleteSelected() {
+    if (busy())
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        showWarning(kSelectRowsToDelete);
+        list->setFocus();
+        return;
+    }
+    const QString question =
+        rows.size() == 1 ? QStringLiteral("是否要删除:") + listModel->text(rows[0], ComparisonRow::Title) +
+                               QStringLiteral(".") + listModel->text(rows[0], ComparisonRow::kCaption)
+                         : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size());
+    if (!askYesNo(question))
+        return;
+    QList<qint64> ids;
+    for (int r : rows)
+        ids << listModel->row(r).uniqid();
+    try {
+        deleteTargetRows(ids);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    listModel->removeRowsAt(rows);
+    showTotals();
+}
+
+void ComparisonPage::showTotals() {
+    totals->setText(QStringLiteral(" 当前显示共 %1 项").arg(listModel->rowCount()));
+}
+
+void ComparisonPage::showAllViewTotals() {
+    const int rows = listModel->rowCount();
+    const int differing = listModel->differingQuantityCount();
+    totals->setText(QStringLiteral(" 共 %1 项,其中有库存差异宝贝 %2 项,无库存差异宝贝 %3 项")
+                        .arg(rows)
+                        .arg(differing)
+                        .arg(rows - differing));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The numbered settings kept in table `_Parameter`. The value of each enumerator is the code stored
+// in column NM, so these numbers never change: existing databases hold them.
+
+enum class Parameter : int {
+    SourceDownloadTime = 1,       // start time of the last completed source download ("yyyy/mm/dd hh:mm:ss")
+    TargetUpdateTime = 2,         // start time of the last completed target download or stock upload
+    LastAccount = 3,              // member name last chosen in the account drop-down
+    SourceLinkGroups = 4,         // checked groups of the source link window, names joined by ","
+    TargetLinkGroups = 5,         // checked groups of the target link window, names joined by ","
+    ShortSku = 6,                 // "1": both downloads keep SKU texts in their short form (size only)
+    SourceShopSearchAddress = 10, // shop address in the search bar of the source link intake
+    SourceShopSearchKeyword = 11, // search keyword there
+    SourceShopSearchType = 12,    // shop type chosen there (index of the drop-down)
+    TargetShopSearchAddress = 20, // shop address in the search bar of the target link intake
+    TargetShopSearchKeyword = 21, // search keyword there
+    TargetShopSearchType = 22,    // shop type chosen there (index of the drop-down)
+    QuantityFormula = 30,         // quantity formula: "on;multiplier;addend;round;drop units"
+    PriceFormula = 31,            // price formula: "on;multiplier;addend;unused;round;drop units"
+    SyncInterval = 100,           // minutes between two runs of the sync plan
+    SyncDownloadStep = 101,       // "1": the sync plan downloads the source stock
+    SyncUploadStep = 102,         // "1": the sync plan uploads the stock to the target shop
+    HideNonUnique = 200,          // "1": the comparison list leaves out rows whose association is not unique
+    StockMode = 9998,             // stock update mode: 0 full quantity, 1 incremental
+    AssociationMode = 9999,       // association mode: which columns pair target rows with source rows (0..8)
+};
+
+// The code as stored in column NM.
+constexpr int parameterCode(Parameter parameter) {
+    return static_cast<int>(parameter);
+}

@@ -128,8 +128,8 @@ void MainWindow::buildTargetToolbar(QWidget* host) {
 
     targetRow2 = makeToolBar(host);
     targetRow2->setObjectName(QStringLiteral("targetToolBar2"));
-    addCommand(Command::Listing, targetRow2->addAction(QStringLiteral("执行商品上架")), "listingButton");
-    addCommand(Command::Delisting, targetRow2->addAction(QStringLiteral("执行商品下架")), "delistingButton");
+    addCommand(Command::Listing, targetRow2->addAction(QStringLiteral("执行商品上架")), "listItemsButton");
+    addCommand(Command::Delisting, targetRow2->addAction(QStringLiteral("执行商品下架")), "delistItemsButton");
     auto* priceMenu = new QMenu(targetRow2);
     addCommand(Command::ShortAuthorization, priceMenu->addAction(QStringLiteral("获取短授权(更新价格需先获取短授权)")),
                "shortAuthorizationEntry");

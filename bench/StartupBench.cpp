@@ -2,6 +2,7 @@
 // and first show (the splash delay is not part of the work).
 #include "common/ProgramFolder.h"
 #include "common/Timings.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "store/Database.h"
 #include "app/StoreCommands.h"
@@ -52,8 +53,8 @@ void benchStartup() {
         timer.start();
         openStoreReportingErrors(ProgramFolder::databaseFile());
         {
-            MainWindow window;
-            window.show();
+            Application application;
+            application.window().show();
             QCoreApplication::processEvents();
             best = std::min(best, timer.nsecsElapsed() / 1e6);
         }

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -33,18 +34,18 @@ void AccountDropDownTest::rememberedAccountAndPicking() {
     MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    QComboBox* box = w->targetBar.accounts;
+    QComboBox* box = part<QComboBox>(w, "accountChoice");
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->currentText(), QStringLiteral("O'Neil#2"));
-    QCOMPARE(w->app.CurrentUserName, QStringLiteral("O'Neil#2"));
-    QCOMPARE(w->app.CurrentPassword, QStringLiteral("PW2"));
-    QCOMPARE(w->app.AccountQuerySuffix, QStringLiteral("&codeid=O'Neil%232&vxversion=3.7.1.7"));
+    QCOMPARE(startedApp().session().CurrentUserName, QStringLiteral("O'Neil#2"));
+    QCOMPARE(startedApp().session().CurrentPassword, QStringLiteral("PW2"));
+    QCOMPARE(startedApp().session().AccountQuerySuffix, QStringLiteral("&codeid=O'Neil%232&vxversion=3.7.1.7"));
 
     box->setCurrentIndex(0);
     emit box->activated(0);
     QCOMPARE(GetParameter(Parameter::LastAccount), QStringLiteral("小雀 旗舰店"));
-    QCOMPARE(w->app.CurrentPassword, QStringLiteral("PW1"));
-    QCOMPARE(w->app.AccountQuerySuffix,
+    QCOMPARE(startedApp().session().CurrentPassword, QStringLiteral("PW1"));
+    QCOMPARE(startedApp().session().AccountQuerySuffix,
              QStringLiteral("&codeid=%E5%B0%8F%E9%9B%80%20%E6%97%97%E8%88%B0%E5%BA%97&vxversion=3.7.1.7"));
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -59,9 +60,9 @@ void AccountDropDownTest::forgottenAccountSelectsNothing() {
     MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    QCOMPARE(w->targetBar.accounts->currentIndex(), -1);
-    QVERIFY(w->app.CurrentUserName.isEmpty());
-    QVERIFY(w->app.CurrentPassword.isEmpty());
+    QCOMPARE(part<QComboBox>(w, "accountChoice")->currentIndex(), -1);
+    QVERIFY(startedApp().session().CurrentUserName.isEmpty());
+    QVERIFY(startedApp().session().CurrentPassword.isEmpty());
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -16,6 +16,7 @@
 #include "support/SandboxProcess.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 #include "taobao/ApiRequestChain.h"
 
 #include <QAction>
@@ -116,9 +117,9 @@ private:
     void startProgram(const QString& account, const QString& sellerPassword = kSellerPassword);
     void choose(const QString& account);
     void login();
-    bool loggedIn() const { return window->targetBar.login->text() == QStringLiteral("注销登录"); }
-    bool busy() const { return window->processPanel2->isVisible(); }
-    AuthorizationPanels& panels() { return window->findChild<AuthorizationController*>()->panels(); }
+    bool loggedIn() const { return toolbarAction(window, Command::Login)->text() == QStringLiteral("注销登录"); }
+    bool busy() const { return part<BusyPanel>(window, "targetBusyPanel")->isVisible(); }
+    AuthorizationPanels& panels() { return (&startedApp().authorization())->panels(); }
     // Runs a script in the authorization browser's page and waits for its answer.
     QVariant runInPage(const QString& script);
     QString pageText();
@@ -167,11 +168,11 @@ void AuthBrowserTest::startProgram(const QString& account, const QString& seller
     window = program->start();
     QVERIFY(window);
     QVERIFY(program->waitForFirstLoad());
-    QCOMPARE(window->app.CurrentUserName, account);
+    QCOMPARE(startedApp().session().CurrentUserName, account);
 }
 
 void AuthBrowserTest::choose(const QString& account) {
-    QComboBox* box = window->targetBar.accounts;
+    QComboBox* box = part<QComboBox>(window, "accountChoice");
     const int index = box->findText(account);
     QVERIFY(index >= 0);
     box->setCurrentIndex(index);
@@ -179,7 +180,7 @@ void AuthBrowserTest::choose(const QString& account) {
 }
 
 void AuthBrowserTest::login() {
-    window->targetBar.login->trigger();
+    toolbarAction(window, Command::Login)->trigger();
 }
 
 QVariant AuthBrowserTest::runInPage(const QString& script) {
@@ -219,21 +220,21 @@ void AuthBrowserTest::plainLoginAndLogout() {
     startProgram(kSeller);
     DebugLog::instance().clear();
     window->toggleDebugPane();
-    QCOMPARE(window->targetBar.login->text(), QStringLiteral("登录"));
+    QCOMPARE(toolbarAction(window, Command::Login)->text(), QStringLiteral("登录"));
     login();
     QVERIFY(busy());
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(window->app.SessionKey, kSellerKey);
+    QCOMPARE(startedApp().session().SessionKey, kSellerKey);
     QVERIFY(!busy());
     // The login caption is then replaced by the comparison list being read again for the account.
-    QVERIFY2(window->processPanel2->caption().startsWith(QStringLiteral("读取数据中...")),
-             qPrintable(window->processPanel2->caption()));
-    for (QAction* enabled : {window->targetBar.upload, window->menu.upload, window->targetBar.listing,
-                             window->targetBar.delisting, window->targetBar.shortAuthorization})
+    QVERIFY2(part<BusyPanel>(window, "targetBusyPanel")->caption().startsWith(QStringLiteral("读取数据中...")),
+             qPrintable(part<BusyPanel>(window, "targetBusyPanel")->caption()));
+    for (QAction* enabled : {toolbarAction(window, Command::Upload), menuAction(window, Command::Upload), toolbarAction(window, Command::Listing),
+                             toolbarAction(window, Command::Delisting), toolbarAction(window, Command::ShortAuthorization)})
         QVERIFY2(enabled->isEnabled(), qPrintable(enabled->text()));
-    QVERIFY(window->targetBar.priceTools->isEnabled());
-    QVERIFY(!window->targetBar.uploadPrices->isEnabled());
-    QVERIFY(!window->targetBar.accounts->isEnabled());
+    QVERIFY(part<QToolButton>(window, "priceToolsButton")->isEnabled());
+    QVERIFY(!toolbarAction(window, Command::UploadPrices)->isEnabled());
+    QVERIFY(!part<QComboBox>(window, "accountChoice")->isEnabled());
     QVERIFY(!panels().authorizationPanelInFront());
     const QString debug = DebugLog::instance().history().join(u'\n');
     QVERIFY(debug.contains(QStringLiteral("<PRE>top_appkey=")));
@@ -242,14 +243,14 @@ void AuthBrowserTest::plainLoginAndLogout() {
 
     dialogs->expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"), DialogAnswer::Yes);
     login();
-    QCOMPARE(window->targetBar.login->text(), QStringLiteral("登录"));
-    QVERIFY(window->app.SessionKey.isEmpty());
-    QVERIFY(window->targetBar.accounts->isEnabled());
+    QCOMPARE(toolbarAction(window, Command::Login)->text(), QStringLiteral("登录"));
+    QVERIFY(startedApp().session().SessionKey.isEmpty());
+    QVERIFY(part<QComboBox>(window, "accountChoice")->isEnabled());
     for (QAction* disabled :
-         {window->targetBar.upload, window->menu.upload, window->targetBar.listing,
-          window->targetBar.delisting, window->targetBar.shortAuthorization, window->targetBar.uploadPrices})
+         {toolbarAction(window, Command::Upload), menuAction(window, Command::Upload), toolbarAction(window, Command::Listing),
+          toolbarAction(window, Command::Delisting), toolbarAction(window, Command::ShortAuthorization), toolbarAction(window, Command::UploadPrices)})
         QVERIFY2(!disabled->isEnabled(), qPrintable(disabled->text()));
-    QVERIFY(!window->targetBar.priceTools->isEnabled());
+    QVERIFY(!part<QToolButton>(window, "priceToolsButton")->isEnabled());
 }
 
 void AuthBrowserTest::nextLoginForgetsTheLastOne() {
@@ -264,7 +265,7 @@ void AuthBrowserTest::nextLoginForgetsTheLastOne() {
     QTRY_VERIFY_WITH_TIMEOUT(panels().authorizationPanelInFront() && !busy(), kWaitMs);
     QVERIFY(pageText().contains(QStringLiteral("您授权后，此应用可以")));
     QVERIFY(!loggedIn());
-    QVERIFY(window->app.SessionKey.isEmpty());
+    QVERIFY(startedApp().session().SessionKey.isEmpty());
 }
 
 void AuthBrowserTest::wrongPasswordShowsCaptcha() {
@@ -288,7 +289,7 @@ void AuthBrowserTest::wrongPasswordShowsCaptcha() {
                 runInPage(QStringLiteral("document.getElementById('J_CheckCodeImg').textContent")).toString(),
                 kSellerPassword));
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(window->app.SessionKey, kSellerKey);
+    QCOMPARE(startedApp().session().SessionKey, kSellerKey);
     QVERIFY(!panels().authorizationPanelInFront());
 }
 
@@ -321,7 +322,7 @@ void AuthBrowserTest::userConfirmsStep() {
 
     runInPage(pressOn);
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(window->app.SessionKey, kExtraAccounts[account].key);
+    QCOMPARE(startedApp().session().SessionKey, kExtraAccounts[account].key);
     QCOMPARE(panels().authorizationPanel()->height(), 313);
     QVERIFY(!panels().authorizationPanelInFront());
 }
@@ -354,7 +355,7 @@ void AuthBrowserTest::containerRefusals() {
     QTRY_VERIFY_WITH_TIMEOUT(dialogs->pending() == 0, kWaitMs);
     QVERIFY(!busy());
     QVERIFY(!loggedIn());
-    QVERIFY(!window->targetBar.upload->isEnabled());
+    QVERIFY(!toolbarAction(window, Command::Upload)->isEnabled());
     if (!wholeText)
         QVERIFY(dialogs->messages().constLast().text.contains(QStringLiteral("店铺已被冻结")));
 }
@@ -369,7 +370,7 @@ void AuthBrowserTest::permissionCheck() {
     QFETCH(bool, checkRights);
     // This account's login returns to the platform's other container.
     startProgram(kExtraAccounts[4].name);
-    window->target.checkAppKeyRights->setChecked(checkRights);
+    part<QCheckBox>(window, "checkAppKeyRightsBox")->setChecked(checkRights);
     if (checkRights) {
         dialogs->expect(kHintCaption, DialogIcon::Error,
                         PermissionFailedMessage(AppSettings::value(Setting::PlatformHomeUrl)));
@@ -378,17 +379,17 @@ void AuthBrowserTest::permissionCheck() {
     if (checkRights) {
         QTRY_VERIFY_WITH_TIMEOUT(dialogs->pending() == 0, kWaitMs);
         QVERIFY(!busy());
-        QVERIFY(window->app.SessionKey.isEmpty());
+        QVERIFY(startedApp().session().SessionKey.isEmpty());
         QVERIFY(!loggedIn());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-        QCOMPARE(window->app.SessionKey, kExtraAccounts[4].key);
+        QCOMPARE(startedApp().session().SessionKey, kExtraAccounts[4].key);
     }
 }
 
 void AuthBrowserTest::unreachableContainer() {
     startProgram(kSeller);
-    window->app.ContainerUrl =
+    startedApp().session().ContainerUrl =
         QStringLiteral("http://127.0.0.1:%1/container?appkey=30475196").arg(closedPort());
     dialogs->expect(kHintCaption, DialogIcon::Error,
                     QStringLiteral("无法正常访问互联网,请检查网络是否正常."));
@@ -407,7 +408,7 @@ void AuthBrowserTest::shortAuthorizationMayChangePrices() {
     auto updatePrice = [this](const QString& price) {
         ApiFlowSettings settings;
         settings.session = SessionRule::Always;
-        ApiRequestChain chain(window->app, window->ops, settings);
+        ApiRequestChain chain(startedApp().session(), startedApp().operations(), settings);
         QString answer;
         bool done = false;
         ApiFlowHandlers handlers;
@@ -433,10 +434,10 @@ void AuthBrowserTest::shortAuthorizationMayChangePrices() {
 
     dialogs->expect(kHintCaption, DialogIcon::Information,
                     QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."));
-    window->targetBar.shortAuthorization->trigger();
+    toolbarAction(window, Command::ShortAuthorization)->trigger();
     QVERIFY(busy());
-    QTRY_VERIFY_WITH_TIMEOUT(window->targetBar.uploadPrices->isEnabled(), kWaitMs);
-    QCOMPARE(window->app.SessionKey, kSellerPriceKey);
+    QTRY_VERIFY_WITH_TIMEOUT(toolbarAction(window, Command::UploadPrices)->isEnabled(), kWaitMs);
+    QCOMPARE(startedApp().session().SessionKey, kSellerPriceKey);
     QVERIFY(!busy());
     QVERIFY(loggedIn());
 

@@ -5,13 +5,14 @@
 #include "widgets/BusyPanel.h"
 #include "app/MainWindow.h"
 #include "comparison/ComparisonModel.h"
-#include "comparison/ui/ComparisonController.h"
-#include "comparison/ui/FormulaController.h"
+#include "comparison/ui/ComparisonPage.h"
+#include "comparison/ui/FormulaPage.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,8 +68,48 @@ MainWindow* startWith(TestProgram& program, const std::function<void()>& fill) {
     return w && program.waitForFirstLoad() ? w : nullptr;
 }
 
+// The target area's controls, found by their object names.
+struct TargetControls {
+    explicit TargetControls(MainWindow* w)
+        : pages(part<QTabWidget>(w, "targetPages")), formulaPage(part<QWidget>(w, "formulaPage")),
+          totals(part<QLabel>(w, "comparisonTotals")), showPrice(part<QComboBox>(w, "priceListSelector")),
+          showDigit(part<QComboBox>(w, "stockListSelector")) {
+        for (int i = 0; i < kViewModeCount; ++i)
+            viewModes << viewButton(w, i);
+    }
+    QTabWidget* pages;
+    QWidget* formulaPage;
+    QLabel* totals;
+    QComboBox* showPrice;
+    QComboBox* showDigit;
+    QList<QRadioButton*> viewModes;
+};
+
+// The formula page's controls.
+struct FormulaControls {
+    explicit FormulaControls(MainWindow* w)
+        : quantityOn(part<QCheckBox>(w, "quantityFormulaOn")), quantityLabel(part<QLabel>(w, "quantityFormulaLabel")),
+          quantityMultiplier(part<QDoubleSpinBox>(w, "quantityMultiplier")),
+          quantityRound(part<QRadioButton>(w, "quantityRound")),
+          quantityTruncate(part<QRadioButton>(w, "quantityTruncate")), priceOn(part<QCheckBox>(w, "priceFormulaOn")),
+          priceMultiplier(part<QDoubleSpinBox>(w, "priceMultiplier")),
+          priceAddend(part<QDoubleSpinBox>(w, "priceAddend")), priceNone(part<QRadioButton>(w, "priceNoRounding")),
+          priceTruncate(part<QRadioButton>(w, "priceTruncate")), save(part<QPushButton>(w, "saveFormulasButton")) {}
+    QCheckBox* quantityOn;
+    QLabel* quantityLabel;
+    QDoubleSpinBox* quantityMultiplier;
+    QRadioButton* quantityRound;
+    QRadioButton* quantityTruncate;
+    QCheckBox* priceOn;
+    QDoubleSpinBox* priceMultiplier;
+    QDoubleSpinBox* priceAddend;
+    QRadioButton* priceNone;
+    QRadioButton* priceTruncate;
+    QPushButton* save;
+};
+
 ComparisonModel& modelOf(MainWindow* w) {
-    return ComparisonController::of(*w)->model();
+    return startedApp().comparisonPage().model();
 }
 
 QStringList codes(MainWindow* w) {
@@ -81,7 +122,7 @@ QStringList codes(MainWindow* w) {
 }
 
 void selectRows(MainWindow* w, const QList<int>& rows) {
-    QItemSelectionModel* selection = w->target.list->selectionModel();
+    QItemSelectionModel* selection = part<QTreeView>(w, "comparisonList")->selectionModel();
     selection->clearSelection();
     for (int r : rows)
         selection->select(modelOf(w).index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -122,26 +163,26 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
     });
     QVERIFY(w);
     QCOMPARE(codes(w), (QStringList{"A1+", "A3+"}));
-    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 2 项"));
-    QCOMPARE(w->target.updateTime->text(), QStringLiteral("目标店铺更新时间:2026/05/01 09:30:00"));
-    QVERIFY(!w->processPanel2->isVisible());
-    QVERIFY(w->target.pages->isEnabled() && w->targetBar.row1->isEnabled());
+    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 2 项"));
+    QCOMPARE(part<QLabel>(w, "targetUpdateTime")->text(), QStringLiteral("目标店铺更新时间:2026/05/01 09:30:00"));
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(part<QTabWidget>(w, "targetPages")->isEnabled() && part<QToolBar>(w, "targetToolBar1")->isEnabled());
     // Columns as the list shows them.
-    QCOMPARE(w->target.list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("淘宝会员号"));
-    QCOMPARE(w->target.list->header()->sectionSize(1), 340);
-    QVERIFY(w->target.list->isColumnHidden(13)); // "SKU属性值"
+    QCOMPARE(part<QTreeView>(w, "comparisonList")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("淘宝会员号"));
+    QCOMPARE(part<QTreeView>(w, "comparisonList")->header()->sectionSize(1), 340);
+    QVERIFY(part<QTreeView>(w, "comparisonList")->isColumnHidden(13)); // "SKU属性值"
     QCOMPARE(modelOf(w).text(0, ComparisonRow::kCaption), kUser);
 
     // The filter option is stored by every refresh that reaches its end, and whoever waits for
     // the end finds the window free for the next operation.
     QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("0"));
     int ends = 0;
-    connect(ComparisonController::of(*w), &ComparisonController::refreshed, w, [&] {
+    connect(&startedApp().comparisonPage(), &ComparisonPage::refreshed, w, [&] {
         ++ends;
-        QVERIFY(!w->isBusy() && !w->ops.isBusy());
-        QVERIFY(w->target.pages->isEnabled());
+        QVERIFY(!startedApp().operations().isBusy());
+        QVERIFY(part<QTabWidget>(w, "targetPages")->isEnabled());
     });
-    w->target.noShowOnly->click();
+    part<QCheckBox>(w, "uniqueOnlyBox")->click();
     QCOMPARE(ends, 1);
     QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("1"));
     QCOMPARE(dialogs.problems(), QString());
@@ -155,10 +196,10 @@ void CompareWindowTest::storeErrorLeavesTheWindowUsable() {
     QCOMPARE(modelOf(w).rowCount(), 1);
     runSql(appDb(), "drop table TB_Source");
     dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QString());
-    w->targetBar.refresh->trigger();
+    toolbarAction(w, Command::RefreshTarget)->trigger();
     QCOMPARE(modelOf(w).rowCount(), 0);
-    QVERIFY(!w->processPanel2->isVisible() && !w->ops.isBusy());
-    QVERIFY(w->target.pages->isEnabled() && w->targetBar.row1->isEnabled() && w->sourceBar.bar->isEnabled());
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->isVisible() && !startedApp().operations().isBusy());
+    QVERIFY(part<QTabWidget>(w, "targetPages")->isEnabled() && part<QToolBar>(w, "targetToolBar1")->isEnabled() && part<QToolBar>(w, "sourceToolBar")->isEnabled());
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -172,7 +213,7 @@ void CompareWindowTest::viewModesEnableTheirSelectorsAndTheFormulaTab() {
         runSql(appDb(), "insert into TB_Source_Price(outer_id,Price) values('A1',10),('A2',11)");
     });
     QVERIFY(w);
-    TargetArea& t = w->target;
+    TargetControls t(w);
     const int formulaTab = t.pages->indexOf(t.formulaPage);
 
     t.viewModes[int(ViewMode::All)]->click();
@@ -227,19 +268,19 @@ void CompareWindowTest::duplicateGroups() {
     QVERIFY(w);
     QCOMPARE(dialogs.problems(), QString());
     QCOMPARE(modelOf(w).rowCount(), 0);
-    QVERIFY(!w->processPanel2->isVisible());
-    QVERIFY(w->target.pages->isEnabled());
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(part<QTabWidget>(w, "targetPages")->isEnabled());
 
     // A refused refresh does not store the filter option and empties a filled list.
-    w->target.ignoreAssociation->setChecked(true);
-    w->targetBar.refresh->trigger();
+    part<QCheckBox>(w, "ignoreAssociationCheckBox")->setChecked(true);
+    toolbarAction(w, Command::RefreshTarget)->trigger();
     QCOMPARE(modelOf(w).rowCount(), 2 * groups);
-    w->target.ignoreAssociation->setChecked(false);
+    part<QCheckBox>(w, "ignoreAssociationCheckBox")->setChecked(false);
     SetParameter(Parameter::HideNonUnique, QStringLiteral("1"));
     dialogs.expect(kHintCaption, DialogIcon::Warning, kTooManyDuplicatesWarning);
-    w->targetBar.refresh->trigger();
+    toolbarAction(w, Command::RefreshTarget)->trigger();
     QCOMPARE(modelOf(w).rowCount(), 0);
-    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 0 项"));
+    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 0 项"));
     QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("1"));
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -252,33 +293,33 @@ void CompareWindowTest::deleteSelectedRows() {
             addPair({QStringLiteral("A%1").arg(i), 1, 2, QStringLiteral("裙%1").arg(i)});
     });
     QVERIFY(w);
-    ComparisonController* c = ComparisonController::of(*w);
+    ComparisonPage* c = &startedApp().comparisonPage();
     QCOMPARE(modelOf(w).rowCount(), 5);
 
     selectRows(w, {});
     dialogs.expect(kHintCaption, DialogIcon::Warning, QStringLiteral("请选择要删除的项"));
-    c->menu.deleteSelected->trigger();
+    part<QAction>(c, "deleteSelectedEntry")->trigger();
 
     selectRows(w, {1});
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除:裙2.店主"),
                    DialogAnswer::No);
-    c->menu.deleteSelected->trigger();
+    part<QAction>(c, "deleteSelectedEntry")->trigger();
     QCOMPARE(storedRows(), 5);
     QCOMPARE(modelOf(w).rowCount(), 5);
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除:裙2.店主"),
                    DialogAnswer::Yes);
-    c->menu.deleteSelected->trigger();
+    part<QAction>(c, "deleteSelectedEntry")->trigger();
     QCOMPARE(storedRows(), 4);
     QCOMPARE(codes(w), (QStringList{"A1+", "A3+", "A4+", "A5+"}));
 
     selectRows(w, {0, 2, 3});
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除选中的 3 条记录"),
                    DialogAnswer::Yes);
-    c->menu.deleteSelected->trigger();
+    part<QAction>(c, "deleteSelectedEntry")->trigger();
     QCOMPARE(codes(w), (QStringList{"A3+"}));
     QCOMPARE(scalarSql(appDb(), "select group_concat(outer_id) from TB_Object").toString(),
              QStringLiteral("A3"));
-    QCOMPARE(w->target.totals->text(), QStringLiteral(" 当前显示共 1 项"));
+    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 1 项"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -294,12 +335,12 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     TestProgram program;
     MainWindow* w = startWith(program, [] { addPair({"A1", 3, 5}); });
     QVERIFY(w);
-    QComboBox* box = stockMode ? w->targetBar.upgradeStock : w->targetBar.uniqid;
+    QComboBox* box = stockMode ? part<QComboBox>(w, "stockModeBox") : part<QComboBox>(w, "associationModeBox");
     const Parameter parameter = stockMode ? Parameter::StockMode : Parameter::AssociationMode;
     const int newMode = stockMode ? 1 : 3;
     const QString question = stockMode ? kChangeStockModeQuestion : kChangeAssociationQuestion;
     const QString colourBefore = box->styleSheet();
-    const QString captionBefore = w->target.viewModes[1]->text();
+    const QString captionBefore = viewButton(w, 1)->text();
     // A row added behind the list's back shows only if the list is refreshed.
     addPair({"A2", 1, 2});
 
@@ -309,15 +350,15 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     QCOMPARE(box->currentIndex(), 0);
     QCOMPARE(box->styleSheet(), colourBefore);
     QCOMPARE(GetParameter(parameter), QStringLiteral("0"));
-    QCOMPARE(stockMode ? w->stockUpdateMode() : w->associationMode(), 0);
-    QCOMPARE(w->target.viewModes[1]->text(), captionBefore);
+    QCOMPARE(stockMode ? startedApp().comparisonOptions().stockMode() : startedApp().comparisonOptions().associationMode(), 0);
+    QCOMPARE(viewButton(w, 1)->text(), captionBefore);
     QCOMPARE(codes(w), (QStringList{"A1+"}));
 
     dialogs.expect(kHintCaption, DialogIcon::Warning, question, DialogAnswer::Yes);
     box->setCurrentIndex(newMode);
     emit box->activated(newMode);
     QCOMPARE(GetParameter(parameter), QString::number(newMode));
-    QCOMPARE(stockMode ? w->stockUpdateMode() : w->associationMode(), newMode);
+    QCOMPARE(stockMode ? startedApp().comparisonOptions().stockMode() : startedApp().comparisonOptions().associationMode(), newMode);
     QVERIFY(box->styleSheet().contains("#fcf7ba"));
     QCOMPARE(codes(w).size(), 2); // refreshed
     QCOMPARE(dialogs.problems(), QString());
@@ -333,13 +374,13 @@ void CompareWindowTest::acceptedStockModeRelabelsAndChecksByStoredMark() {
     });
     QVERIFY(w);
     dialogs.expect(kHintCaption, DialogIcon::Warning, kChangeStockModeQuestion, DialogAnswer::Yes);
-    w->targetBar.upgradeStock->setCurrentIndex(1);
-    emit w->targetBar.upgradeStock->activated(1);
-    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
-    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
+    part<QComboBox>(w, "stockModeBox")->setCurrentIndex(1);
+    emit part<QComboBox>(w, "stockModeBox")->activated(1);
+    QCOMPARE(viewButton(w, 1)->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
     // Not yet pushed: the rows whose stored mark is set, checked by it.
     QCOMPARE(codes(w), (QStringList{"A1+", "A3+"}));
-    w->target.viewModes[2]->click();
+    viewButton(w, 2)->click();
     QCOMPARE(codes(w), (QStringList{"A2-"}));
     // Red text follows the check mark in this mode.
     ComparisonModel& m = modelOf(w);
@@ -354,15 +395,15 @@ void CompareWindowTest::formulaTab() {
     TestProgram program;
     MainWindow* w = startWith(program, [] { addPair({"A1", 4, 7}); });
     QVERIFY(w);
-    TargetArea& t = w->target;
-    TargetArea::FormulaControls& f = t.formula;
+    TargetControls t(w);
+    FormulaControls f(w);
     const int formulaTab = t.pages->indexOf(t.formulaPage);
     QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(未启用)"));
     QVERIFY(!f.quantityMultiplier->isEnabled() && !f.priceNone->isEnabled());
-    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
 
     t.pages->setCurrentIndex(formulaTab);
-    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
     f.quantityOn->click();
     QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(已启用)"));
     QVERIFY(f.quantityMultiplier->isEnabled() && f.quantityRound->isEnabled() &&
@@ -378,13 +419,13 @@ void CompareWindowTest::formulaTab() {
     QCOMPARE(f.quantityMultiplier->value(), 1.0);
     QCOMPARE(t.pages->tabText(formulaTab), QStringLiteral("自定义公式(未启用)"));
     QVERIFY(!HasParameter(Parameter::QuantityFormula));
-    QVERIFY(!w->targetBar.priceTools->isEnabled());
+    QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
     t.pages->setCurrentIndex(0); // nothing to settle: no question
-    QVERIFY(!w->targetBar.priceTools->isEnabled()); // no shop logged in
-    w->app.SessionKey = QStringLiteral("session");
+    QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled()); // no shop logged in
+    startedApp().session().SessionKey = QStringLiteral("session");
     t.pages->setCurrentIndex(2);
     t.pages->setCurrentIndex(0);
-    QVERIFY(w->targetBar.priceTools->isEnabled());
+    QVERIFY(part<QToolButton>(w, "priceToolsButton")->isEnabled());
 
     // Saving creates both rows.
     t.pages->setCurrentIndex(formulaTab);
@@ -421,19 +462,19 @@ void CompareWindowTest::storedFormulasLoadAtStart() {
         EnsureParameter(Parameter::PriceFormula, "1;1.10;0.00;0;0;1", "");
     });
     QVERIFY(w);
-    TargetArea::FormulaControls& f = w->target.formula;
+    FormulaControls f(w);
     QVERIFY(f.quantityOn->isChecked() && f.quantityRound->isChecked());
     QCOMPARE(f.quantityMultiplier->value(), 0.5);
     QVERIFY(f.priceOn->isChecked() && f.priceTruncate->isChecked() && f.priceAddend->isEnabled());
-    QCOMPARE(w->target.pages->tabText(1), QStringLiteral("自定义公式(已启用)"));
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(1), QStringLiteral("自定义公式(已启用)"));
     // 7 × 0.5 = 3.5 → 4 equals the target's 4: nothing differs. 12 × 1.1 = 13.2 → 13.
     QVERIFY(modelOf(w).rowCount() == 0);
-    w->target.viewModes[int(ViewMode::All)]->click();
+    viewButton(w, int(ViewMode::All))->click();
     QCOMPARE(modelOf(w).text(0, ComparisonRow::SourceQuantity), QStringLiteral("4"));
     QCOMPARE(modelOf(w).text(0, ComparisonRow::SourcePrice), QStringLiteral("13"));
     // Loading is not an edit: switching tabs asks nothing.
-    w->target.pages->setCurrentIndex(2);
-    QVERIFY(!ComparisonController::of(*w)->formula().isDirty());
+    part<QTabWidget>(w, "targetPages")->setCurrentIndex(2);
+    QVERIFY(!startedApp().formulaPage().isDirty());
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -448,7 +489,7 @@ void CompareWindowTest::headerSortsNumbersByValue() {
                         "when 'A2' then '620000000000' else '4294967297' end");
     });
     QVERIFY(w);
-    QHeaderView* header = w->target.list->header();
+    QHeaderView* header = part<QTreeView>(w, "comparisonList")->header();
     const auto column = [w](int position) {
         QStringList out;
         for (int r = 0; r < modelOf(w).rowCount(); ++r)
@@ -473,14 +514,14 @@ void CompareWindowTest::searchWithAQuoteAndDebugPane() {
     });
     QVERIFY(w);
     w->toggleDebugPane();
-    w->target.keyword->setText(QStringLiteral(" 10'5 "));
-    QTest::keyClick(w->target.keyword, Qt::Key_Return);
+    part<QLineEdit>(w, "comparisonKeyword")->setText(QStringLiteral(" 10'5 "));
+    QTest::keyClick(part<QLineEdit>(w, "comparisonKeyword"), Qt::Key_Return);
     QCOMPARE(codes(w), (QStringList{"A1+"}));
-    const QString pane = w->debugPane->toPlainText();
+    const QString pane = part<QPlainTextEdit>(w, "debugPane")->toPlainText();
     QVERIFY(pane.contains("inner join TB_Source b"));
     QVERIFY(pane.contains("'%10'5%'")); // the bound value, shown beside the statement
     // "刷新" forgets the keyword.
-    w->targetBar.refresh->trigger();
+    toolbarAction(w, Command::RefreshTarget)->trigger();
     QCOMPARE(codes(w).size(), 2);
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -493,21 +534,21 @@ void CompareWindowTest::popupChecks() {
             addPair({QStringLiteral("A%1").arg(i), 1, 2});
     });
     QVERIFY(w);
-    ComparisonController* c = ComparisonController::of(*w);
-    c->menu.uncheckAll->trigger();
+    ComparisonPage* c = &startedApp().comparisonPage();
+    part<QAction>(c, "uncheckAllEntry")->trigger();
     QCOMPARE(codes(w), (QStringList{"A1-", "A2-", "A3-", "A4-"}));
     selectRows(w, {1, 3});
-    c->menu.checkSelected->trigger();
+    part<QAction>(c, "checkSelectedEntry")->trigger();
     QCOMPARE(codes(w), (QStringList{"A1-", "A2+", "A3-", "A4+"}));
-    c->menu.checkAll->trigger();
-    c->menu.uncheckSelected->trigger();
+    part<QAction>(c, "checkAllEntry")->trigger();
+    part<QAction>(c, "uncheckSelectedEntry")->trigger();
     QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A3+", "A4-"}));
-    c->menu.selectAll->trigger();
+    part<QAction>(c, "selectAllEntry")->trigger();
     QCOMPARE(c->selectedRows(), (QList<int>{0, 1, 2, 3}));
     // What later flows bring is there, not yet usable.
-    QVERIFY(!c->menu.copyText->menuAction()->isEnabled());
-    QVERIFY(!c->menu.exportMenu->menuAction()->isEnabled());
-    QVERIFY(!c->menu.openPage->isEnabled());
+    QVERIFY(!part<QMenu>(c, "copyTextMenu")->menuAction()->isEnabled());
+    QVERIFY(!part<QMenu>(c, "exportMenu")->menuAction()->isEnabled());
+    QVERIFY(!part<QAction>(c, "openPageEntry")->isEnabled());
     QCOMPARE(dialogs.problems(), QString());
 }
 

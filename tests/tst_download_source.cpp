@@ -2,6 +2,7 @@
 // store emptied first, link refresh, custom codes copied as stored, retries, cancelling, failures,
 // and the unattended run a sync plan starts.
 #include "fixtures/DownloadFixture.h"
+#include "support/WindowParts.h"
 
 #include <QLabel>
 
@@ -62,7 +63,7 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     addLinks(0, ids.mid(30));
     p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
 
-    QCOMPARE(p.run(p.controller->sourceDownload(), p.window->menu.downloadSource), std::optional<bool>(true));
+    QCOMPARE(p.run(p.controller->sourceDownload(), menuAction(p.window, Command::DownloadSource)), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     const QStringList batches = requestedBatches(*sandbox);
     QCOMPARE(batches.size(), 3);
@@ -77,7 +78,7 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     QVERIFY(!p.captions[1].isEmpty());
     for (const QString& caption : p.captions[1])
         QVERIFY2(caption.startsWith(QStringLiteral("读取数据中...")), qPrintable(caption));
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     // The previous download is gone; every row is the supplier's.
     QCOMPARE(count("select count(*) from TB_Source where num_iid='1'"), 0);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 41);
@@ -88,13 +89,13 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     const qint64 rows = count("select count(*) from TB_Source");
     const qint64 coded = count("select count(*) from TB_Source where outer_id<>''");
     QVERIFY(rows > 0);
-    QCOMPARE(p.window->source.totals->text(),
+    QCOMPARE(part<QLabel>(p.window, "sourceTotals")->text(),
              QStringLiteral(" 共 %1 项,其中有商家编码 %2 项,无商家编码 %3 项").arg(rows).arg(coded).arg(rows - coded));
-    QCOMPARE(p.window->source.updateTime->text(), QStringLiteral("更新时间:") + kRunTimeText);
+    QCOMPARE(part<QLabel>(p.window, "sourceUpdateTime")->text(), QStringLiteral("更新时间:") + kRunTimeText);
     // Never a session, even with one at hand.
     for (const QJsonValue& call : sandbox->calls())
         QVERIFY(!call.toObject()["params"].toObject().contains("session"));
-    QCOMPARE(p.window->tray->toolTip(),
+    QCOMPARE(p.window->findChild<QSystemTrayIcon*>()->toolTip(),
              QStringLiteral("同步计划状态: 执行中...(小鹿家的衣橱)\r\n正在下载源宝贝库存数据...(67%)"));
 }
 
@@ -191,7 +192,7 @@ void DownloadSourceTest::retriesThroughTheCountdown() {
     QCOMPARE(batches.size(), 4);
     QCOMPARE(batches[1], batches[3]);
     QCOMPARE(p.retryLabels.count(label), 2);
-    QCOMPARE(p.window->ops.retryCount(), 2);
+    QCOMPARE(startedApp().operations().retryCount(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 25);
 }
 
@@ -202,10 +203,10 @@ void DownloadSourceTest::cancelBetweenBatchesKeepsStoredRows() {
     QVERIFY(sandbox->injectFault("taobao.items.list.get", "stall", 1, {{"ms", 400}, {"then", "answer"}}));
     ItemDownload* flow = p.controller->sourceDownload();
     QSignalSpy ended(flow, &ItemDownload::finished);
-    p.window->sourceBar.download->trigger();
+    toolbarAction(p.window, Command::DownloadSource)->trigger();
     QVERIFY(flow->running());
     QTest::qWait(100);
-    p.window->processPanel1->cancelButton()->click();
+    part<BusyPanel>(p.window, "sourceBusyPanel")->cancelButton()->click();
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), false);
     QCOMPARE(p.dialogs.problems(), QString());
@@ -227,8 +228,8 @@ void DownloadSourceTest::storeFailureEndsTheRun() {
                      QStringLiteral("下载失败.\r\n错误原因: database or disk is full"));
     QCOMPARE(p.runSource(), std::optional<bool>(false));
     QCOMPARE(p.dialogs.problems(), QString());
-    QVERIFY(!p.window->processPanel1->isVisible());
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!part<BusyPanel>(p.window, "sourceBusyPanel")->isVisible());
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(requestedBatches(*sandbox).size(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());

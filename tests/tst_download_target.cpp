@@ -1,9 +1,10 @@
 // The target download against the sandbox: batches and progress, what is stored and refreshed,
 // custom merchant codes, the account check, retries, cancelling and failures while storing.
 #include "fixtures/DownloadFixture.h"
+#include "support/WindowParts.h"
 
 #include "common/DebugLog.h"
-#include "comparison/ui/ComparisonController.h"
+#include "comparison/ui/ComparisonPage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -87,7 +88,7 @@ void DownloadTargetTest::batchesOfTwentyWithProgress() {
     // Then the comparison list is read again from the new rows.
     QVERIFY(p.captions[1].size() > 4);
     QVERIFY2(p.captions[1].at(4).startsWith(QStringLiteral("读取数据中...")), qPrintable(p.captions[1].at(4)));
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(count("select count(distinct num_iid) from TB_Object where UserID=?", {kSeller}), 41);
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
     // The session goes along when there is one.
@@ -131,7 +132,7 @@ void DownloadTargetTest::refusedStarts() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(sandbox->calls().size(), 0);
     QCOMPARE(count("select count(*) from TB_Object"), 1);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
 }
 
 void DownloadTargetTest::rowsOfTheDemoShop_data() {
@@ -145,7 +146,7 @@ void DownloadTargetTest::rowsOfTheDemoShop() {
     QFETCH(bool, simpleSku);
     DownloadProgram p;
     QVERIFY(p.start(*sandbox));
-    p.window->source.easySku->setChecked(simpleSku);
+    part<QCheckBox>(p.window, "shortSkuBox")->setChecked(simpleSku);
     QStringList ids;
     for (int k = 0; k < 30; ++k)
         ids << sellerId(k);
@@ -254,7 +255,7 @@ void DownloadTargetTest::linkRefresh() {
     QFETCH(bool, refreshed);
     DownloadProgram p;
     QVERIFY(p.start(*sandbox));
-    p.window->target.noMainOuterId->setChecked(noMainCode);
+    part<QCheckBox>(p.window, "downloadWithoutMainCodeBox")->setChecked(noMainCode);
     const qint64 link = addLink({1, sellerId(0), linkCode, linkCustom, linkStatus, "旧标题", true});
     addLink({0, sellerId(0), "", "", "onsale", "源链接", true}); // a source link of the same id
     p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
@@ -351,7 +352,7 @@ void DownloadTargetTest::foreignItemStopsTheRun() {
     QCOMPARE(requestedBatches(*sandbox).size(), 1);
     QCOMPARE(column("select distinct num_iid from TB_Object order by Uniqid"),
              (QStringList{sellerId(24), sellerId(25)}));
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
 }
 
@@ -384,7 +385,7 @@ void DownloadTargetTest::retriesThroughTheCountdown() {
     QCOMPARE(batches[1], batches[2]);
     QCOMPARE(batches[2], batches[3]);
     QCOMPARE(p.retryLabels.count(label), 2);
-    QCOMPARE(p.window->ops.retryCount(), 2);
+    QCOMPARE(startedApp().operations().retryCount(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 25);
 }
 
@@ -400,18 +401,18 @@ void DownloadTargetTest::cancelBetweenBatchesKeepsStoredRows() {
     p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes);
     ItemDownload* flow = p.controller->targetDownload();
     QSignalSpy ended(flow, &ItemDownload::finished);
-    p.window->targetBar.download->trigger();
+    toolbarAction(p.window, Command::DownloadTarget)->trigger();
     QVERIFY(flow->running());
     QTest::qWait(100);
-    p.window->processPanel2->cancelButton()->click();
-    QVERIFY(!p.window->ops.isBusy());
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+    QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), false);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(requestedBatches(*sandbox).size(), 1);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20);
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
-    QVERIFY(!p.window->ops.cancelRequested());
+    QVERIFY(!startedApp().operations().cancelRequested());
 }
 
 // A cancel during the retry countdown: the run ends when the countdown runs out, nothing is asked
@@ -425,18 +426,18 @@ void DownloadTargetTest::cancelDuringCountdownEndsTheRun() {
     p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes);
     ItemDownload* flow = p.controller->targetDownload();
     QSignalSpy ended(flow, &ItemDownload::finished);
-    QSignalSpy labels(&p.window->ops, &OperationState::retryLabelChanged);
-    p.window->targetBar.download->trigger();
+    QSignalSpy labels(&startedApp().operations(), &OperationState::retryLabelChanged);
+    toolbarAction(p.window, Command::DownloadTarget)->trigger();
     QVERIFY(labels.wait(10000));
-    p.window->processPanel2->cancelButton()->click();
-    QVERIFY(p.window->ops.isCountingDown());
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+    QVERIFY(startedApp().operations().isCountingDown());
     QVERIFY(!p.controller->startSourceDownload());
     QVERIFY(!p.controller->startTargetDownload());
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), false);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(sandbox->calls().size(), 1);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(!p.controller->sourceDownload()->running());
 }
 
@@ -500,8 +501,8 @@ void DownloadTargetTest::failuresEndTheRun() {
 
     QCOMPARE(p.runTarget(), std::optional<bool>(false));
     QCOMPARE(p.dialogs.problems(), QString());
-    QVERIFY(!p.window->ops.isBusy());
-    QVERIFY(!p.window->processPanel2->isVisible());
+    QVERIFY(!startedApp().operations().isBusy());
+    QVERIFY(!part<BusyPanel>(p.window, "targetBusyPanel")->isVisible());
     QCOMPARE(requestedBatches(*sandbox).size(), 2);
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20 + rowsOfSecondBatch);
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
@@ -553,19 +554,19 @@ void DownloadTargetTest::clearTheAccountsRows() {
     QVERIFY(p.start(*sandbox, QStringLiteral("O'Neil小店")));
     runSql(appDb(), "insert into TB_Object(UserID,num_iid) values(?,'1'),(?,'2'),('别的店铺','3')",
            {QStringLiteral("O'Neil小店"), QStringLiteral("o'neil小店")});
-    ComparisonController* comparison = ComparisonController::of(*p.window);
+    ComparisonPage* comparison = &startedApp().comparisonPage();
     QVERIFY(comparison);
-    QVERIFY(comparison->menu.clearAccountData->isEnabled());
+    QVERIFY(part<QAction>(comparison, "clearAccountDataEntry")->isEnabled());
     p.dialogs.expect("提示", DialogIcon::Question, "是否要清空目标店铺所有已下载数据?",
                      yes ? DialogAnswer::Yes : DialogAnswer::No);
     if (yes)
         p.dialogs.expect("提示", DialogIcon::Information, "完成清空目标店铺所有已下载数据，请确认.");
-    comparison->menu.clearAccountData->trigger();
+    part<QAction>(comparison, "clearAccountDataEntry")->trigger();
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(column("select num_iid from TB_Object order by Uniqid"),
              yes ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
     if (yes)
-        QCOMPARE(p.window->target.totals->text(), QStringLiteral(" 当前显示共 0 项"));
+        QCOMPARE(part<QLabel>(p.window, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 0 项"));
 }
 
 QTEST_MAIN(DownloadTargetTest)

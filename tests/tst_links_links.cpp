@@ -1,6 +1,7 @@
 // The link window driven as a person would: groups, filters, check marks, moving, deleting,
 // copying, exporting, sorting, colours, and how the main window opens it.
 #include "common/AppInfo.h"
+#include "support/WindowParts.h"
 #include "common/Clock.h"
 #include "app/MainWindow.h"
 #include "widgets/Theme.h"
@@ -650,7 +651,7 @@ void SourceLinksTest::mainWindowOpensOneWindowPerMode() {
     QVERIFY(main);
     QVERIFY(program.waitForFirstLoad());
     Timings::current().linkListFillMs = 1;
-    auto* controller = main->findChild<LinkListsController*>();
+    auto* controller = &startedApp().links();
     QVERIFY(controller);
 
     struct Seen {
@@ -683,7 +684,7 @@ void SourceLinksTest::mainWindowOpensOneWindowPerMode() {
         return seen;
     };
 
-    const Seen fromSourceMenu = openWith(main->menu.sourceLinks);
+    const Seen fromSourceMenu = openWith(menuAction(main, Command::ConfigureSourceLinks));
     QCOMPARE(fromSourceMenu.title, QStringLiteral("配置源下载源(对方店铺)"));
     QCOMPARE(fromSourceMenu.mode, 0);
     QCOMPARE(fromSourceMenu.visibleActions, QStringList{"generateCodesAction"});
@@ -691,19 +692,19 @@ void SourceLinksTest::mainWindowOpensOneWindowPerMode() {
     LinkListDialog* first = controller->linkWindow();
     QVERIFY(first);
 
-    const Seen fromTargetMenu = openWith(main->menu.targetLinks);
+    const Seen fromTargetMenu = openWith(menuAction(main, Command::ConfigureTargetLinks));
     QCOMPARE(fromTargetMenu.title, QStringLiteral("配置目标下载源(我的店铺)"));
     QCOMPARE(fromTargetMenu.mode, 1);
     QCOMPARE(fromTargetMenu.visibleActions, (QStringList{"blankCodesAction", "codesFromSourceTitlesAction"}));
     QCOMPARE(fromTargetMenu.searchCaption, QStringLiteral("搜索添加宝贝链接(目标店铺)"));
-    QCOMPARE(openWith(main->sourceBar.configureLinks).mode, 0);
-    QCOMPARE(openWith(main->targetBar.configureLinks).mode, 1);
+    QCOMPARE(openWith(toolbarAction(main, Command::ConfigureSourceLinks)).mode, 0);
+    QCOMPARE(openWith(toolbarAction(main, Command::ConfigureTargetLinks)).mode, 1);
     QCOMPARE(controller->linkWindow(), first);
 
     // Refused while a long operation runs.
-    main->ops.showPanel(OperationState::SourcePanel, QStringLiteral("读取数据中..."));
-    QCOMPARE(openWith(main->menu.sourceLinks).mode, -1);
-    main->ops.hidePanel(OperationState::SourcePanel);
+    startedApp().operations().showPanel(OperationState::SourcePanel, QStringLiteral("读取数据中..."));
+    QCOMPARE(openWith(menuAction(main, Command::ConfigureSourceLinks)).mode, -1);
+    startedApp().operations().hidePanel(OperationState::SourcePanel);
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
 }
 

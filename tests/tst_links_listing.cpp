@@ -339,4 +339,4 @@ void SourceListingTest::refusals() {
 }
 
 QTEST_MAIN(SourceListingTest)
-#include "tst_source_listing.moc"
+#include "tst_links_listing.moc"

@@ -4,12 +4,14 @@
 #include "common/ProgramVersion.h"
 #include "widgets/BusyPanel.h"
 #include "app/MainWindow.h"
+#include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
 #include "taobao/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,21 +43,28 @@ QStringList menuTree(QMenuBar* bar) {
     return lines;
 }
 
+// What a toolbar widget shows; a group of widgets (a subsystem's own bar) shows its members'.
+void addCaptions(QWidget* w, QStringList& captions) {
+    if (auto* label = qobject_cast<QLabel*>(w))
+        captions << label->text();
+    else if (auto* button = qobject_cast<QToolButton*>(w))
+        captions << button->text();
+    else if (auto* check = qobject_cast<QCheckBox*>(w))
+        captions << check->text();
+    else if (qobject_cast<QComboBox*>(w))
+        captions << QStringLiteral("[drop-down]");
+    else
+        for (QWidget* member : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            addCaptions(member, captions);
+}
+
 QStringList toolbarCaptions(QToolBar* bar) {
     QStringList captions;
     for (QAction* action : bar->actions()) {
-        if (action->isSeparator())
+        if (action->isSeparator() || !action->isVisible())
             continue;
-        if (QWidget* w = bar->widgetForAction(action)) {
-            if (auto* label = qobject_cast<QLabel*>(w))
-                captions << label->text();
-            else if (auto* button = qobject_cast<QToolButton*>(w))
-                captions << button->text();
-            else if (auto* check = qobject_cast<QCheckBox*>(w))
-                captions << check->text();
-            else if (qobject_cast<QComboBox*>(w))
-                captions << QStringLiteral("[drop-down]");
-        }
+        if (QWidget* w = bar->widgetForAction(action))
+            addCaptions(w, captions);
     }
     return captions;
 }
@@ -89,8 +98,8 @@ void MainWindowTest::captionsAndInitialStates() {
     QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
     QCOMPARE(w->windowTitle(), kProductTitle + " V3.7");
-    QCOMPARE(w->status.version->text(), QStringLiteral("版本:3.7.1.7"));
-    QCOMPARE(w->status.glyph->toolTip(), QStringLiteral("点击显示更新日记详情"));
+    QCOMPARE(part<QLabel>(w, "versionLabel")->text(), QStringLiteral("版本:3.7.1.7"));
+    QCOMPARE(part<QLabel>(w, "noticeGlyph")->toolTip(), QStringLiteral("点击显示更新日记详情"));
 
     const QStringList expectedMenus = {
         "文件(&F)", "  执行同步计划(&G)", "  设置同步计划(&P)...", "  —", "  配置淘宝授权证书(&K)...", "  —", "  退出(&X)",
@@ -102,45 +111,45 @@ void MainWindowTest::captionsAndInitialStates() {
         "帮助(&H)", "  联机帮助(&H)", "  官方网站(&K)", "  意见反馈(&F)", "  —", "  在线升级(&U)", "  关于(&A)..."};
     QCOMPARE(menuTree(w->menuBar()), expectedMenus);
 
-    QCOMPARE(toolbarCaptions(w->sourceBar.bar),
+    QCOMPARE(toolbarCaptions(part<QToolBar>(w, "sourceToolBar")),
              (QStringList{"显示源宝贝列表", "配置源下载源(对方店铺)", "下载源宝贝库存数据", "刷新", "简易排查工具", "在线升级"}));
-    QCOMPARE(toolbarCaptions(w->targetBar.row1),
+    QCOMPARE(toolbarCaptions(part<QToolBar>(w, "targetToolBar1")),
              (QStringList{"帐号管理", " 帐号:", "[drop-down]", "登录", "配置目标下载源(我的店铺)", "下载目标店铺宝贝数据",
                           "上传库存到目标店铺", "刷新"}));
-    QCOMPARE(toolbarCaptions(w->targetBar.row2),
+    QCOMPARE(toolbarCaptions(part<QToolBar>(w, "targetToolBar2")),
              (QStringList{"执行商品上架", "执行商品下架", "价格处理功能", "关联值:", "[drop-down]", "库存更新:",
                           "[drop-down]", "执行失败时,跳过错误"}));
-    QCOMPARE(w->sourceBar.tools->menu()->actions().at(3)->text(), QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
+    QCOMPARE(part<QToolButton>(w, "sourceToolsButton")->menu()->actions().at(3)->text(), QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
 
     // Disabled until a login or until their list shows.
-    QVERIFY(!w->targetBar.upload->isEnabled());
-    QVERIFY(!w->menu.upload->isEnabled());
-    QVERIFY(!w->targetBar.listing->isEnabled());
-    QVERIFY(!w->targetBar.delisting->isEnabled());
-    QVERIFY(!w->targetBar.priceTools->isEnabled());
-    QVERIFY(!w->targetBar.shortAuthorization->isEnabled());
-    QVERIFY(!w->targetBar.uploadPrices->isEnabled());
-    QVERIFY(!w->sourceBar.refresh->isEnabled());
-    QVERIFY(w->targetBar.login->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::Upload)->isEnabled());
+    QVERIFY(!menuAction(w, Command::Upload)->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::Listing)->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::Delisting)->isEnabled());
+    QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::ShortAuthorization)->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::UploadPrices)->isEnabled());
+    QVERIFY(!toolbarAction(w, Command::RefreshSource)->isEnabled());
+    QVERIFY(toolbarAction(w, Command::Login)->isEnabled());
 
-    QCOMPARE(w->target.pages->tabText(1), QStringLiteral("自定义公式(未启用)"));
-    QCOMPARE(w->target.pages->tabText(2), QStringLiteral("高级选项"));
-    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺)"));
-    QCOMPARE(w->source.pages->tabText(0), QStringLiteral(" 源:宝贝列表(对方的店铺)"));
-    QVERIFY(!w->source.pages->isVisible());
-    for (QCheckBox* box : {w->target.noMainOuterId, w->target.ignoreAssociation, w->target.checkAppKeyRights})
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(1), QStringLiteral("自定义公式(未启用)"));
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(2), QStringLiteral("高级选项"));
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺)"));
+    QCOMPARE(part<QTabWidget>(w, "sourcePages")->tabText(0), QStringLiteral(" 源:宝贝列表(对方的店铺)"));
+    QVERIFY(!part<QTabWidget>(w, "sourcePages")->isVisible());
+    for (QCheckBox* box : {part<QCheckBox>(w, "downloadWithoutMainCodeBox"), part<QCheckBox>(w, "ignoreAssociationCheckBox"), part<QCheckBox>(w, "checkAppKeyRightsBox")})
         QVERIFY(!box->isChecked());
-    QCOMPARE(w->target.checkAppKeyRights->text(), QStringLiteral("登录时检查 淘宝证书 Appkey  权限"));
-    QVERIFY(!w->target.noShowOnly->isChecked());
-    QVERIFY(w->target.viewModes[1]->isChecked());
-    QCOMPARE(w->target.showPrice->currentIndex(), 0);
-    QCOMPARE(w->targetBar.uniqid->toolTip(), QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
-    QCOMPARE(w->targetBar.skipErrors->toolTip(), QStringLiteral("涉及的功能：上架、下架、上传价格"));
-    QCOMPARE(w->source.updateTime->text(), QStringLiteral("更新时间:"));
-    QVERIFY(!w->debugPane->isVisible());
-    QVERIFY(!w->processPanel1->isVisible() && !w->processPanel2->isVisible());
-    QVERIFY(!w->tray->isVisible());
-    QCOMPARE(w->trayCancelPlan->text(), QStringLiteral("取消执行同步计划"));
+    QCOMPARE(part<QCheckBox>(w, "checkAppKeyRightsBox")->text(), QStringLiteral("登录时检查 淘宝证书 Appkey  权限"));
+    QVERIFY(!part<QCheckBox>(w, "uniqueOnlyBox")->isChecked());
+    QVERIFY(viewButton(w, 1)->isChecked());
+    QCOMPARE(part<QComboBox>(w, "priceListSelector")->currentIndex(), 0);
+    QCOMPARE(part<QComboBox>(w, "associationModeBox")->toolTip(), QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
+    QCOMPARE(part<QCheckBox>(w, "skipErrorsBox")->toolTip(), QStringLiteral("涉及的功能：上架、下架、上传价格"));
+    QCOMPARE(part<QLabel>(w, "sourceUpdateTime")->text(), QStringLiteral("更新时间:"));
+    QVERIFY(!part<QPlainTextEdit>(w, "debugPane")->isVisible());
+    QVERIFY(!part<BusyPanel>(w, "sourceBusyPanel")->isVisible() && !part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(!w->findChild<QSystemTrayIcon*>()->isVisible());
+    QCOMPARE(part<QAction>(w, "trayCancelPlan")->text(), QStringLiteral("取消执行同步计划"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -157,18 +166,18 @@ void MainWindowTest::firstShowCreatesParameter6Once() {
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QCOMPARE(GetParameter(Parameter::ShortSku), QStringLiteral("1"));
-    QVERIFY(w->source.easySku->isChecked());
-    QVERIFY(w->target.noShowOnly->isChecked());
-    QCOMPARE(w->source.updateTime->text(), QStringLiteral("更新时间:2026/12/01 08:00:00"));
+    QVERIFY(part<QCheckBox>(w, "shortSkuBox")->isChecked());
+    QVERIFY(part<QCheckBox>(w, "uniqueOnlyBox")->isChecked());
+    QCOMPARE(part<QLabel>(w, "sourceUpdateTime")->text(), QStringLiteral("更新时间:2026/12/01 08:00:00"));
     // Clicking the check box stores the choice at once.
-    w->source.easySku->click();
+    part<QCheckBox>(w, "shortSkuBox")->click();
     QCOMPARE(GetParameter(Parameter::ShortSku), QStringLiteral("0"));
     program.stop();
 
     w = program.start();
     QVERIFY(w);
     QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter where NM=6").toInt(), 1);
-    QVERIFY(!w->source.easySku->isChecked());
+    QVERIFY(!part<QCheckBox>(w, "shortSkuBox")->isChecked());
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -181,22 +190,24 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);
-    QCOMPARE(w->targetBar.upgradeStock->currentText(), QStringLiteral("2.增量"));
-    QCOMPARE(w->targetBar.uniqid->currentText(), QStringLiteral("货号+颜色"));
-    QCOMPARE(w->associationMode(), 7);
-    QCOMPARE(w->stockUpdateMode(), 1);
-    QVERIFY(background(w->targetBar.upgradeStock).contains("#fcf7ba"));
-    QVERIFY(background(w->targetBar.uniqid).contains("#fcf7ba"));
-    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
-    QCOMPARE(w->target.viewModes[2]->text(), QStringLiteral("仅显示已上传增量更新过的宝贝"));
-    QCOMPARE(w->target.pages->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
-    QCOMPARE(w->target.filterBar->palette().color(QPalette::Window), QColor(252, 247, 186));
+    QCOMPARE(part<QComboBox>(w, "stockModeBox")->currentText(), QStringLiteral("2.增量"));
+    QCOMPARE(part<QComboBox>(w, "associationModeBox")->currentText(), QStringLiteral("货号+颜色"));
+    QCOMPARE(startedApp().comparisonOptions().associationMode(), 7);
+    QCOMPARE(startedApp().comparisonOptions().stockMode(), 1);
+    QVERIFY(background(part<QComboBox>(w, "stockModeBox")).contains("#fcf7ba"));
+    QVERIFY(background(part<QComboBox>(w, "associationModeBox")).contains("#fcf7ba"));
+    QCOMPARE(viewButton(w, 1)->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
+    QCOMPARE(viewButton(w, 2)->text(), QStringLiteral("仅显示已上传增量更新过的宝贝"));
+    QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
+    QCOMPARE(part<QWidget>(w, "comparisonFilterBar")->palette().color(QPalette::Window), QColor(252, 247, 186));
 
-    w->setStockUpdateMode(0);
-    w->showStockModeTexts();
-    QVERIFY(background(w->targetBar.upgradeStock).contains("#ed8080"));
-    QCOMPARE(w->target.viewModes[1]->text(), QStringLiteral("仅显示有库存差异的宝贝"));
-    QCOMPARE(w->target.viewModes[2]->text(), QStringLiteral("仅显示无库存差异宝贝"));
+    QVERIFY(program.waitForFirstLoad());
+    dialogs.expect(kHintCaption, DialogIcon::Warning, kChangeStockModeQuestion, DialogAnswer::Yes);
+    emit part<QComboBox>(w, "stockModeBox")->activated(0);
+    QCOMPARE(startedApp().comparisonOptions().stockMode(), 0);
+    QVERIFY(background(part<QComboBox>(w, "stockModeBox")).contains("#ed8080"));
+    QCOMPARE(viewButton(w, 1)->text(), QStringLiteral("仅显示有库存差异的宝贝"));
+    QCOMPARE(viewButton(w, 2)->text(), QStringLiteral("仅显示无库存差异宝贝"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -214,7 +225,7 @@ void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     QVERIFY(w->isVisible());
     QCOMPARE(dialogs.problems(), QString());
     // The steps after the failing one were skipped: the stock mode was never applied.
-    QCOMPARE(w->targetBar.upgradeStock->currentIndex(), 0);
+    QCOMPARE(part<QComboBox>(w, "stockModeBox")->currentIndex(), 0);
 }
 
 void MainWindowTest::debugPaneToggle_data() {
@@ -234,13 +245,13 @@ void MainWindowTest::debugPaneToggle() {
     MainWindow* w = program.start();
     QVERIFY(w);
     // Keys reach the window before the focused control.
-    QTest::keyClick(w->target.keyword, Qt::Key_I, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w->debugPane->isVisible(), toggles);
-    QVERIFY(w->target.keyword->text().isEmpty() || !toggles);
+    QTest::keyClick(part<QLineEdit>(w, "comparisonKeyword"), Qt::Key_I, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(part<QPlainTextEdit>(w, "debugPane")->isVisible(), toggles);
+    QVERIFY(part<QLineEdit>(w, "comparisonKeyword")->text().isEmpty() || !toggles);
     if (toggles) {
-        QCOMPARE(w->debugPane->toPlainText(), QStringLiteral("Debug"));
+        QCOMPARE(part<QPlainTextEdit>(w, "debugPane")->toPlainText(), QStringLiteral("Debug"));
         QTest::keyClick(w, Qt::Key_I, Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!w->debugPane->isVisible());
+        QVERIFY(!part<QPlainTextEdit>(w, "debugPane")->isVisible());
     }
 }
 
@@ -250,11 +261,11 @@ void MainWindowTest::exitAsksAndCloseEnds() {
     MainWindow* w = program.start();
     QVERIFY(w);
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::No);
-    w->menu.exit->trigger();
+    menuAction(w, Command::Exit)->trigger();
     QVERIFY(w->isVisible());
 
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::Yes);
-    w->menu.exit->trigger();
+    menuAction(w, Command::Exit)->trigger();
     QVERIFY(!w->isVisible());
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -267,20 +278,23 @@ void MainWindowTest::busyPanelPlacement() {
     w->showNormal();
     w->resize(1100, 700);
     QTest::qWait(20);
-    QVERIFY(!w->isBusy());
+    OperationState& ops = startedApp().operations();
+    QVERIFY(!ops.isBusy());
     // With the source list collapsed, panel 1 is centred in the window.
-    w->showBusyPanel(w->processPanel1, "正在下载源宝贝库存数据...(0%)");
-    QVERIFY(w->isBusy());
-    QCOMPARE(w->processPanel1->pos(), QPoint(qRound(1100 / 2.0 - 346 / 2.0), qRound(700 / 2.0 - 78 / 2.0)));
-    QCOMPARE(w->processPanel1->caption(), QStringLiteral("正在下载源宝贝库存数据...(0%)"));
-    w->processPanel1->hide();
+    ops.showPanel(OperationState::SourcePanel, "正在下载源宝贝库存数据...(0%)");
+    QVERIFY(ops.isBusy());
+    QCOMPARE(part<BusyPanel>(w, "sourceBusyPanel")->pos(), QPoint(qRound(1100 / 2.0 - 346 / 2.0), qRound(700 / 2.0 - 78 / 2.0)));
+    QCOMPARE(part<BusyPanel>(w, "sourceBusyPanel")->caption(), QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+    ops.hidePanel(OperationState::SourcePanel);
+    QVERIFY(!part<BusyPanel>(w, "sourceBusyPanel")->isVisible());
     // Panel 2 sits in the middle of the target area.
-    w->showBusyPanel(w->processPanel2, "读取数据中...");
-    const QRect area(w->target.pages->mapTo(w, QPoint(0, 0)), w->target.pages->size());
-    QCOMPARE(w->processPanel2->y(), qRound(area.height() / 2.0) + area.top());
-    QCOMPARE(w->processPanel2->x(), qRound(area.width() / 2.0 - 353 / 2.0) + area.left());
-    w->processPanel2->hide();
-    QVERIFY(!w->isBusy());
+    ops.showPanel(OperationState::TargetPanel, "读取数据中...");
+    const QRect area(part<QTabWidget>(w, "targetPages")->mapTo(w, QPoint(0, 0)), part<QTabWidget>(w, "targetPages")->size());
+    QCOMPARE(part<BusyPanel>(w, "targetBusyPanel")->y(), qRound(area.height() / 2.0) + area.top());
+    QCOMPARE(part<BusyPanel>(w, "targetBusyPanel")->x(), qRound(area.width() / 2.0 - 353 / 2.0) + area.left());
+    ops.hidePanel(OperationState::TargetPanel);
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(!ops.isBusy());
 }
 
 void MainWindowTest::busyPanelsFollowOperationState() {
@@ -289,24 +303,24 @@ void MainWindowTest::busyPanelsFollowOperationState() {
     MainWindow* w = program.start();
     QVERIFY(w);
     bool resumed = false;
-    w->ops.setFlowResume(OperationState::TargetDownloadFlow, {[&] { resumed = true; }, [] {}});
-    w->ops.beginOperation(OperationState::TargetPanel, "正在下载目标店铺宝贝数据...(0%)");
-    QVERIFY(w->processPanel2->isVisible());
-    QVERIFY(w->isBusy());
-    QCOMPARE(w->processPanel2->caption(), QStringLiteral("正在下载目标店铺宝贝数据...(0%)"));
+    startedApp().operations().setFlowResume(OperationState::TargetDownloadFlow, {[&] { resumed = true; }, [] {}});
+    startedApp().operations().beginOperation(OperationState::TargetPanel, "正在下载目标店铺宝贝数据...(0%)");
+    QVERIFY(part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(startedApp().operations().isBusy());
+    QCOMPARE(part<BusyPanel>(w, "targetBusyPanel")->caption(), QStringLiteral("正在下载目标店铺宝贝数据...(0%)"));
 
-    w->ops.scheduleRetry(OperationState::TargetDownloadFlow, "淘宝错误");
-    QVERIFY(w->processPanel2->retryLabel()->isVisible());
-    QCOMPARE(w->processPanel2->retryLabel()->text(), QStringLiteral("淘宝错误重试 = 10"));
+    startedApp().operations().scheduleRetry(OperationState::TargetDownloadFlow, "淘宝错误");
+    QVERIFY(part<BusyPanel>(w, "targetBusyPanel")->retryLabel()->isVisible());
+    QCOMPARE(part<BusyPanel>(w, "targetBusyPanel")->retryLabel()->text(), QStringLiteral("淘宝错误重试 = 10"));
     QVERIFY(QTest::qWaitFor([&] { return resumed; }, 3000));
-    QVERIFY(!w->processPanel2->retryLabel()->isVisible());
-    QVERIFY(w->processPanel2->isVisible());
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->retryLabel()->isVisible());
+    QVERIFY(part<BusyPanel>(w, "targetBusyPanel")->isVisible());
 
     // "取消" sets the flag and hides its panel; the operation stops at its next step.
-    QTest::mouseClick(w->processPanel2->cancelButton(), Qt::LeftButton);
-    QVERIFY(w->ops.cancelRequested());
-    QVERIFY(!w->processPanel2->isVisible());
-    QVERIFY(!w->isBusy());
+    QTest::mouseClick(part<BusyPanel>(w, "targetBusyPanel")->cancelButton(), Qt::LeftButton);
+    QVERIFY(startedApp().operations().cancelRequested());
+    QVERIFY(!part<BusyPanel>(w, "targetBusyPanel")->isVisible());
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -327,7 +341,7 @@ void MainWindowTest::menuButtonLeavesHoverWhenItsMenuCloses() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
-    QToolButton* button = w->sourceBar.tools;
+    QToolButton* button = part<QToolButton>(w, "sourceToolsButton");
     button->setAttribute(Qt::WA_UnderMouse, true);
     QCursor::setPos(button->mapToGlobal(QPoint(button->width() + 200, button->height() + 200)));
     button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));

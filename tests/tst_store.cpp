@@ -373,7 +373,7 @@ void StoreTest::openingReportsItsOutcomeWithoutDialogs() {
     QCOMPARE(outcome.ok(), opened && upgraded);
     QCOMPARE(Database::isOpen(), opened);
     QCOMPARE(outcome.openError.isEmpty(), opened);
-    QCOMPARE(outcome.upgradeError.isEmpty(), upgraded);
+    QCOMPARE(outcome.upgradeError.isEmpty(), upgraded || !opened);
     if (!errorMentions.isEmpty())
         QVERIFY2(outcome.upgradeError.contains(errorMentions), qPrintable(outcome.upgradeError));
     QVERIFY(dialogs.messages().isEmpty());

@@ -2,10 +2,12 @@
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
 #include "fixtures/DownloadFixture.h"
+#include "support/WindowParts.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
+#include "accounts/ui/AuthorizationController.h"
 #include "syncplan/ui/SyncPlanController.h"
 #include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"
@@ -62,9 +64,9 @@ struct PlanProgram : DownloadProgram {
         // One plan second is one millisecond: a five-minute interval passes in a fraction of a second.
         Timings::current().syncTickMs = 1;
         // The hints name the account shown in the account box.
-        window->targetBar.accounts->addItem(kSeller);
-        window->targetBar.accounts->setCurrentText(kSeller);
-        planner = window->findChild<SyncPlanController*>();
+        part<QComboBox>(window, "accountChoice")->addItem(kSeller);
+        part<QComboBox>(window, "accountChoice")->setCurrentText(kSeller);
+        planner = &startedApp().syncPlan();
         return planner != nullptr;
     }
     SyncPlan& plan() { return planner->plan(); }
@@ -72,12 +74,11 @@ struct PlanProgram : DownloadProgram {
     // "执行同步计划", answering its question with Yes.
     void startPlan() {
         dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
-        window->target.runSyncPlan->click();
+        part<QPushButton>(window, "runSyncPlanButton")->click();
     }
     // The plan as an upload needs it: logged in, with target rows.
     void allowUpload() {
-        window->targetBar.upload->setEnabled(true);
-        window->menu.upload->setEnabled(true);
+        emit startedApp().authorization().shopOperationsEnabled(true);
     }
 };
 
@@ -217,7 +218,7 @@ void SyncPlanTest::settingsDialog() {
             QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
     });
-    p.window->target.syncPlanSettings->click();
+    part<QPushButton>(p.window, "syncPlanSettingsButton")->click();
     QVERIFY(shown);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(storedSettings(), storedAfter);
@@ -226,12 +227,12 @@ void SyncPlanTest::settingsDialog() {
 void SyncPlanTest::settingsDialogKeptAndRefusedWhileBusy() {
     PlanProgram p;
     QVERIFY(p.startWith(*sandbox));
-    p.window->ops.showPanel(OperationState::SourcePanel, QStringLiteral("正在处理中..."));
+    startedApp().operations().showPanel(OperationState::SourcePanel, QStringLiteral("正在处理中..."));
     whenDialogShows([](SyncPlanSettingsDialog*) {});
-    p.window->menu.syncPlanSettings->trigger();
+    menuAction(p.window, Command::SyncPlanSettings)->trigger();
     QTest::qWait(20);
-    QCOMPARE(p.planner->configDialog(), nullptr);
-    p.window->ops.hidePanel(OperationState::SourcePanel);
+    QCOMPARE(p.planner->settingsDialog(), nullptr);
+    startedApp().operations().hidePanel(OperationState::SourcePanel);
 
     SyncPlanSettingsDialog* first = nullptr;
     whenDialogShows([&](SyncPlanSettingsDialog* dialog) {
@@ -242,11 +243,11 @@ void SyncPlanTest::settingsDialogKeptAndRefusedWhileBusy() {
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     });
-    p.window->menu.syncPlanSettings->trigger();
+    menuAction(p.window, Command::SyncPlanSettings)->trigger();
     QVERIFY(first);
     SyncPlanSettingsDialog* second = nullptr;
     whenDialogShows([&](SyncPlanSettingsDialog* dialog) { second = dialog; });
-    p.window->target.syncPlanSettings->click();
+    part<QPushButton>(p.window, "syncPlanSettingsButton")->click();
     QCOMPARE(second, first);
 }
 
@@ -298,19 +299,19 @@ void SyncPlanTest::startChecks() {
     if (targetRows)
         addTargetRow();
     if (busy)
-        p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
+        startedApp().operations().showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
     else if (!warning.isEmpty())
         p.dialogs.expect("提示", DialogIcon::Warning, warning);
     else
         p.dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::No);
 
-    p.window->menu.runSyncPlan->trigger();
+    menuAction(p.window, Command::RunSyncPlan)->trigger();
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
     QVERIFY(p.window->isVisible());
     QVERIFY(!p.window->isMinimized());
-    QVERIFY(!p.window->tray->isVisible());
-    QVERIFY(!p.planner->stopButton()->isVisible());
+    QVERIFY(!p.window->findChild<QSystemTrayIcon*>()->isVisible());
+    QVERIFY(!part<QPushButton>(p.window, "syncPlanStop")->isVisible());
 }
 
 // Three cycles of a plan that only downloads: each brings the supplier's stock of that moment
@@ -320,14 +321,14 @@ void SyncPlanTest::downloadOnlyPlanFollowsTheSupplier() {
     QVERIFY(p.startWith(*sandbox));
     setPlanSettings("3", true, false);
     addLinks(0, {supplierId(0), supplierId(1)});
-    p.window->target.viewModes[0]->click();
+    viewButton(p.window, 0)->click();
     QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
 
     p.startPlan();
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QCOMPARE(p.plan().SyncIntervalMinutes(), 5);
-    QVERIFY(p.window->target.viewModes[1]->isChecked());
+    QVERIFY(viewButton(p.window, 1)->isChecked());
     const QString waiting = QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller;
     QCOMPARE(p.plan().hint(), waiting);
 
@@ -347,7 +348,7 @@ void SyncPlanTest::downloadOnlyPlanFollowsTheSupplier() {
     for (const QJsonValue& call : sandbox->calls())
         QCOMPARE(call.toObject()["method"].toString(), QStringLiteral("taobao.items.list.get"));
     QCOMPARE(requestedBatches(*sandbox).size(), 3);
-    p.window->trayCancelPlan->trigger();
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
 }
 
 void SyncPlanTest::stopDuringCountdown_data() {
@@ -371,25 +372,25 @@ void SyncPlanTest::stopDuringCountdown() {
     QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QVERIFY(p.window->isVisible());
     QVERIFY(p.window->isMinimized());
-    QVERIFY(!p.window->tray->isVisible());
-    QVERIFY(p.planner->stopButton()->isVisible());
-    QCOMPARE(p.planner->stopButton()->text(), QStringLiteral("取消执行同步计划"));
-    QVERIFY(p.planner->stateLabel()->isVisible());
-    QCOMPARE(p.planner->stateLabel()->text(),
+    QVERIFY(!p.window->findChild<QSystemTrayIcon*>()->isVisible());
+    QVERIFY(part<QPushButton>(p.window, "syncPlanStop")->isVisible());
+    QCOMPARE(part<QPushButton>(p.window, "syncPlanStop")->text(), QStringLiteral("取消执行同步计划"));
+    QVERIFY(part<QLabel>(p.window, "syncPlanState")->isVisible());
+    QCOMPARE(part<QLabel>(p.window, "syncPlanState")->text(),
              QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller);
     QTRY_VERIFY(p.plan().SyncCountdown() >= 3);
 
     if (fromStatusBar)
-        p.planner->stopButton()->click();
+        part<QPushButton>(p.window, "syncPlanStop")->click();
     else
-        p.window->trayCancelPlan->trigger();
+        part<QAction>(p.window, "trayCancelPlan")->trigger();
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
     QCOMPARE(p.plan().SyncCountdown(), 0);
     QVERIFY(p.window->isVisible());
     QVERIFY(!p.window->isMinimized());
-    QVERIFY(!p.window->tray->isVisible());
-    QVERIFY(!p.planner->stopButton()->isVisible());
-    QVERIFY(!p.planner->stateLabel()->isVisible());
+    QVERIFY(!p.window->findChild<QSystemTrayIcon*>()->isVisible());
+    QVERIFY(!part<QPushButton>(p.window, "syncPlanStop")->isVisible());
+    QVERIFY(!part<QLabel>(p.window, "syncPlanState")->isVisible());
     QTest::qWait(200);
     QCOMPARE(sandbox->calls().size(), 0);
     QCOMPARE(p.dialogs.problems(), QString());
@@ -429,13 +430,13 @@ void SyncPlanTest::failedStepHaltsThePlan() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(!p.plan().isCounting());
     QVERIFY(!p.planner->trayAnimation().isRunning());
-    QVERIFY(p.planner->stopButton()->isVisible());
+    QVERIFY(part<QPushButton>(p.window, "syncPlanStop")->isVisible());
     const int calls = int(sandbox->calls().size());
     QTest::qWait(1000); // three intervals and more
     QCOMPARE(int(sandbox->calls().size()), calls);
     QCOMPARE(p.plan().state(), SyncPlan::State::Halted);
 
-    p.planner->stopButton()->click();
+    part<QPushButton>(p.window, "syncPlanStop")->click();
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
     QVERIFY(!p.window->isMinimized());
 }
@@ -449,18 +450,18 @@ void SyncPlanTest::busyWindowAtIntervalEndRetriesNextTick() {
     addLinks(0, {supplierId(0)});
     QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
     p.startPlan();
-    p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
+    startedApp().operations().showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
     QTRY_COMPARE(p.plan().SyncCountdown(), 300);
     QTest::qWait(100);
     QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QCOMPARE(sandbox->calls().size(), 0);
 
-    p.window->ops.hidePanel(OperationState::TargetPanel);
+    startedApp().operations().hidePanel(OperationState::TargetPanel);
     QVERIFY(downloads.wait(10000));
     QCOMPARE(downloads.first().first().toBool(), true);
     QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QCOMPARE(p.dialogs.problems(), QString());
-    p.window->trayCancelPlan->trigger();
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
 }
 
 // Stopped while its download waits for an answer, the plan lets the download finish; it then ends
@@ -479,7 +480,7 @@ void SyncPlanTest::stopWhileDownloadRunsEndsItInteractively() {
     QVERIFY(p.planner->trayAnimation().isRunning());
 
     p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
-    p.window->trayCancelPlan->trigger();
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
     QVERIFY(!p.planner->trayAnimation().isRunning());
     QVERIFY(downloads.wait(10000));
@@ -498,7 +499,7 @@ void SyncPlanTest::shopStockFollowsTheSupplierEveryCycle() {
     QVERIFY(p.startWith(*sandbox));
     QVERIFY(prepareShops(p));
     setPlanSettings("5", true, true);
-    StockUpload* upload = p.window->findChild<UploadController*>()->stockUpload();
+    StockUpload* upload = startedApp().uploads().stockUpload();
     QSignalSpy uploads(upload, &StockUpload::finished);
     QSignalSpy hints(&p.plan(), &SyncPlan::hintChanged);
 
@@ -528,7 +529,7 @@ void SyncPlanTest::shopStockFollowsTheSupplierEveryCycle() {
     QVERIFY(hints.contains(QVariantList{QStringLiteral("同步计划状态:(") + kSeller +
                                         QStringLiteral(")\r\n完成下载:") + kRunTimeText +
                                         QStringLiteral("\r\n正在上传...")}));
-    p.window->trayCancelPlan->trigger();
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
 }
 
 // A plan that only uploads pushes the rows checked in the list; the next cycle finds none checked
@@ -541,7 +542,7 @@ void SyncPlanTest::uploadOnlyPlanPushesCheckedRows() {
     p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
     QCOMPARE(p.runSource(), std::optional<bool>(true));
     setPlanSettings("5", false, true);
-    StockUpload* upload = p.window->findChild<UploadController*>()->stockUpload();
+    StockUpload* upload = startedApp().uploads().stockUpload();
     QSignalSpy uploads(upload, &StockUpload::finished);
     QSignalSpy nothing(upload, &StockUpload::nothingToUpload);
 
@@ -563,7 +564,7 @@ void SyncPlanTest::uploadOnlyPlanPushesCheckedRows() {
                                   QStringLiteral("\r\n完成上传:") + Clock::storedTimeText(later));
     QVERIFY(p.plan().isCounting());
     QCOMPARE(p.dialogs.problems(), QString());
-    p.window->trayCancelPlan->trigger();
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
 }
 
 QTEST_MAIN(SyncPlanTest)

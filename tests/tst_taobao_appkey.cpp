@@ -6,6 +6,7 @@
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 #include "taobao/ui/AppKeyDialog.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ void AppKeyTest::validationKeepsDialogOpen() {
         d->okButton->click();
         QVERIFY(d->isVisible());
     });
-    w->menu.appKeySettings->trigger();
+    menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(rowText(), before);
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -80,9 +81,9 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
-    QCOMPARE(w->app.AppKey, AppSettings::value(Setting::BuiltInKey1));
-    QVERIFY(w->app.UseRelay);
-    QVERIFY(w->app.GatewayUrl.endsWith("/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().AppKey, AppSettings::value(Setting::BuiltInKey1));
+    QVERIFY(startedApp().session().UseRelay);
+    QVERIFY(startedApp().session().GatewayUrl.endsWith("/openapi/getdata.aspx"));
 
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
     whenDialogShows([](AppKeyDialog* d) {
@@ -95,13 +96,13 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
         d->relayAddress->setText(" 127.0.0.1:8080 ");
         d->okButton->click();
     });
-    w->menu.appKeySettings->trigger();
+    menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(rowText(), QStringLiteral("0|555|sss|1|0|1|127.0.0.1:8080"));
-    QCOMPARE(w->app.AppKey, AppSettings::value(Setting::BuiltInKey2));
-    QCOMPARE(w->app.GatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
-    QCOMPARE(w->app.GatewayReferer, AppSettings::value(Setting::GatewayRootUrl));
-    QVERIFY(w->app.RetryOnIspError);
-    QVERIFY(w->app.ContainerUrl.endsWith("?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
+    QCOMPARE(startedApp().session().AppKey, AppSettings::value(Setting::BuiltInKey2));
+    QCOMPARE(startedApp().session().GatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
+    QCOMPARE(startedApp().session().GatewayReferer, AppSettings::value(Setting::GatewayRootUrl));
+    QVERIFY(startedApp().session().RetryOnIspError);
+    QVERIFY(startedApp().session().ContainerUrl.endsWith("?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
 
     // Relay back on: the route is built from the address field at once.
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
@@ -111,9 +112,9 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
         d->useRelay->setChecked(true);
         d->okButton->click();
     });
-    w->menu.appKeySettings->trigger();
-    QCOMPARE(w->app.GatewayUrl, QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
-    QCOMPARE(w->app.GatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
+    menuAction(w, Command::AppKeySettings)->trigger();
+    QCOMPARE(startedApp().session().GatewayUrl, QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().GatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -130,20 +131,20 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
         d->appSecret->setText("ab'cd");
         d->okButton->click();
     });
-    w->menu.appKeySettings->trigger();
-    QCOMPARE(w->app.AppKey, QStringLiteral("12345678"));
-    QCOMPARE(w->app.AppSecret, QStringLiteral("ab'cd"));
+    menuAction(w, Command::AppKeySettings)->trigger();
+    QCOMPARE(startedApp().session().AppKey, QStringLiteral("12345678"));
+    QCOMPARE(startedApp().session().AppSecret, QStringLiteral("ab'cd"));
     program.stop();
 
     w = program.start();
     QVERIFY(w);
-    QCOMPARE(w->app.AppSecret, QStringLiteral("ab'cd"));
+    QCOMPARE(startedApp().session().AppSecret, QStringLiteral("ab'cd"));
     whenDialogShows([](AppKeyDialog* d) {
         QVERIFY(d->customPair->isChecked());
         QVERIFY(d->appKey->isEnabled());
         QCOMPARE(d->appSecret->text(), QStringLiteral("ab'cd"));
     });
-    w->menu.appKeySettings->trigger();
+    menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -152,12 +153,12 @@ void AppKeyTest::cancelStillRebuildsContainer() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
-    w->app.ContainerUrl.clear();
+    startedApp().session().ContainerUrl.clear();
     whenDialogShows([](AppKeyDialog* d) { d->cancelButton->click(); });
-    w->menu.appKeySettings->trigger();
-    QCOMPARE(w->app.ContainerUrl, AppSettings::value(Setting::ContainerUrl) + "?appkey=" + w->app.AppKey);
+    menuAction(w, Command::AppKeySettings)->trigger();
+    QCOMPARE(startedApp().session().ContainerUrl, AppSettings::value(Setting::ContainerUrl) + "?appkey=" + startedApp().session().AppKey);
     QCOMPARE(dialogs.problems(), QString());
 }
 
 QTEST_MAIN(AppKeyTest)
-#include "tst_top_appkey.moc"
+#include "tst_taobao_appkey.moc"

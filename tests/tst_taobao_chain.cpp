@@ -224,6 +224,8 @@ void TopChainTest::routes() {
     // The last batch's answer, flattened: one item with its id.
     QCOMPARE(run.lastLines.count(ItemSeparatorLine()), 1);
     QVERIFY(run.lastLines.contains(QStringLiteral("<num_iid>=520314786007")));
+    // The chain keeps that answer as it handed it over.
+    QCOMPARE(FlattenXml(run.chain->lastResponse()), run.lastLines);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 

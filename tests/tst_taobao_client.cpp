@@ -551,4 +551,4 @@ void TopClientTest::gatewayRouteFollowsRelaySwitch() {
 }
 
 QTEST_GUILESS_MAIN(TopClientTest)
-#include "tst_top_client.moc"
+#include "tst_taobao_client.moc"

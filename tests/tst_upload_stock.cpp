@@ -2,12 +2,15 @@
 // store in both stock-update modes, refused starts, platform errors and the retry limit,
 // cancelling, late answers, and transport failures that may or may not have reached the shop.
 #include "fixtures/UploadFixture.h"
+#include "support/WindowParts.h"
 
 #include "common/AppInfo.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTreeView>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -84,7 +87,7 @@ void PushStockTest::pushesEveryCheckedRow() {
     QSignalSpy started(p.upload, &StockUpload::started);
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
 
-    QCOMPARE(p.run(fromMenu ? p.window->menu.upload : nullptr), std::optional<bool>(true));
+    QCOMPARE(p.run(fromMenu ? menuAction(p.window, Command::Upload) : nullptr), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(started.size(), 1);
 
@@ -124,7 +127,7 @@ void PushStockTest::pushesEveryCheckedRow() {
     QVERIFY(p.captions.size() > 3);
     QVERIFY2(p.captions[3].startsWith(QStringLiteral("读取数据中...")), qPrintable(p.captions[3]));
     QCOMPARE(p.list().rowCount(), 0);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(!p.upload->running());
 }
 
@@ -132,7 +135,7 @@ void PushStockTest::pushesEveryCheckedRow() {
 void PushStockTest::commandsWaitForALogin() {
     UploadProgram p;
     QVERIFY(p.start(*sandbox, {dressS()}));
-    QAction* commands[] = {p.window->targetBar.upload, p.window->menu.upload};
+    QAction* commands[] = {toolbarAction(p.window, Command::Upload), menuAction(p.window, Command::Upload)};
     for (QAction* command : commands)
         command->setEnabled(false);
     for (QAction* command : commands)
@@ -171,7 +174,7 @@ void PushStockTest::refusedStarts() {
     if (situation == u"none checked")
         p.list().setAllChecked(false);
     if (situation == u"busy")
-        p.window->ops.showPanel(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+        startedApp().operations().showPanel(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
     if (situation == u"decline")
         p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::No);
     if (!warning.isEmpty())
@@ -187,7 +190,7 @@ void PushStockTest::refusedStarts() {
     QTest::qWait(50);
     QCOMPARE(sandbox->calls().size(), 0);
     QCOMPARE(p.list().checkedRows().size(), situation == u"none checked" ? 0 : 2);
-    QCOMPARE(p.window->ops.isPanelVisible(OperationState::TargetPanel), false);
+    QCOMPARE(startedApp().operations().isPanelVisible(OperationState::TargetPanel), false);
 }
 
 void PushStockTest::platformErrors_data() {
@@ -222,9 +225,9 @@ void PushStockTest::platformErrors() {
     QCOMPARE(p.run(), std::optional<bool>(false));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), calls);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     if (kind == u"isp") {
-        QCOMPARE(p.window->ops.retryCount(), 30);
+        QCOMPARE(startedApp().operations().retryCount(), 30);
         QCOMPARE(p.retryLabels.first(), QStringLiteral("2:淘宝错误重试 = 10"));
     }
     QCOMPARE(p.list().checkedRows().size(), 2 - pushedRows);
@@ -245,7 +248,7 @@ void PushStockTest::cancelInThePauseSendsNothingMore() {
         if (pressed || !p.upload->running())
             return;
         pressed = true;
-        QTimer::singleShot(0, p.window, [&] { p.window->processPanel2->cancelButton()->click(); });
+        QTimer::singleShot(0, p.window, [&] { part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click(); });
     });
 
     QCOMPARE(p.run(), std::optional<bool>(false));
@@ -253,8 +256,8 @@ void PushStockTest::cancelInThePauseSendsNothingMore() {
     QTest::qWait(600);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
-    QVERIFY(!p.window->ops.isBusy());
-    QVERIFY(!p.window->ops.cancelRequested());
+    QVERIFY(!startedApp().operations().isBusy());
+    QVERIFY(!startedApp().operations().cancelRequested());
     // The list was read again: the pushed row no longer differs, the other is still to send.
     QCOMPARE(p.list().rowCount(), 1);
     QVERIFY(p.list().isChecked(0));
@@ -272,15 +275,15 @@ void PushStockTest::answerAfterCancelLandsOnItsOwnRow() {
     const QString sentItem = p.list().text(0, ComparisonRow::NumIid);
     QSignalSpy ended(p.upload, &StockUpload::finished);
 
-    p.window->targetBar.upload->trigger();
+    toolbarAction(p.window, Command::Upload)->trigger();
     QVERIFY(p.upload->requestChain()->requestInFlight());
-    p.window->processPanel2->cancelButton()->click();
-    QVERIFY(!p.window->ops.isBusy());
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(p.list().rowCount(), 2);
-    ComparisonController* comparison = ComparisonController::of(*p.window);
-    comparison->headerClicked(1); // by title, descending
+    ComparisonPage* comparison = &startedApp().comparisonPage();
+    emit part<QTreeView>(comparison, "comparisonList")->header()->sectionClicked(1); // by title, descending
     if (p.rowOf(sent) == 0)
-        comparison->headerClicked(1);
+        emit part<QTreeView>(comparison, "comparisonList")->header()->sectionClicked(1);
     QCOMPARE(p.rowOf(sent), 1);
 
     QVERIFY(ended.wait(5000));
@@ -295,7 +298,7 @@ void PushStockTest::answerAfterCancelLandsOnItsOwnRow() {
     QVERIFY(p.list().isChecked(other));
     QCOMPARE(storedRow(sentItem), QStringLiteral("13|0"));
     QCOMPARE(storedRow(sentItem == kDressId ? kBagId : kDressId), QStringLiteral("10|1"));
-    QVERIFY(!p.window->ops.cancelRequested());
+    QVERIFY(!startedApp().operations().cancelRequested());
 }
 
 // A late answer that arrives while the list is being read again must not be lost when the new
@@ -306,18 +309,18 @@ void PushStockTest::answerDuringARefillReachesTheNewRows() {
     QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 400}, {"then", "answer"}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
     QSignalSpy ended(p.upload, &StockUpload::finished);
-    p.window->targetBar.upload->trigger();
-    p.window->processPanel2->cancelButton()->click();
+    toolbarAction(p.window, Command::Upload)->trigger();
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
     QCOMPARE(p.list().rowCount(), 1);
     const std::vector<ComparisonRow> readBeforeTheAnswer{p.list().row(0)};
     // A refill holds the window when the answer comes.
-    p.window->ops.showPanel(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
+    startedApp().operations().showPanel(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
 
     QVERIFY(ended.wait(5000));
     QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
     p.list().setRows(readBeforeTheAnswer);
-    p.window->ops.hidePanel(OperationState::TargetPanel);
-    emit ComparisonController::of(*p.window)->refreshed();
+    startedApp().operations().hidePanel(OperationState::TargetPanel);
+    emit startedApp().comparisonPage().refreshed();
 
     QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("13"));
     QVERIFY(!p.list().isChecked(0));
@@ -334,24 +337,24 @@ void PushStockTest::cancelDuringCountdownHoldsWhenTheFlagIsCleared() {
     QVERIFY(sandbox->injectFault(kQuantityMethod, "isp", 1, kIspFields));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
     bool pressed = false;
-    QObject::connect(&p.window->ops, &OperationState::retryLabelChanged, p.window,
+    QObject::connect(&startedApp().operations(), &OperationState::retryLabelChanged, p.window,
                      [&](int, const QString&, bool on) {
                          if (!on || pressed)
                              return;
                          pressed = true;
                          QTimer::singleShot(0, p.window, [&] {
-                             p.window->processPanel2->cancelButton()->click();
-                             p.window->targetBar.refresh->trigger();
+                             part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+                             toolbarAction(p.window, Command::RefreshTarget)->trigger();
                          });
                      });
 
     QCOMPARE(p.run(), std::optional<bool>(false));
     QVERIFY(pressed);
-    QVERIFY(!p.window->ops.cancelRequested()); // cleared by the refresh, not by the run
+    QVERIFY(!startedApp().operations().cancelRequested()); // cleared by the refresh, not by the run
     QTest::qWait(300);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(!p.upload->running());
     QCOMPARE(p.list().checkedRows().size(), 2);
 }
@@ -401,7 +404,7 @@ void PushStockTest::failuresAfterSending() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), calls);
     QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), stockAfter);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     if (incremental) {
         // Left for the seller to check: the row is still to send and nothing was recorded.
         QVERIFY(p.retryLabels.isEmpty());
@@ -421,18 +424,18 @@ void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
     QVERIFY(p.start(*sandbox, {dressS()}, 1));
     const QString refusing = refusingGatewayUrl();
     QVERIFY(!refusing.isEmpty());
-    pointGatewayAt(p.window->app, refusing);
-    QObject::connect(&p.window->ops, &OperationState::retryLabelChanged, p.window,
+    pointGatewayAt(startedApp().session(), refusing);
+    QObject::connect(&startedApp().operations(), &OperationState::retryLabelChanged, p.window,
                      [&](int, const QString&, bool on) {
-                         if (on && p.window->app.GatewayUrl == refusing)
-                             pointGatewayAt(p.window->app, sandbox->gatewayUrl());
+                         if (on && startedApp().session().GatewayUrl == refusing)
+                             pointGatewayAt(startedApp().session(), sandbox->gatewayUrl());
                      });
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
 
     QCOMPARE(p.run(), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
-    QCOMPARE(p.window->ops.retryCount(), 1);
+    QCOMPARE(startedApp().operations().retryCount(), 1);
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
     QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
     QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
@@ -451,7 +454,7 @@ void PushStockTest::storeRefusalEndsTheRun() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(p.dialogs.messages().last().text.contains(QStringLiteral("read-only")));
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
-    QVERIFY(!p.window->ops.isBusy());
+    QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(count("select count(*) from TB_Object where num=10"), 2);
 }
 

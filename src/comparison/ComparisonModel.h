@@ -1,5 +1,5 @@
 #pragma once
-// The comparison list's model (`_RzListViewTo`): a vector of compact ComparisonRow records.
+// The comparison list's model: a vector of compact ComparisonRow records.
 //
 // Columns: 0 is the caption ("淘宝会员号", with the check box), column c is sub-item c - 1, so the
 // 17 columns show the caption and sub-items 0..15; sub-item 16 (Uniqid) has no column.

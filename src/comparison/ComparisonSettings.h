@@ -31,15 +31,15 @@ enum class SearchField { Title = 0, OuterId, Color, Sku, OuterIdSku, NumIid, Old
 struct ComparisonSettings {
     AssociationMode mode = 0; // the committed mode
     ViewMode view = ViewMode::QuantityDiffers;
-    int showPrice = 0;          // `cmbShowPrice`: 0 all, 1 price differs, 2 price equal
-    int showDigit = 0;          // `cmbShowDigit`: 0 all, 1 quantity differs, 2 quantity equal
+    int showPrice = 0;          // with the price list: 0 all, 1 price differs, 2 price equal
+    int showDigit = 0;          // with the stock list: 0 all, 1 quantity differs, 2 quantity equal
     bool incremental = false;   // committed stock-update mode 1
-    bool uniqueOnly = false;    // `_NoShowOnly`
-    bool ignoreCheck = false;   // `_chkIgore`
-    bool noMainOuterId = false; // `_chkNoOuter_id`
+    bool uniqueOnly = false;    // rows whose association value is not unique are left out
+    bool ignoreCheck = false;   // the refresh skips the association-uniqueness check
+    bool noMainOuterId = false; // target rows were downloaded without their main merchant code
     QString accounts;           // the account box's text; "," separates several accounts
     QString keyword;
-    bool searchOnly = false; // `chksearch1`
+    bool searchOnly = false; // the keyword is looked for in searchField alone
     SearchField searchField = SearchField::OldCode;
     QuantityFormula quantity;
     PriceFormula price;

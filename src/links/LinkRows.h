@@ -33,7 +33,7 @@ struct LinkFilter {
     int mode = 0;
     QStringList groups;              // checked group names; none = every group of the mode
     QString keyword;                 // "%" and "_" keep their wildcard meaning
-    bool missingInOtherMode = false; // `otherModeMissingBox`: only links whose codes the other mode lacks
+    bool missingInOtherMode = false; // only links whose codes the other mode lacks
 };
 
 // The links the filter lets through, ordered by `outer_id`. Throws SqlError.

@@ -31,21 +31,21 @@ public:
 
     // Starts waiting with `settings`; the first step runs one full interval later.
     void start(const SyncPlanSettings& settings);
-    // `cancelPlan`: back to Idle from any state.
+    // Back to Idle from any state.
     void stop();
 
     State state() const { return current; }
-    // `SyncRunning`: a plan has started and not been stopped (Halted included).
+    // A plan has started and not been stopped (Halted included).
     bool SyncRunning() const { return current != State::Idle; }
-    // `SyncCountdown`: seconds counted since the plan last went to waiting.
+    // Seconds counted since the plan last went to waiting.
     int SyncCountdown() const { return countdown; }
-    // `SyncIntervalMinutes`.
+    // Minutes between two runs, as the running plan uses them.
     int SyncIntervalMinutes() const { return minutes; }
     QString hint() const { return hintText; }
     // The one-second timer runs (only while waiting).
     bool isCounting() const { return timer.isActive(); }
 
-    // `countdownTick`: one second of the countdown.
+    // One second of the countdown.
     void countdownTick();
 
     // How the steps ended.

@@ -18,7 +18,7 @@
 // the one its method gives (`acceptsAnswer`): it then counts as a transport failure.
 //
 // After storing a response the flow calls scheduleNextStep(). When the one-shot pacing timer
-// fires, a requested cancel is cleared and ends the operation (`ended(Cancelled)`); otherwise
+// fires, a pending cancel is taken and ends the operation (`ended(Cancelled)`); otherwise
 // `step` runs and the flow sends its new head item. Retries go through OperationState's
 // countdown, which restarts the same pacing timer, so `step` re-sends the unchanged head item.
 #include "taobao/OperationState.h"

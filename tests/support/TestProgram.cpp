@@ -1,7 +1,9 @@
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 
 #include "common/ProgramFolder.h"
 #include "common/Timings.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/StoreCommands.h"
@@ -11,7 +13,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRadioButton>
 #include <QTest>
+
+namespace {
+const TestProgram* running = nullptr;
+} // namespace
 
 TestProgram::TestProgram() {
     Timings::reset();
@@ -21,6 +28,8 @@ TestProgram::TestProgram() {
 
 TestProgram::~TestProgram() {
     stop();
+    if (running == this)
+        running = nullptr;
 }
 
 QString TestProgram::folder() const {
@@ -36,6 +45,7 @@ bool TestProgram::openStore() {
 }
 
 MainWindow* TestProgram::start() {
+    running = this;
     startup = std::make_unique<Startup>();
     QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {
         QObject::connect(window, &MainWindow::deferredFirstLoad, window, [this] { firstLoadDone = true; });
@@ -45,6 +55,20 @@ MainWindow* TestProgram::start() {
     if (!QTest::qWaitFor([this] { return startup->mainWindow() != nullptr; }, 5000))
         return nullptr;
     return startup->mainWindow();
+}
+
+Application& startedApp() {
+    if (!running || !running->started())
+        qFatal("no program was started");
+    return running->application();
+}
+
+bool TestProgram::started() const {
+    return startup && startup->application();
+}
+
+Application& TestProgram::application() const {
+    return *startup->application();
 }
 
 bool TestProgram::waitForFirstLoad() {
@@ -106,4 +130,8 @@ void createOldestLayout(const QString& databaseFile) {
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("oldest"));
+}
+
+QRadioButton* viewButton(const QObject* window, int index) {
+    return part<QRadioButton>(window, QStringLiteral("view%1").arg(index).toLatin1().constData());
 }

@@ -4,8 +4,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class Startup;
+class Application;
 class MainWindow;
+class Startup;
 
 class TestProgram {
 public:
@@ -18,6 +19,9 @@ public:
     bool openStore();
     // The whole start-up up to the shown main window. Null when the program ended instead.
     MainWindow* start();
+    // The composition root of the started program (its pages, controllers and options).
+    Application& application() const;
+    bool started() const;
     // Waits until the deferred first load has run.
     bool waitForFirstLoad();
     // Closes the windows and the database, as the end of the program would.

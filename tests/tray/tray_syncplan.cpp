@@ -8,6 +8,7 @@
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "support/WindowParts.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "syncplan/ui/SyncPlanController.h"
@@ -78,35 +79,35 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     QVERIFY(program.waitForFirstLoad());
     // The countdown must not run out during the test: no step is wanted here.
     Timings::current().syncTickMs = 60 * 1000;
-    auto* planner = window->findChild<SyncPlanController*>();
+    auto* planner = &startedApp().syncPlan();
     QVERIFY(planner);
     SetParameter(Parameter::SyncInterval, "10");
     SetParameter(Parameter::SyncDownloadStep, "1");
     SetParameter(Parameter::SyncUploadStep, "0");
     runSql(appDb(), "insert into TB_URL(Tag,uGroup,bCheck,num_iid,detail_url,title,nick,outer_id,outer_id2,"
                     "approve_status) values(0,0,1,'520314786001','','','','','','onsale')");
-    QVERIFY(!window->tray->isVisible());
+    QVERIFY(!window->findChild<QSystemTrayIcon*>()->isVisible());
 
     dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
-    window->target.runSyncPlan->click();
+    part<QPushButton>(window, "runSyncPlanButton")->click();
     QCOMPARE(dialogs.problems(), QString());
     QCOMPARE(planner->plan().state(), SyncPlan::State::Waiting);
-    QVERIFY(window->tray->isVisible());
+    QVERIFY(window->findChild<QSystemTrayIcon*>()->isVisible());
     // In the notification area for real: embedded in trayer's panel.
     QTRY_VERIFY_WITH_TIMEOUT(iconInPanel().has_value(), 10000);
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->tray->toolTip(), QStringLiteral("同步计划状态:等待中...(间隔:10分钟)-") +
-                                          window->targetBar.accounts->currentText());
-    QVERIFY(!window->tray->icon().isNull());
+    QCOMPARE(window->findChild<QSystemTrayIcon*>()->toolTip(), QStringLiteral("同步计划状态:等待中...(间隔:10分钟)-") +
+                                          part<QComboBox>(window, "accountChoice")->currentText());
+    QVERIFY(!window->findChild<QSystemTrayIcon*>()->icon().isNull());
     QCOMPARE(planner->trayAnimation().currentFrame(), 0);
-    QMenu* menu = window->tray->contextMenu();
+    QMenu* menu = window->findChild<QSystemTrayIcon*>()->contextMenu();
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消执行同步计划"));
 
     // A click on the icon does not bring the window back.
     const QPoint centre = iconInPanel().value_or(QRect()).center();
-    QSignalSpy activated(window->tray, &QSystemTrayIcon::activated);
+    QSignalSpy activated(window->findChild<QSystemTrayIcon*>(), &QSystemTrayIcon::activated);
     QProcess click;
     click.start(QStringLiteral("xdotool"),
                 {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
@@ -116,14 +117,14 @@ void TraySyncPlanTest::iconFollowsThePlan() {
         QTRY_VERIFY_WITH_TIMEOUT(!activated.isEmpty(), 5000);
         QTest::qWait(300);
         QVERIFY(!window->isVisible());
-        QVERIFY(window->tray->isVisible());
+        QVERIFY(window->findChild<QSystemTrayIcon*>()->isVisible());
     } else {
         qInfo("xdotool not available: the click on the icon was not tried");
     }
 
-    window->trayCancelPlan->trigger();
+    part<QAction>(window, "trayCancelPlan")->trigger();
     QCOMPARE(planner->plan().state(), SyncPlan::State::Idle);
-    QVERIFY(!window->tray->isVisible());
+    QVERIFY(!window->findChild<QSystemTrayIcon*>()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!iconInPanel().has_value(), 10000);
     QTRY_VERIFY(window->isVisible());
     QVERIFY(!window->isMinimized());

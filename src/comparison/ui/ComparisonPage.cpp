@@ -125,10 +125,10 @@ QWidget* ComparisonPage::buildSearchPanel() {
     searchField->setCurrentIndex(6);
     searchField->setEnabled(false);
     keyword = new QLineEdit(searchPanel);
-    keyword->setObjectName(QStringLiteral("keywordEdit"));
+    keyword->setObjectName(QStringLiteral("comparisonKeyword"));
     keyword->setMaximumWidth(220);
     auto* search = new QPushButton(QStringLiteral("搜索"), searchPanel);
-    search->setObjectName(QStringLiteral("searchButton"));
+    search->setObjectName(QStringLiteral("comparisonSearchButton"));
     auto* caption = new QLabel(QStringLiteral("以下列表仅会显示正确关联的宝贝："), searchPanel);
     QFont bold = caption->font();
     bold.setBold(true);

@@ -86,7 +86,8 @@ void FormulaPage::buildControls() {
 
     quantityOn = named(new QCheckBox(QStringLiteral("源数量  ="), this), "quantityFormulaOn");
     quantityMultiplier = named(decimalBox(this, 1.0), "quantityMultiplier");
-    quantityLabel = formulaLabel(QStringLiteral("源数量 ×               +"), quantityMultiplier, this);
+    quantityLabel = named(formulaLabel(QStringLiteral("源数量 ×               +"), quantityMultiplier, this),
+                          "quantityFormulaLabel");
     quantityAddend = named(new QSpinBox(this), "quantityAddend");
     quantityAddend->setLocale(QLocale::c());
     quantityAddend->setRange(-99999, 99999);
@@ -104,7 +105,8 @@ void FormulaPage::buildControls() {
 
     priceOn = named(new QCheckBox(QStringLiteral("源价格  ="), this), "priceFormulaOn");
     priceMultiplier = named(decimalBox(this, 1.0), "priceMultiplier");
-    priceLabel = formulaLabel(QStringLiteral("源价格 ×               +"), priceMultiplier, this);
+    priceLabel = named(formulaLabel(QStringLiteral("源价格 ×               +"), priceMultiplier, this),
+                       "priceFormulaLabel");
     priceAddend = named(decimalBox(this, 0.0), "priceAddend");
     priceAddend->setMinimumWidth(70);
     auto* priceChoice = new QWidget(this);

@@ -150,7 +150,7 @@ void Application::connectComparison() {
     connect(&window, &MainWindow::targetPageChanged, this, [this](QWidget* page) {
         formulas->targetPageChanged();
         // The price tools need a logged-in shop as well as the list in front.
-        frame->setPriceToolsEnabled(page == comparison && !taobaoSession.SessionKey.isEmpty());
+        frame->setPriceToolsEnabled(page == comparison && !taobaoSession.sessionKey.isEmpty());
     });
     // A cancelled operation leaves the list as the store now has it.
     connect(&window, &MainWindow::busyPanelCancelled, comparison, &ComparisonPage::refresh);

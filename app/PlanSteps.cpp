@@ -38,5 +38,5 @@ void PlanSteps::releaseRunningStep() {
 }
 
 QString PlanSteps::accountName() const {
-    return session.CurrentUserName;
+    return session.currentUserName;
 }

@@ -73,9 +73,9 @@ struct Fixture {
     AuthorizationFlow flow{app, ops, surface, AuthEndpoints{kLogin, kContainer, kAlternate, kSite}};
 
     Fixture() {
-        app.CurrentUserName = kUser;
-        app.CurrentPassword = ProtectPassword(QStringLiteral("xiaolu@123")).stored;
-        app.ContainerUrl = kContainer + QStringLiteral("?appkey=30475196");
+        app.currentUserName = kUser;
+        app.currentPassword = ProtectPassword(QStringLiteral("xiaolu@123")).stored;
+        app.containerUrl = kContainer + QStringLiteral("?appkey=30475196");
     }
     bool busy() const { return ops.isPanelVisible(OperationState::TargetPanel); }
     QString caption() const { return ops.panelCaption(OperationState::TargetPanel); }
@@ -127,7 +127,7 @@ void AuthFlowTest::loginStart() {
     f.flow.login();
     // The cookies of an earlier login are gone before the container is asked.
     QCOMPARE(f.surface.calls,
-             QStringList({QStringLiteral("new session"), QStringLiteral("container ") + f.app.ContainerUrl}));
+             QStringList({QStringLiteral("new session"), QStringLiteral("container ") + f.app.containerUrl}));
     QVERIFY(!f.surface.front);
     QVERIFY(!f.ops.cancelRequested());
     QVERIFY(f.busy());
@@ -280,7 +280,7 @@ void AuthFlowTest::failedPermissionCheckLastsUntilNextLogin() {
     QVERIFY(f.surface.calls.isEmpty());
     QVERIFY(!f.surface.front);
     QVERIFY(!f.flow.loggedIn());
-    QVERIFY(f.app.SessionKey.isEmpty());
+    QVERIFY(f.app.sessionKey.isEmpty());
 
     f.flow.login();
     QVERIFY(!f.flow.authFailed());
@@ -289,7 +289,7 @@ void AuthFlowTest::failedPermissionCheckLastsUntilNextLogin() {
 
 void AuthFlowTest::captchaAndAutoFill() {
     Fixture f;
-    f.app.CurrentPassword = ProtectPassword(QStringLiteral("pa ss'\"1")).stored;
+    f.app.currentPassword = ProtectPassword(QStringLiteral("pa ss'\"1")).stored;
     f.reachLoginPage();
     QCOMPARE(f.surface.calls.filter(QStringLiteral("fill ")),
              QStringList{QStringLiteral("fill 小鹿家的衣橱 pa ss'\"1 submit")});
@@ -357,7 +357,7 @@ void AuthFlowTest::containerErrors() {
 void AuthFlowTest::loginAndLogout() {
     Fixture f;
     f.logIn(QStringLiteral("6100e5b9"));
-    QCOMPARE(f.app.SessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
     QVERIFY(f.flow.loggedIn());
     QVERIFY(f.surface.shopOperations);
     QVERIFY(!f.surface.priceUpload);
@@ -372,14 +372,14 @@ void AuthFlowTest::loginAndLogout() {
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"), DialogAnswer::No);
     f.flow.login();
     QVERIFY(f.flow.loggedIn());
-    QCOMPARE(f.app.SessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
 
     f.surface.priceUpload = true;
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"),
                      DialogAnswer::Yes);
     f.flow.login();
     QVERIFY(!f.flow.loggedIn());
-    QVERIFY(f.app.SessionKey.isEmpty());
+    QVERIFY(f.app.sessionKey.isEmpty());
     QVERIFY(!f.surface.shopOperations);
     QVERIFY(!f.surface.priceUpload);
     QVERIFY(!f.surface.loggedInLook);
@@ -407,18 +407,18 @@ void AuthFlowTest::shortAuthorization() {
     f.flow.requestShortAuthorization();
     QVERIFY(f.busy());
     QCOMPARE(f.caption(), QStringLiteral("正在获取短授权,请稍等..."));
-    QCOMPARE(f.surface.calls, QStringList{QStringLiteral("authorization ") + f.app.ContainerUrl +
+    QCOMPARE(f.surface.calls, QStringList{QStringLiteral("authorization ") + f.app.containerUrl +
                                           QStringLiteral("&scope=item,usergrade")});
     // No key: the login's key stays, prices stay locked.
     f.containerAnswers(QStringLiteral("<PRE>top_appkey=1&top_sign=s</PRE>"));
-    QCOMPARE(f.app.SessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
     QVERIFY(!f.surface.priceUpload);
 
     f.dialogs.expect(kHintCaption, DialogIcon::Information,
                      QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."));
     f.flow.requestShortAuthorization();
     f.containerAnswers(resultPage(QStringLiteral("6201c4e8")));
-    QCOMPARE(f.app.SessionKey, QStringLiteral("6201c4e8"));
+    QCOMPARE(f.app.sessionKey, QStringLiteral("6201c4e8"));
     QVERIFY(f.surface.priceUpload);
     QVERIFY(f.flow.loggedIn());
     QVERIFY(!f.busy());
@@ -439,7 +439,7 @@ void AuthFlowTest::debugPaneNeverShowsTheKey() {
     f.flow.authorizationPageLoaded(
         kFrame, QStringLiteral("<p>请输入验证码</p><p>") + key + QStringLiteral("</p>"), {});
     DebugLog::instance().setEnabled(false);
-    QCOMPARE(f.app.SessionKey, key);
+    QCOMPARE(f.app.sessionKey, key);
     const QString shown = DebugLog::instance().history().join(u'\n');
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.contains(key), qPrintable(shown));

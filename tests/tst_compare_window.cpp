@@ -422,7 +422,7 @@ void CompareWindowTest::formulaTab() {
     QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
     t.pages->setCurrentIndex(0); // nothing to settle: no question
     QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled()); // no shop logged in
-    startedApp().session().SessionKey = QStringLiteral("session");
+    startedApp().session().sessionKey = QStringLiteral("session");
     t.pages->setCurrentIndex(2);
     t.pages->setCurrentIndex(0);
     QVERIFY(part<QToolButton>(w, "priceToolsButton")->isEnabled());

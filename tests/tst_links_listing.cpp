@@ -92,11 +92,11 @@ void SourceListingTest::init() {
     recorder->onMessage = [this](const QString&) { captionsAtMessages << panelCaption(); };
     h = std::make_unique<LinkWindowHarness>();
     QVERIFY(h->storeOpened());
-    h->app.AppKey = QStringLiteral("30475196");
-    h->app.AppSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
-    h->app.GatewayUrl = sandbox->gatewayUrl();
-    h->app.SessionKey = kSession;
-    h->app.CurrentUserName = kShop;
+    h->app.appKey = QStringLiteral("30475196");
+    h->app.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
+    h->app.gatewayUrl = sandbox->gatewayUrl();
+    h->app.sessionKey = kSession;
+    h->app.currentUserName = kShop;
     defaultGroup =
         scalarSql(appDb(), QStringLiteral("select Uniqid from TB_Groups where Tag=1")).toLongLong();
 }
@@ -311,11 +311,11 @@ void SourceListingTest::cancelStopsAtTheNextPage() {
 
 void SourceListingTest::refusals() {
     // Without a session the button is there but disabled.
-    h->app.SessionKey.clear();
+    h->app.sessionKey.clear();
     QVERIFY(h->open(1));
     QVERIFY(h->child<QToolButton>("listingButton")->isVisible());
     QVERIFY(!h->child<QToolButton>("listingButton")->isEnabled());
-    h->app.SessionKey = kSession;
+    h->app.sessionKey = kSession;
     QVERIFY(h->open(1));
     QVERIFY(h->child<QToolButton>("listingButton")->isEnabled());
     QVERIFY(h->child<QLineEdit>("conditionEdit")->isVisible());

@@ -327,7 +327,7 @@ void SyncPlanTest::downloadOnlyPlanFollowsTheSupplier() {
     p.startPlan();
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
-    QCOMPARE(p.plan().SyncIntervalMinutes(), 5);
+    QCOMPARE(p.plan().intervalMinutes(), 5);
     QVERIFY(viewButton(p.window, 1)->isChecked());
     const QString waiting = QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller;
     QCOMPARE(p.plan().hint(), waiting);
@@ -378,14 +378,14 @@ void SyncPlanTest::stopDuringCountdown() {
     QVERIFY(part<QLabel>(p.window, "syncPlanState")->isVisible());
     QCOMPARE(part<QLabel>(p.window, "syncPlanState")->text(),
              QStringLiteral("同步计划状态:等待中...(间隔:5分钟)-") + kSeller);
-    QTRY_VERIFY(p.plan().SyncCountdown() >= 3);
+    QTRY_VERIFY(p.plan().secondsWaited() >= 3);
 
     if (fromStatusBar)
         part<QPushButton>(p.window, "syncPlanStop")->click();
     else
         part<QAction>(p.window, "trayCancelPlan")->trigger();
     QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
-    QCOMPARE(p.plan().SyncCountdown(), 0);
+    QCOMPARE(p.plan().secondsWaited(), 0);
     QVERIFY(p.window->isVisible());
     QVERIFY(!p.window->isMinimized());
     QVERIFY(!p.window->findChild<QSystemTrayIcon*>()->isVisible());
@@ -451,7 +451,7 @@ void SyncPlanTest::busyWindowAtIntervalEndRetriesNextTick() {
     QSignalSpy downloads(p.controller->sourceDownload(), &ItemDownload::finished);
     p.startPlan();
     startedApp().operations().showPanel(OperationState::TargetPanel, QStringLiteral("正在处理中..."));
-    QTRY_COMPARE(p.plan().SyncCountdown(), 300);
+    QTRY_COMPARE(p.plan().secondsWaited(), 300);
     QTest::qWait(100);
     QCOMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QCOMPARE(sandbox->calls().size(), 0);

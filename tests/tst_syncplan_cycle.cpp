@@ -104,7 +104,7 @@ bool SyncPlanCycleTest::tickThroughInterval(SyncPlan& plan, FakeSteps& steps, in
     const qsizetype before = steps.log.size();
     for (int i = 1; i < minutes * 60; ++i) {
         plan.countdownTick();
-        if (steps.log.size() != before || plan.SyncCountdown() != i)
+        if (steps.log.size() != before || plan.secondsWaited() != i)
             return false;
     }
     plan.countdownTick();
@@ -133,14 +133,14 @@ void SyncPlanCycleTest::intervalInForce() {
     steps.plan = &plan;
     plan.start(LoadSyncPlanSettings(appDb()));
 
-    QCOMPARE(plan.SyncIntervalMinutes(), minutes);
+    QCOMPARE(plan.intervalMinutes(), minutes);
     QCOMPARE(plan.hint(), QStringLiteral("同步计划状态:等待中...(间隔:%1分钟)-小鹿家的衣橱").arg(minutes));
     QVERIFY(plan.isCounting());
     // The first step runs one full interval after the start, not a tick earlier.
     QVERIFY(tickThroughInterval(plan, steps, minutes));
     QCOMPARE(steps.log, QStringList{"download"});
     QCOMPARE(plan.state(), State::Downloading);
-    QCOMPARE(plan.SyncCountdown(), 0);
+    QCOMPARE(plan.secondsWaited(), 0);
     QVERIFY(!plan.isCounting());
     QCOMPARE(plan.hint(), kRunning);
 }
@@ -188,7 +188,7 @@ void SyncPlanCycleTest::cyclesRepeat() {
         QCOMPARE(plan.state(), State::Waiting);
         QCOMPARE(plan.hint(), waitingHint);
         QVERIFY(plan.isCounting());
-        QCOMPARE(plan.SyncCountdown(), 0);
+        QCOMPARE(plan.secondsWaited(), 0);
         QStringList expected;
         for (int i = 0; i < cycle; ++i)
             expected << stepsOfACycle;
@@ -260,7 +260,7 @@ void SyncPlanCycleTest::failedStepHalts() {
         plan.uploadFinished(false);
 
     QCOMPARE(plan.state(), State::Halted);
-    QVERIFY(plan.SyncRunning());
+    QVERIFY(plan.isRunning());
     QVERIFY(!plan.isCounting());
     QCOMPARE(animation.last().first().toBool(), false);
     QVERIFY2(plan.hint().startsWith(QStringLiteral("同步计划状态:出错已暂停(")), qPrintable(plan.hint()));
@@ -277,7 +277,7 @@ void SyncPlanCycleTest::failedStepHalts() {
 
     plan.stop();
     QCOMPARE(plan.state(), State::Idle);
-    QVERIFY(!plan.SyncRunning());
+    QVERIFY(!plan.isRunning());
 }
 
 void SyncPlanCycleTest::busyAtIntervalEndRetriesNextTick() {
@@ -292,7 +292,7 @@ void SyncPlanCycleTest::busyAtIntervalEndRetriesNextTick() {
     QCOMPARE(steps.log, QStringList());
     QCOMPARE(plan.state(), State::Waiting);
     QVERIFY(plan.isCounting());
-    QCOMPARE(plan.SyncCountdown(), 300);
+    QCOMPARE(plan.secondsWaited(), 300);
 
     steps.isBusy = false;
     plan.countdownTick();
@@ -330,7 +330,7 @@ void SyncPlanCycleTest::stopInEveryState() {
     plan.stop();
 
     QCOMPARE(plan.state(), State::Idle);
-    QCOMPARE(plan.SyncCountdown(), 0);
+    QCOMPARE(plan.secondsWaited(), 0);
     QVERIFY(!plan.isCounting());
     QCOMPARE(steps.log, stepsAfterStop);
     if (stateToStop == "downloading" || stateToStop == "uploading")
@@ -346,7 +346,7 @@ void SyncPlanCycleTest::stopInEveryState() {
     // A new plan counts from the start again.
     plan.start(settingsFor(true, false));
     QCOMPARE(plan.state(), State::Waiting);
-    QCOMPARE(plan.SyncCountdown(), 0);
+    QCOMPARE(plan.secondsWaited(), 0);
     QVERIFY(tickThroughInterval(plan, steps));
     QCOMPARE(steps.log.last(), QStringLiteral("download"));
 }

@@ -81,9 +81,9 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
-    QCOMPARE(startedApp().session().AppKey, AppSettings::value(Setting::BuiltInKey1));
-    QVERIFY(startedApp().session().UseRelay);
-    QVERIFY(startedApp().session().GatewayUrl.endsWith("/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().appKey, AppSettings::value(Setting::BuiltInKey1));
+    QVERIFY(startedApp().session().useRelay);
+    QVERIFY(startedApp().session().gatewayUrl.endsWith("/openapi/getdata.aspx"));
 
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
     whenDialogShows([](AppKeyDialog* d) {
@@ -98,11 +98,11 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     });
     menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(rowText(), QStringLiteral("0|555|sss|1|0|1|127.0.0.1:8080"));
-    QCOMPARE(startedApp().session().AppKey, AppSettings::value(Setting::BuiltInKey2));
-    QCOMPARE(startedApp().session().GatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
-    QCOMPARE(startedApp().session().GatewayReferer, AppSettings::value(Setting::GatewayRootUrl));
-    QVERIFY(startedApp().session().RetryOnIspError);
-    QVERIFY(startedApp().session().ContainerUrl.endsWith("?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
+    QCOMPARE(startedApp().session().appKey, AppSettings::value(Setting::BuiltInKey2));
+    QCOMPARE(startedApp().session().gatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
+    QCOMPARE(startedApp().session().gatewayReferer, AppSettings::value(Setting::GatewayRootUrl));
+    QVERIFY(startedApp().session().retryOnIspError);
+    QVERIFY(startedApp().session().containerUrl.endsWith("?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
 
     // Relay back on: the route is built from the address field at once.
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
@@ -113,8 +113,8 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
         d->okButton->click();
     });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().GatewayUrl, QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
-    QCOMPARE(startedApp().session().GatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
+    QCOMPARE(startedApp().session().gatewayUrl, QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().gatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -132,13 +132,13 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
         d->okButton->click();
     });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().AppKey, QStringLiteral("12345678"));
-    QCOMPARE(startedApp().session().AppSecret, QStringLiteral("ab'cd"));
+    QCOMPARE(startedApp().session().appKey, QStringLiteral("12345678"));
+    QCOMPARE(startedApp().session().appSecret, QStringLiteral("ab'cd"));
     program.stop();
 
     w = program.start();
     QVERIFY(w);
-    QCOMPARE(startedApp().session().AppSecret, QStringLiteral("ab'cd"));
+    QCOMPARE(startedApp().session().appSecret, QStringLiteral("ab'cd"));
     whenDialogShows([](AppKeyDialog* d) {
         QVERIFY(d->customPair->isChecked());
         QVERIFY(d->appKey->isEnabled());
@@ -153,10 +153,10 @@ void AppKeyTest::cancelStillRebuildsContainer() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
-    startedApp().session().ContainerUrl.clear();
+    startedApp().session().containerUrl.clear();
     whenDialogShows([](AppKeyDialog* d) { d->cancelButton->click(); });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().ContainerUrl, AppSettings::value(Setting::ContainerUrl) + "?appkey=" + startedApp().session().AppKey);
+    QCOMPARE(startedApp().session().containerUrl, AppSettings::value(Setting::ContainerUrl) + "?appkey=" + startedApp().session().appKey);
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -47,12 +47,12 @@ struct DownloadRun {
     QStringList lastLines;   // the last answer handed to the flow, flattened
 
     DownloadRun(const SandboxProcess& sandbox, ApiFlowSettings settings) {
-        app.AppKey = QStringLiteral("30475196");
-        app.AppSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
-        app.DirectGatewayUrl = sandbox.gatewayUrl();
-        app.DirectGatewayRoot = sandbox.rootUrl();
-        app.RelayAddress = sandbox.host();
-        app.RetryOnIspError = true;
+        app.appKey = QStringLiteral("30475196");
+        app.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
+        app.directGatewayUrl = sandbox.gatewayUrl();
+        app.directGatewayRoot = sandbox.rootUrl();
+        app.relayAddress = sandbox.host();
+        app.retryOnIspError = true;
         applyGatewayRoute(app);
         QObject::connect(&state, &OperationState::stopTrayAnimation, [this] { ++trayStops; });
         QObject::connect(&state, &OperationState::retryLabelChanged,
@@ -199,8 +199,8 @@ void TopChainTest::routes() {
     QFETCH(bool, relay);
     ScriptedDialogs dialogs;
     DownloadRun run(sandbox, retryingDownload());
-    run.app.UseRelay = relay;
-    run.app.AccountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("小鹿家的衣橱")) +
+    run.app.useRelay = relay;
+    run.app.accountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("小鹿家的衣橱")) +
                                  QStringLiteral("&vxversion=3.7.1.7");
     applyGatewayRoute(run.app);
     run.start({kBatch1, kBatch2});
@@ -234,8 +234,8 @@ void TopChainTest::formCharactersInValuesArriveIntact() {
     ApiFlowSettings settings = rowByRowPush();
     settings.session = SessionRule::WhenKnown;
     DownloadRun run(sandbox, settings);
-    run.app.SessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("小鹿家的衣橱"));
-    QVERIFY(!run.app.SessionKey.isEmpty());
+    run.app.sessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("小鹿家的衣橱"));
+    QVERIFY(!run.app.sessionKey.isEmpty());
     const QString keyword = QStringLiteral("A&B+C%D=E 连衣裙");
     bool answered = false;
     ApiFlowHandlers on;
@@ -258,18 +258,18 @@ void TopChainTest::debugPaneGetsMaskedBodyAndResponse() {
     ApiFlowSettings settings = rowByRowPush();
     settings.session = SessionRule::WhenKnown;
     DownloadRun run(sandbox, settings);
-    run.app.SessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("织语服饰批发"));
+    run.app.sessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("织语服饰批发"));
     run.start({kBatch2});
     QTRY_VERIFY(run.done());
     QVERIFY(run.completed);
     const QStringList history = DebugLog::instance().history();
     QCOMPARE(history.size(), 2); // the body, then the response
     QVERIFY(history[0].contains(QLatin1String("method=taobao.items.list.get")));
-    QVERIFY(history[0].contains(run.app.SessionKey.left(4) + QStringLiteral("****")));
+    QVERIFY(history[0].contains(run.app.sessionKey.left(4) + QStringLiteral("****")));
     QVERIFY(history[1].contains(QLatin1String("<num_iid>520314786007</num_iid>")));
     for (const QString& entry : history) {
-        QVERIFY(!entry.contains(run.app.SessionKey));
-        QVERIFY(!entry.contains(run.app.AppSecret));
+        QVERIFY(!entry.contains(run.app.sessionKey));
+        QVERIFY(!entry.contains(run.app.appSecret));
     }
     QVERIFY(sandbox.calls().at(0)["signatureOk"].toBool());
 }
@@ -309,7 +309,7 @@ void TopChainTest::platformErrorReportedAtOnce() {
     dialogs.expect(kHintCaption, DialogIcon::Error, kDownloadFailureText + errorText);
     QVERIFY(sandbox.injectFault(kListMethod, kind, 1, kind == u"isp" ? kIspFields : kInvalidFields));
     DownloadRun run(sandbox, retryingDownload());
-    run.app.RetryOnIspError = retryOption;
+    run.app.retryOnIspError = retryOption;
     run.start({kBatch1, kBatch2});
     QTRY_VERIFY(run.done());
 

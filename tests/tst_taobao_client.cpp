@@ -25,10 +25,10 @@ QString skuLine() {
 // A record routed to the direct gateway with built-in pair no. 1.
 TaobaoSession directApp() {
     TaobaoSession app;
-    app.AppKey = QStringLiteral("30475196");
-    app.AppSecret = kSecret1;
-    app.DirectGatewayUrl = QStringLiteral("http://gw.test/router/rest");
-    app.DirectGatewayRoot = QStringLiteral("http://gw.test");
+    app.appKey = QStringLiteral("30475196");
+    app.appSecret = kSecret1;
+    app.directGatewayUrl = QStringLiteral("http://gw.test/router/rest");
+    app.directGatewayRoot = QStringLiteral("http://gw.test");
     applyGatewayRoute(app);
     return app;
 }
@@ -153,7 +153,7 @@ void TopClientTest::orderParameterLines() {
 
 void TopClientTest::signedRequestForSortedCall() {
     TaobaoSession app = directApp();
-    app.SessionKey = QStringLiteral("never-sent");
+    app.sessionKey = QStringLiteral("never-sent");
     const SignedRequest request =
         BuildSignedRequest(app, QStringLiteral("taobao.items.list.get"),
                            {QStringLiteral("num_iids=1001,1002"), QStringLiteral("fields=title,num")},
@@ -180,9 +180,9 @@ void TopClientTest::signedRequestForSortedCall() {
 
 void TopClientTest::signedRequestForListingCall() {
     TaobaoSession app = directApp();
-    app.AppKey = QStringLiteral("47390624");
-    app.AppSecret = kSecret2;
-    app.SessionKey = QStringLiteral("sk-1");
+    app.appKey = QStringLiteral("47390624");
+    app.appSecret = kSecret2;
+    app.sessionKey = QStringLiteral("sk-1");
     const QStringList own{QStringLiteral("num_iid=3344"), QStringLiteral("num=5")};
     const SignedRequest fixed = BuildSignedRequest(app, QStringLiteral("taobao.item.update.listing"), own,
                                                    SessionRule::Always, ParameterOrder::Fixed);
@@ -221,7 +221,7 @@ void TopClientTest::sessionRule() {
     QFETCH(QString, sessionKey);
     QFETCH(QString, expectedLine);
     TaobaoSession app = directApp();
-    app.SessionKey = sessionKey;
+    app.sessionKey = sessionKey;
     const SignedRequest request =
         BuildSignedRequest(app, QStringLiteral("taobao.item.update.delisting"), {QStringLiteral("num_iid=1")},
                            SessionRule(rule), ParameterOrder::Sorted);
@@ -243,7 +243,7 @@ void TopClientTest::valuesArriveIntactWhileSignatureCoversRawValues() {
                            {QStringLiteral("outer_id=") + code, QStringLiteral("q=") + keyword},
                            SessionRule::Never, ParameterOrder::Sorted);
     QVERIFY(request.lines.contains(QStringLiteral("outer_id=") + code));
-    QCOMPARE(request.sign, SignParameters(request.lines, app.AppSecret));
+    QCOMPARE(request.sign, SignParameters(request.lines, app.appSecret));
     QVERIFY(request.body.contains("&outer_id=A%26B%2BC%25D%3DE%20F&"));
     QVERIFY(request.body.contains("&q=%E8%BF%9E%E8%A1%A3%E8%A3%99&"));
     // Split and decoded as a server does, the body gives back every signed line and the signature.
@@ -256,9 +256,9 @@ void TopClientTest::relaySuffixFollowsSignatureUnsigned() {
     const SignedRequest direct =
         BuildSignedRequest(app, QStringLiteral("taobao.items.list.get"), {QStringLiteral("num_iids=1")},
                            SessionRule::Never, ParameterOrder::Sorted);
-    app.UseRelay = true;
-    app.RelayAddress = QStringLiteral("relay.test:81");
-    app.AccountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("店 a")) +
+    app.useRelay = true;
+    app.relayAddress = QStringLiteral("relay.test:81");
+    app.accountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("店 a")) +
                              QStringLiteral("&vxversion=3.7.1.7");
     applyGatewayRoute(app);
     const SignedRequest relayed =
@@ -273,16 +273,16 @@ void TopClientTest::relaySuffixFollowsSignatureUnsigned() {
 
 void TopClientTest::debugBodyMasksSessionKeyAndNeverHoldsSecret() {
     TaobaoSession app = directApp();
-    app.SessionKey = QStringLiteral("6100a1b2c3d4e5f6a7b8");
+    app.sessionKey = QStringLiteral("6100a1b2c3d4e5f6a7b8");
     const SignedRequest request =
         BuildSignedRequest(app, QStringLiteral("taobao.item.quantity.update"),
                            {QStringLiteral("num_iid=1"), QStringLiteral("quantity=3")}, SessionRule::Always,
                            ParameterOrder::Sorted);
     QVERIFY(request.body.contains("session=6100a1b2c3d4e5f6a7b8"));
-    QVERIFY(!request.debugBody.contains(app.SessionKey));
+    QVERIFY(!request.debugBody.contains(app.sessionKey));
     QVERIFY(request.debugBody.contains(QStringLiteral("session=6100************a7b8&")));
-    QVERIFY(!request.body.contains(app.AppSecret.toLatin1()));
-    QVERIFY(!request.debugBody.contains(app.AppSecret));
+    QVERIFY(!request.body.contains(app.appSecret.toLatin1()));
+    QVERIFY(!request.debugBody.contains(app.appSecret));
 }
 
 void TopClientTest::urlEncodeParam_data() {
@@ -500,16 +500,16 @@ void TopClientTest::loadCredentials() {
 
     TaobaoSession app;
     QVERIFY(::loadCredentials(db, app));
-    QTEST(app.AppKey, "expectedKey");
-    QTEST(app.AppSecret, "expectedSecret");
-    QTEST(app.UseRelay, "expectedRelay");
-    QTEST(app.RetryOnIspError, "expectedRetry");
-    QTEST(app.GatewayUrl, "expectedGateway");
-    QTEST(app.GatewayReferer, "expectedReferer");
-    QCOMPARE(app.RelayAddress, ip.trimmed());
-    QCOMPARE(app.DirectGatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.DirectGatewayRoot, QStringLiteral("http://gw.test"));
-    QCOMPARE(app.ContainerUrl, QStringLiteral("http://container.test/container?appkey=") + app.AppKey);
+    QTEST(app.appKey, "expectedKey");
+    QTEST(app.appSecret, "expectedSecret");
+    QTEST(app.useRelay, "expectedRelay");
+    QTEST(app.retryOnIspError, "expectedRetry");
+    QTEST(app.gatewayUrl, "expectedGateway");
+    QTEST(app.gatewayReferer, "expectedReferer");
+    QCOMPARE(app.relayAddress, ip.trimmed());
+    QCOMPARE(app.directGatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(app.directGatewayRoot, QStringLiteral("http://gw.test"));
+    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey=") + app.appKey);
 }
 
 void TopClientTest::loadCredentialsWithoutTable() {
@@ -518,9 +518,9 @@ void TopClientTest::loadCredentialsWithoutTable() {
     QVERIFY(db.open());
     TaobaoSession app;
     QVERIFY(!::loadCredentials(db, app));
-    QCOMPARE(app.AppKey, QString());
-    QCOMPARE(app.GatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.ContainerUrl, QStringLiteral("http://container.test/container?appkey="));
+    QCOMPARE(app.appKey, QString());
+    QCOMPARE(app.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey="));
 }
 
 void TopClientTest::builtInPairsComeFromSettings() {
@@ -537,17 +537,17 @@ void TopClientTest::builtInPairsComeFromSettings() {
 
 void TopClientTest::gatewayRouteFollowsRelaySwitch() {
     TaobaoSession app = directApp();
-    app.RelayAddress = QStringLiteral("relay.test");
-    app.UseRelay = true;
+    app.relayAddress = QStringLiteral("relay.test");
+    app.useRelay = true;
     applyGatewayRoute(app);
-    QCOMPARE(app.GatewayUrl, QStringLiteral("http://relay.test/openapi/getdata.aspx"));
-    app.UseRelay = false;
+    QCOMPARE(app.gatewayUrl, QStringLiteral("http://relay.test/openapi/getdata.aspx"));
+    app.useRelay = false;
     applyGatewayRoute(app);
-    QCOMPARE(app.GatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.GatewayReferer, QStringLiteral("http://gw.test"));
-    app.AppKey = QStringLiteral("777");
+    QCOMPARE(app.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(app.gatewayReferer, QStringLiteral("http://gw.test"));
+    app.appKey = QStringLiteral("777");
     rebuildContainerUrl(app);
-    QCOMPARE(app.ContainerUrl, QStringLiteral("http://container.test/container?appkey=777"));
+    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey=777"));
 }
 
 QTEST_GUILESS_MAIN(TopClientTest)

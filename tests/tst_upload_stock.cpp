@@ -427,7 +427,7 @@ void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
     pointGatewayAt(startedApp().session(), refusing);
     QObject::connect(&startedApp().operations(), &OperationState::retryLabelChanged, p.window,
                      [&](int, const QString&, bool on) {
-                         if (on && startedApp().session().GatewayUrl == refusing)
+                         if (on && startedApp().session().gatewayUrl == refusing)
                              pointGatewayAt(startedApp().session(), sandbox->gatewayUrl());
                      });
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);

@@ -25,8 +25,8 @@ void AuthorizationFlow::login() {
 
 void AuthorizationFlow::startLogin() {
     ops.takeCancel();
-    IframeUrl.clear();
-    AuthFailed = false;
+    frameAddress.clear();
+    authorizationFailed = false;
     shortMark = 0;
     if (surface.accountText().trimmed().isEmpty()) {
         showWarning(AuthText::kChooseAccount);
@@ -34,16 +34,16 @@ void AuthorizationFlow::startLogin() {
         return;
     }
     surface.sendPanelToBack();
-    ops.showPanel(kPanel, AuthText::loggingInCaption(app.CurrentUserName));
+    ops.showPanel(kPanel, AuthText::loggingInCaption(app.currentUserName));
     // A login never rides on the cookies of an earlier one, whichever account that was.
     surface.startNewBrowserSession();
-    surface.openInContainerBrowser(app.ContainerUrl);
+    surface.openInContainerBrowser(app.containerUrl);
 }
 
 void AuthorizationFlow::logout() {
     if (!askYesNo(AuthText::kAskLogout))
         return;
-    app.SessionKey.clear();
+    app.sessionKey.clear();
     loginState = 0;
     surface.showLoginState(false);
     surface.setShopOperationsEnabled(false);
@@ -56,7 +56,7 @@ void AuthorizationFlow::requestShortAuthorization() {
     shortMark = 1;
     ops.showPanel(kPanel, AuthText::kShortAuthorizationCaption);
     ops.takeCancel();
-    surface.openInAuthorizationBrowser(app.ContainerUrl + QStringLiteral("&scope=item,usergrade"));
+    surface.openInAuthorizationBrowser(app.containerUrl + QStringLiteral("&scope=item,usergrade"));
 }
 
 void AuthorizationFlow::closeBrowserPanel() {
@@ -67,16 +67,16 @@ void AuthorizationFlow::closeBrowserPanel() {
 
 void AuthorizationFlow::containerPageLoaded(const QString& source) {
     debugPage(source);
-    ops.setCaption(kPanel, AuthText::verifyingCaption(app.CurrentUserName));
+    ops.setCaption(kPanel, AuthText::verifyingCaption(app.currentUserName));
     if (IsResultPage(source)) {
         // The container answered at once (the account had authorized this application before).
         takeResult(source);
         return;
     }
-    if (IframeUrl.isEmpty())
-        IframeUrl = LoginFrameAddress(source);
-    if (!IframeUrl.isEmpty()) {
-        surface.openInAuthorizationBrowser(IframeUrl);
+    if (frameAddress.isEmpty())
+        frameAddress = LoginFrameAddress(source);
+    if (!frameAddress.isEmpty()) {
+        surface.openInAuthorizationBrowser(frameAddress);
     } else {
         showWarning(AuthText::kNoLoginFrame);
         ops.hidePanel(kPanel);
@@ -89,12 +89,12 @@ void AuthorizationFlow::containerLoadFailed() {
 }
 
 bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
-    if (AuthFailed)
+    if (authorizationFailed)
         return false;
     if (StartsWithEndpoint(address, ends.loginPage) || StartsWithEndpoint(address, ends.primaryContainer) ||
         !surface.checkAppKeyRights())
         return true;
-    AuthFailed = true;
+    authorizationFailed = true;
     showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
     ops.hidePanel(kPanel);
     return false;
@@ -144,7 +144,7 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
         surface.setPanelTall(false);
         surface.centrePanel();
         showError(kHintCaption,
-                  ContainerErrorMessage(body, app.CurrentUserName, ends.platformSite, shortMark == 1));
+                  ContainerErrorMessage(body, app.currentUserName, ends.platformSite, shortMark == 1));
         ops.hidePanel(kPanel);
         return;
     case ContainerPage::Result:
@@ -156,9 +156,9 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
 }
 
 void AuthorizationFlow::autoFill() {
-    const QString password = UnprotectPassword(app.CurrentPassword);
+    const QString password = UnprotectPassword(app.currentPassword);
     const bool submit = AutoSubmitAllowed(EmbeddedBrowserVersionText());
-    surface.fillLoginForm(app.CurrentUserName, password, submit);
+    surface.fillLoginForm(app.currentUserName, password, submit);
     if (!submit)
         showInfo(AuthText::kOldEngine);
     surface.bringPanelToFront();
@@ -179,7 +179,7 @@ void AuthorizationFlow::takeResult(const QString& source) {
         return;
     }
     if (shortMark != 0) {
-        app.SessionKey = *key;
+        app.sessionKey = *key;
         showInfo(AuthText::kShortAuthorized);
         surface.setPriceUploadEnabled(true);
         ops.hidePanel(kPanel);
@@ -189,8 +189,8 @@ void AuthorizationFlow::takeResult(const QString& source) {
 }
 
 void AuthorizationFlow::finishLogin(const QString& sessionKey) {
-    app.SessionKey = sessionKey;
-    ops.setCaption(kPanel, AuthText::loggedInCaption(app.CurrentUserName));
+    app.sessionKey = sessionKey;
+    ops.setCaption(kPanel, AuthText::loggedInCaption(app.currentUserName));
     surface.emptyComparisonList();
     surface.setShopOperationsEnabled(true);
     ops.hidePanel(kPanel);
@@ -201,5 +201,5 @@ void AuthorizationFlow::finishLogin(const QString& sessionKey) {
 
 void AuthorizationFlow::debugPage(const QString& text) const {
     if (DebugLog::instance().enabled())
-        DebugLog::instance().append(MaskSessionInPage(text, app.SessionKey));
+        DebugLog::instance().append(MaskSessionInPage(text, app.sessionKey));
 }

@@ -67,8 +67,8 @@ public:
 
     bool loggedIn() const { return loginState == 1; }
     bool shortAuthorizationStarted() const { return shortMark != 0; }
-    bool authFailed() const { return AuthFailed; }
-    QString iframeUrl() const { return IframeUrl; }
+    bool authFailed() const { return authorizationFailed; }
+    QString iframeUrl() const { return frameAddress; }
     const AuthEndpoints& endpoints() const { return ends; }
     void setEndpoints(AuthEndpoints endpoints) { ends = std::move(endpoints); }
 
@@ -89,6 +89,6 @@ private:
 
     int loginState = 0; // 1 = logged in
     int shortMark = 0;  // 1 while a short authorization runs since the last login start
-    QString IframeUrl;
-    bool AuthFailed = false;
+    QString frameAddress;
+    bool authorizationFailed = false;
 };

@@ -52,7 +52,7 @@ QString SourceDownload::progressCaption(int percent) const {
 }
 
 void SourceDownload::progressShown(const QString& caption) {
-    emit trayHintChanged(QStringLiteral("同步计划状态: 执行中...(") + app.CurrentUserName +
+    emit trayHintChanged(QStringLiteral("同步计划状态: 执行中...(") + app.currentUserName +
                          QStringLiteral(")\r\n") + caption);
 }
 

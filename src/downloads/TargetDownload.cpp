@@ -29,7 +29,7 @@ TargetDownload::TargetDownload(TaobaoSession& app, OperationState& state, QSqlDa
 bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
     if (state.isBusy() || running() || state.isCountingDown())
         return false;
-    const QString user = app.CurrentUserName;
+    const QString user = app.currentUserName;
     if (user.trimmed().isEmpty()) {
         showWarning(QStringLiteral("请选择登录帐号."));
         return false;

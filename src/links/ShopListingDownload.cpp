@@ -36,7 +36,7 @@ void ShopListingDownload::start(int newKind, const QString& newCondition, qint64
     kind = newKind;
     condition = newCondition.trimmed();
     groupKey = newGroupKey;
-    shopNick = app.CurrentUserName;
+    shopNick = app.currentUserName;
     pageNo = 1;
     total.clear();
     handledSoFar = 0;

@@ -36,11 +36,11 @@ public:
 
     State state() const { return current; }
     // A plan has started and not been stopped (Halted included).
-    bool SyncRunning() const { return current != State::Idle; }
+    bool isRunning() const { return current != State::Idle; }
     // Seconds counted since the plan last went to waiting.
-    int SyncCountdown() const { return countdown; }
+    int secondsWaited() const { return countdown; }
     // Minutes between two runs, as the running plan uses them.
-    int SyncIntervalMinutes() const { return minutes; }
+    int intervalMinutes() const { return minutes; }
     QString hint() const { return hintText; }
     // The one-second timer runs (only while waiting).
     bool isCounting() const { return timer.isActive(); }

@@ -125,7 +125,7 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     response += QString::fromUtf8(body);
     DebugLog& debug = DebugLog::instance();
     if (config.logToDebugPane && debug.enabled())
-        debug.append(maskSessionKey(response, app.SessionKey));
+        debug.append(maskSessionKey(response, app.sessionKey));
     apiError.clear();
     if (IsErrorResponse(response)) {
         apiError = ApiErrorText(response);
@@ -156,7 +156,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
             on.skipped(context);
         return;
     case PlatformErrorPolicy::Retry:
-        if (!app.RetryOnIspError || state.cancelRequested() || !ispError || config.retryFlow < 0) {
+        if (!app.retryOnIspError || state.cancelRequested() || !ispError || config.retryFlow < 0) {
             reportPlatformError(errorText);
         } else if (state.retryCount() >= kPlatformRetryLimit) {
             showError(kHintCaption, errorText);

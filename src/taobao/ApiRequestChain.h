@@ -76,7 +76,7 @@ struct ApiFlowSettings {
     ParameterOrder order = ParameterOrder::Sorted;
     Pacing pacing = Pacing::Source;
     bool logToDebugPane = true;
-    bool debugShowsAddress = false; // the debug pane gets GatewayUrl + "?" + body
+    bool debugShowsAddress = false; // the debug pane gets gatewayUrl + "?" + body
 };
 
 struct ApiFlowHandlers {

@@ -46,17 +46,17 @@ QString validateCustomPair(const QString& key, const QString& secret, int* field
 }
 
 void applyAppKeyRow(const AppKeyRow& row, TaobaoSession& app) {
-    app.UseRelay = row.useRelay;
-    app.RetryOnIspError = row.retry;
-    app.SelectedKeyIndex = row.selectKey == 0 ? 0 : 1;
-    app.RelayAddress = row.relayAddress;
+    app.useRelay = row.useRelay;
+    app.retryOnIspError = row.retry;
+    app.selectedKeyIndex = row.selectKey == 0 ? 0 : 1;
+    app.relayAddress = row.relayAddress;
     applyGatewayRoute(app);
     if (row.custom) {
-        app.AppKey = row.appKey;
-        app.AppSecret = row.appSecret;
+        app.appKey = row.appKey;
+        app.appSecret = row.appSecret;
     } else {
-        const CredentialPair pair = builtInCredentials(app.SelectedKeyIndex);
-        app.AppKey = pair.key;
-        app.AppSecret = pair.secret;
+        const CredentialPair pair = builtInCredentials(app.selectedKeyIndex);
+        app.appKey = pair.key;
+        app.appSecret = pair.secret;
     }
 }

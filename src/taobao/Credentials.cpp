@@ -28,23 +28,23 @@ CredentialPair builtInCredentials(int index) {
 }
 
 void applyGatewayRoute(TaobaoSession& app) {
-    if (app.UseRelay) {
-        app.GatewayUrl =
-            QStringLiteral("http://") + app.RelayAddress + QStringLiteral("/openapi/getdata.aspx");
-        app.GatewayReferer = QStringLiteral("http://") + app.RelayAddress;
+    if (app.useRelay) {
+        app.gatewayUrl =
+            QStringLiteral("http://") + app.relayAddress + QStringLiteral("/openapi/getdata.aspx");
+        app.gatewayReferer = QStringLiteral("http://") + app.relayAddress;
     } else {
-        app.GatewayUrl = app.DirectGatewayUrl;
-        app.GatewayReferer = app.DirectGatewayRoot;
+        app.gatewayUrl = app.directGatewayUrl;
+        app.gatewayReferer = app.directGatewayRoot;
     }
 }
 
 void rebuildContainerUrl(TaobaoSession& app) {
-    app.ContainerUrl = AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + app.AppKey;
+    app.containerUrl = AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + app.appKey;
 }
 
 bool loadCredentials(QSqlDatabase& db, TaobaoSession& app) {
-    app.DirectGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
-    app.DirectGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
+    app.directGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
+    app.directGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
 
     QSqlQuery query(db);
     const bool found =
@@ -55,18 +55,18 @@ bool loadCredentials(QSqlDatabase& db, TaobaoSession& app) {
         const bool custom = flagValue(query.value(0));
         const int selectKey = query.value(3).toInt();
         if (custom) {
-            app.AppKey = query.value(1).toString().trimmed();
-            app.AppSecret = query.value(2).toString().trimmed();
+            app.appKey = query.value(1).toString().trimmed();
+            app.appSecret = query.value(2).toString().trimmed();
         } else {
             const CredentialPair pair = builtInCredentials(selectKey);
-            app.AppKey = pair.key;
-            app.AppSecret = pair.secret;
+            app.appKey = pair.key;
+            app.appSecret = pair.secret;
         }
         if (selectKey == 0 || selectKey == 1)
-            app.SelectedKeyIndex = selectKey;
-        app.UseRelay = flagValue(query.value(4));
-        app.RetryOnIspError = flagValue(query.value(5));
-        app.RelayAddress = query.value(6).toString().trimmed();
+            app.selectedKeyIndex = selectKey;
+        app.useRelay = flagValue(query.value(4));
+        app.retryOnIspError = flagValue(query.value(5));
+        app.relayAddress = query.value(6).toString().trimmed();
     }
     applyGatewayRoute(app);
     rebuildContainerUrl(app);

@@ -4,8 +4,8 @@
 
 #include <QSqlDatabase>
 
-// Fills AppKey, AppSecret, SelectedKeyIndex, UseRelay, RetryOnIspError, RelayAddress, the
-// direct gateway addresses, the route (GatewayUrl, GatewayReferer) and ContainerUrl from the
+// Fills appKey, appSecret, selectedKeyIndex, useRelay, retryOnIspError, relayAddress, the
+// direct gateway addresses, the route (gatewayUrl, gatewayReferer) and containerUrl from the
 // `_AppKey` row: the custom pair when bCheck is on, else built-in pair SelectKey (0 or 1; any
 // other value leaves key and secret empty). The built-in pairs and every address come from
 // AppSettings. False when the row cannot be read; the address fields are filled all the same.
@@ -18,9 +18,9 @@ struct CredentialPair {
 };
 CredentialPair builtInCredentials(int index);
 
-// GatewayUrl / GatewayReferer for the current UseRelay and RelayAddress: the relay's
+// gatewayUrl / gatewayReferer for the current useRelay and relayAddress: the relay's
 // "/openapi/getdata.aspx", or the direct gateway.
 void applyGatewayRoute(TaobaoSession& app);
 
-// ContainerUrl := authorization container + "?appkey=" + AppKey.
+// containerUrl := authorization container + "?appkey=" + appKey.
 void rebuildContainerUrl(TaobaoSession& app);

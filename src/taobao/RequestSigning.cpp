@@ -111,16 +111,16 @@ SignedRequest BuildSignedRequest(const TaobaoSession& app, const QString& method
                                  SessionRule session, ParameterOrder order) {
     QStringList lines;
     lines << QStringLiteral("method=") + method;
-    if (session == SessionRule::Always || (session == SessionRule::WhenKnown && !app.SessionKey.isEmpty()))
-        lines << QStringLiteral("session=") + app.SessionKey;
+    if (session == SessionRule::Always || (session == SessionRule::WhenKnown && !app.sessionKey.isEmpty()))
+        lines << QStringLiteral("session=") + app.sessionKey;
     lines << QStringLiteral("timestamp=") + Clock::requestTimeText(Clock::now())
-          << QStringLiteral("format=xml") << QStringLiteral("app_key=") + app.AppKey
+          << QStringLiteral("format=xml") << QStringLiteral("app_key=") + app.appKey
           << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
     lines += ownLines;
 
     SignedRequest request;
     request.lines = OrderParameterLines(lines, order);
-    request.sign = SignParameters(request.lines, app.AppSecret);
+    request.sign = SignParameters(request.lines, app.appSecret);
     for (const QString& line : std::as_const(request.lines)) {
         if (!request.body.isEmpty())
             request.body += '&';
@@ -128,16 +128,16 @@ SignedRequest BuildSignedRequest(const TaobaoSession& app, const QString& method
     }
     request.body += "&sign=" + request.sign.toLatin1();
     // The relay reads the account and version after the signature; they are not signed.
-    if (app.UseRelay)
-        request.body += app.AccountQuerySuffix.toUtf8();
+    if (app.useRelay)
+        request.body += app.accountQuerySuffix.toUtf8();
 
     const QString bodyText = QString::fromUtf8(request.body);
     request.debugBody =
-        app.SessionKey.isEmpty()
+        app.sessionKey.isEmpty()
             ? bodyText
-            : maskSessionKey(maskSessionKey(bodyText, QString::fromLatin1(FormEncodeValue(app.SessionKey))),
-                             app.SessionKey);
-    request.url = app.GatewayUrl;
-    request.referer = app.GatewayReferer;
+            : maskSessionKey(maskSessionKey(bodyText, QString::fromLatin1(FormEncodeValue(app.sessionKey))),
+                             app.sessionKey);
+    request.url = app.gatewayUrl;
+    request.referer = app.gatewayReferer;
     return request;
 }

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-// Whether the line "session=" + SessionKey is part of a request.
+// Whether the line "session=" + sessionKey is part of a request.
 enum class SessionRule {
     Always,    // even when the session key is empty
     WhenKnown, // only when the session key is not empty
@@ -51,8 +51,8 @@ struct SignedRequest {
     QString sign;      // SignParameters(lines, AppSecret)
     QByteArray body;   // encoded lines + "&sign=" + sign (+ the relay suffix)
     QString debugBody; // body as text with the session key masked, for the debug pane
-    QString url;       // GatewayUrl
-    QString referer;   // GatewayReferer
+    QString url;       // gatewayUrl
+    QString referer;   // gatewayReferer
 };
 
 // The common lines (method, session by `session`, timestamp from Clock, format, app_key, v,

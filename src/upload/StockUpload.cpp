@@ -114,19 +114,19 @@ bool StockUpload::start(bool unattended) {
     if (!unattended && !askYesNo(kStockUploadQuestion))
         return false;
     // The question's own event loop may have let the list change.
-    UploadIndex = firstCheckedRow();
-    if (UploadIndex < 0 || state.isBusy())
+    currentRow = firstCheckedRow();
+    if (currentRow < 0 || state.isBusy())
         return false;
-    UploadTotal = int(list.checkedRows().size());
-    UploadDone = 0;
+    rowsTotal = int(list.checkedRows().size());
+    rowsDone = 0;
     active = true;
     interrupted = false;
     heldWrites.clear();
     state.beginOperation(OperationState::TargetPanel, QStringLiteral("店铺:") +
-                                                          list.text(UploadIndex, ComparisonRow::kCaption) +
+                                                          list.text(currentRow, ComparisonRow::kCaption) +
                                                           QStringLiteral("\r\n正在上传最新库存...(0%)"));
     emit started();
-    sendQuantity(rowToSend(UploadIndex));
+    sendQuantity(rowToSend(currentRow));
     return true;
 }
 
@@ -155,7 +155,7 @@ void StockUpload::sendQuantity(const SentRow& row) {
 
 QString StockUpload::progressCaption() const {
     return QStringLiteral("正在上传最新库存数量到目标店铺...(") +
-           QString::number(ProgressPercent(UploadDone, UploadTotal)) + QStringLiteral("%)");
+           QString::number(ProgressPercent(rowsDone, rowsTotal)) + QStringLiteral("%)");
 }
 
 void StockUpload::sendNextRow() {
@@ -167,18 +167,18 @@ void StockUpload::sendNextRow() {
         return;
     }
     // Rows checked or unchecked by hand meanwhile count as they stand now.
-    if (UploadIndex < 0 || UploadIndex >= list.rowCount() || !list.isChecked(UploadIndex))
-        UploadIndex = firstCheckedRow();
-    if (UploadIndex < 0) {
+    if (currentRow < 0 || currentRow >= list.rowCount() || !list.isChecked(currentRow))
+        currentRow = firstCheckedRow();
+    if (currentRow < 0) {
         completeRun();
         return;
     }
     const QString caption = progressCaption();
     state.setCaption(OperationState::TargetPanel, caption);
-    const QString account = app.CurrentUserName;
+    const QString account = app.currentUserName;
     emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + account + QStringLiteral(")\r\n") +
                          caption);
-    sendQuantity(rowToSend(UploadIndex));
+    sendQuantity(rowToSend(currentRow));
 }
 
 int StockUpload::findRow(const SentRow& sent) const {
@@ -237,12 +237,12 @@ void StockUpload::rowAnswered(const QVariant& context) {
         endRun(false);
         return;
     }
-    UploadIndex = firstCheckedRow();
-    if (UploadIndex < 0) {
+    currentRow = firstCheckedRow();
+    if (currentRow < 0) {
         completeRun();
         return;
     }
-    ++UploadDone;
+    ++rowsDone;
     chain->scheduleNextStep();
 }
 

@@ -96,9 +96,9 @@ private:
     ApiRequestChain* chain = nullptr;
 
     // Upload run state.
-    int UploadIndex = -1;
-    int UploadDone = 0;
-    int UploadTotal = 0;
+    int currentRow = -1;
+    int rowsDone = 0;
+    int rowsTotal = 0;
     bool active = false;
     // The target panel was hidden under the run (a cancel): no further row is sent.
     bool interrupted = false;

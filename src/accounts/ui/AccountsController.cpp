@@ -24,9 +24,9 @@ std::optional<QList<AccountRow>> readAccounts() {
 }
 
 void applyChoice(TaobaoSession& session, const AccountChoice& choice) {
-    session.CurrentUserName = choice.currentUserName;
-    session.CurrentPassword = choice.currentPassword;
-    session.AccountQuerySuffix = choice.accountQuerySuffix;
+    session.currentUserName = choice.currentUserName;
+    session.currentPassword = choice.currentPassword;
+    session.accountQuerySuffix = choice.accountQuerySuffix;
 }
 } // namespace
 

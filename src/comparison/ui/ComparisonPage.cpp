@@ -265,7 +265,7 @@ void ComparisonPage::reload(const QString& text) {
 
 bool ComparisonPage::fillList(const QString& text) {
     readView();
-    const ComparisonSettings settings = options.settings(session.CurrentUserName, currentSearch(text));
+    const ComparisonSettings settings = options.settings(session.currentUserName, currentSearch(text));
     auto progress = [this](const QString& caption) {
         ops.setCaption(OperationState::TargetPanel, caption);
         QCoreApplication::processEvents();

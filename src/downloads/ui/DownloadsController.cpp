@@ -28,6 +28,6 @@ bool DownloadsController::startTargetDownload() {
 void DownloadsController::clearTargetAccountRows() {
     if (ops.isBusy())
         return;
-    if (ClearTargetAccountRows(appDb(), session.CurrentUserName))
+    if (ClearTargetAccountRows(appDb(), session.currentUserName))
         emit targetRowsCleared();
 }

@@ -301,7 +301,7 @@ void LinkListDialog::applyModeLayout() {
     conditionAction->setVisible(target);
     listingAction->setVisible(target);
     // Only a logged-in shop has a session to list its own items with.
-    listingButton->setEnabled(!app.SessionKey.isEmpty());
+    listingButton->setEnabled(!app.sessionKey.isEmpty());
     otherModeMissingBox->setText(target
                                  ? QStringLiteral("显示[配置源下载源]没有的宝贝-以主商家编码关联判断")
                                  : QStringLiteral("显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断"));

@@ -74,7 +74,7 @@ void SyncPlanController::connectPlan() {
 
 // The steps write their progress into the tray hint themselves; the status bar follows it.
 void SyncPlanController::showStepHint(const QString& hint) {
-    if (syncPlan->SyncRunning())
+    if (syncPlan->isRunning())
         planState->setText(oneLine(hint));
 }
 
@@ -88,7 +88,7 @@ void SyncPlanController::editPlanSettings() {
 
 void SyncPlanController::runPlan() {
     // Never a second plan beside a running one (the window stays reachable where there is no tray).
-    if (ops.isBusy() || syncPlan->SyncRunning())
+    if (ops.isBusy() || syncPlan->isRunning())
         return;
     SyncPlanSettings settings;
     try {

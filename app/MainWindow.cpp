@@ -2,12 +2,11 @@
 
 #include "common/AppInfo.h"
 #include "common/DebugLog.h"
+#include "common/Dialogs.h"
 #include "common/Timings.h"
 #include "taobao/OperationState.h"
 #include "widgets/BusyPanel.h"
 #include "widgets/Theme.h"
-
-#include "common/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>

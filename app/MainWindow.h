@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -132,7 +133,7 @@ private:
     BusyPanel* targetPanel = nullptr;
     QPlainTextEdit* debugPane = nullptr;
     QSystemTrayIcon* tray = nullptr;
-    class QLabel* versionLabel = nullptr;
+    QLabel* versionLabel = nullptr;
     bool sourceListShown = false;
     bool firstShowDone = false;
     bool exitWasConfirmed = false;

@@ -255,18 +255,24 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// Ctrl+Alt+I anywhere in this window shows or hides the debug pane. The filter sees every event of
+// the application, including events for objects being torn down (a browser view replaced while
+// focus moves): it looks at nothing but the event until the key is the pane's.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        if (widget && widget->window() == this && key->key() == Qt::Key_I &&
-            mods == (Qt::ControlModifier | Qt::AltModifier)) {
-            toggleDebugPane();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (key->key() != Qt::Key_I || mods != (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    // A key goes to the focus widget; without one, to the window it was sent to.
+    QWidget* receiver = QApplication::focusWidget();
+    if (!receiver)
+        receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || receiver->window() != this)
+        return false;
+    toggleDebugPane();
+    return true;
 }
 
 void MainWindow::exitClicked() {

@@ -204,7 +204,9 @@ void Application::runCreationSteps() {
         version = ReadProgramVersion();
         frame->setProgramVersion(version);
         QSqlDatabase db = appDb();
-        loadCredentials(db, taobaoSession);
+        QString credentialsError;
+        if (!loadCredentials(db, taobaoSession, &credentialsError) && !credentialsError.isEmpty())
+            showUnexpectedError(credentialsError);
     } catch (const std::exception& e) {
         showUnexpectedError(QString::fromStdString(e.what()));
     }

@@ -11,6 +11,7 @@
 #include "app/StoreCommands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -49,7 +50,10 @@ MainWindow* Startup::mainWindow() const {
 Startup::~Startup() = default;
 
 bool Startup::begin() {
-    AppSettings::load();
+    if (!AppSettings::load())
+        showUnexpectedError(
+            QStringLiteral("设置文件未能完整读取,部分设置将使用默认值,请检查文件(如引号是否成对):\r\n") +
+            QDir::toNativeSeparators(ProgramFolder::settingsFile()));
     splashWindow = std::make_unique<SplashWindow>();
     if (!openStoreReportingErrors(ProgramFolder::databaseFile()))
         return false;

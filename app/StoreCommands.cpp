@@ -5,10 +5,15 @@
 #include "store/Database.h"
 #include "store/StoreOpening.h"
 
+#include <QDir>
+
 bool openStoreReportingErrors(const QString& databaseFile) {
     const StoreOpening outcome = openStore(databaseFile);
     if (!outcome.opened) {
-        showError(kErrorCaption, outcome.openError);
+        // The file is named so the user knows which one to check or restore; it was not changed.
+        showError(kErrorCaption, QStringLiteral("无法打开数据库文件:") +
+                                     QDir::toNativeSeparators(databaseFile) + QStringLiteral("\r\n") +
+                                     outcome.openError);
         return false;
     }
     if (!outcome.upgraded)

@@ -3,8 +3,9 @@
 // seam. The store itself only reports outcomes (store/StoreOpening.h).
 #include <QString>
 
-// Opens and upgrades the store. When the file cannot be opened shows the "错误" box with the
-// engine's text and returns false (the program ends). A failure to create or upgrade the schema is
+// Opens and upgrades the store. When the file cannot be opened (damaged, foreign, locked, read-only)
+// shows the "错误" box with the file's path and the engine's text and returns false (the program
+// ends, the file untouched). A failure to create or upgrade the schema is
 // shown under the application title and the program goes on with the schema it has.
 bool openStoreReportingErrors(const QString& databaseFile);
 

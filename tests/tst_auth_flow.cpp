@@ -443,7 +443,8 @@ void AuthFlowTest::debugPaneNeverShowsTheKey() {
     const QString shown = DebugLog::instance().history().join(u'\n');
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.contains(key), qPrintable(shown));
-    QVERIFY(shown.contains(QStringLiteral("***6100************f5a7***")));
+    // No character of the key shows, between the three stars the flow puts around it.
+    QVERIFY(shown.contains(QString(key.size() + 6, u'*')));
 }
 
 QTEST_GUILESS_MAIN(AuthFlowTest)

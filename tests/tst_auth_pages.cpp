@@ -152,13 +152,13 @@ void AuthPagesTest::debugMasking_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("result page") << QStringLiteral("<PRE>top_session=6100e5b9a1c2d3e4f5&top_sign=x</PRE>")
                                  << QString()
-                                 << QStringLiteral("<PRE>top_session=6100**********e4f5&top_sign=x</PRE>");
+                                 << QStringLiteral("<PRE>top_session=******************&top_sign=x</PRE>");
     QTest::newRow("key last in the block")
         << QStringLiteral("<PRE>top_sign=x&top_session=6100e5b9a1c2d3e4f5</PRE>") << QString()
-        << QStringLiteral("<PRE>top_sign=x&top_session=6100**********e4f5</PRE>");
+        << QStringLiteral("<PRE>top_sign=x&top_session=******************</PRE>");
     QTest::newRow("known key elsewhere")
         << QStringLiteral("session 6100e5b9a1c2d3e4f5 used") << QStringLiteral("6100e5b9a1c2d3e4f5")
-        << QStringLiteral("session 6100**********e4f5 used");
+        << QStringLiteral("session ****************** used");
     QTest::newRow("nothing secret") << QStringLiteral("<p>请输入验证码</p>") << QString()
                                     << QStringLiteral("<p>请输入验证码</p>");
 }

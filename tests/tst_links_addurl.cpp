@@ -87,6 +87,33 @@ void SourceAddUrlTest::pastedLinks_data() {
     QTest::newRow("upper-case prefix accepted, stored as typed")
         << "  HTTP://Item.TaoBao.com/item.htm?id=305  \n" + kTmall.toUpper() + "306" << true << confirmed
         << QStringList{"305|HTTP://Item.TaoBao.com/item.htm?id=305", "306|" + kTmall.toUpper() + "306"} << "";
+    QTest::newRow("https, scheme-relative and upper-case schemes pass, stored as typed")
+        << "https://item.taobao.com/item.htm?id=321\n//detail.tmall.com/item.htm?id=322\n"
+           "HTTPS://Detail.Tmall.com/item.htm?id=323"
+        << false << confirmed
+        << QStringList{"321|https://item.taobao.com/item.htm?id=321",
+                       "322|//detail.tmall.com/item.htm?id=322",
+                       "323|HTTPS://Detail.Tmall.com/item.htm?id=323"}
+        << "";
+    QTest::newRow("correction takes the parameter named id, not user_id or sid")
+        << "https://item.taobao.com/item.htm?user_id=987654321&id=600123456789\n"
+           "http://detail.tmall.com/item.htm?sid=55&id=600123456790&skuId=7"
+        << true << confirmed
+        << QStringList{"600123456789|https://item.taobao.com/item.htm?id=600123456789",
+                       "600123456790|" + kTmall + "600123456790"}
+        << "";
+    QTest::newRow("without an id parameter the line stays and fails")
+        << kTaobao.chopped(4) + "?user_id=987654321" << true
+        << QStringList{"!" + badLines("第 1 行:" + kTaobao.chopped(4) + "?user_id=987654321\r\n\r\n")}
+        << QStringList{} << kTaobao.chopped(4) + "?user_id=987654321";
+    QTest::newRow("an id with a decimal point is refused")
+        << kTaobao + "600123.456" << false
+        << QStringList{"!" + badLines("第 1 行:" + kTaobao + "600123.456\r\n\r\n")} << QStringList{}
+        << kTaobao + "600123.456";
+    QTest::newRow("another scheme is refused")
+        << "ftp://item.taobao.com/item.htm?id=324" << false
+        << QStringList{"!" + badLines("第 1 行:ftp://item.taobao.com/item.htm?id=324\r\n\r\n")}
+        << QStringList{} << "ftp://item.taobao.com/item.htm?id=324";
     QTest::newRow("the same id twice in the paste")
         << kTaobao + "307\n" + kTmall + "307\n" + kTaobao + "307" << false << confirmed
         << QStringList{"307|" + kTaobao + "307"} << "";

@@ -67,6 +67,7 @@ private slots:
     void groupNamesArePerMode();
     void deletingGroupsTakesTheirLinksOfThatModeOnly();
     void storedFilterAndGroupChecks();
+    void groupNamesWithCommas();
     void listFilters_data();
     void listFilters();
     void onlyLinksMissingInOtherMode_data();
@@ -228,6 +229,61 @@ void SourceLinksTest::storedFilterAndGroupChecks() {
     QVERIFY(h.open(1));
     QCOMPARE(h.groups()->checkedNames(), QStringList{QStringLiteral("默认组")});
     QCOMPARE(GetParameter(Parameter::SourceLinkGroups), QString());
+    QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
+}
+
+// The filter joins names by ","; a name holding one is refused, and one left from an older store
+// is read whole, never as the groups its pieces name.
+void SourceLinksTest::groupNamesWithCommas() {
+    ScriptedDialogs script;
+    LinkWindowHarness h;
+    QVERIFY(h.storeOpened());
+    const QString summer = QStringLiteral("夏季");
+    const QString fresh = QStringLiteral("新款");
+    const QString both = QStringLiteral("夏季,新款");
+    const qint64 a = addGroup(summer, 0);
+    const qint64 b = addGroup(fresh, 0);
+    const qint64 c = addGroup(both, 0);
+    addLink({.tag = 0, .group = a, .numIid = QStringLiteral("11")});
+    addLink({.tag = 0, .group = b, .numIid = QStringLiteral("12")});
+    addLink({.tag = 0, .group = c, .numIid = QStringLiteral("13")});
+    SetParameter(Parameter::SourceLinkGroups, both); // as stored when only "夏季,新款" was ticked
+    QVERIFY(h.open(0));
+    QCOMPARE(h.groups()->checkedNames(), QStringList{both});
+    QCOMPARE(h.shownIds(), QStringList{QStringLiteral("13")});
+
+    script.expectInput(QStringLiteral("春,秋"))
+        .expect(kHint, DialogIcon::Warning, QStringLiteral("新建失败,组名不能包含\",\"."));
+    QVERIFY(h.trigger("newGroupAction"));
+    script.expectInput(QStringLiteral("春,秋"))
+        .expect(kHint, DialogIcon::Warning, QStringLiteral("修改失败,组名不能包含\",\"."));
+    QVERIFY(h.trigger("renameGroupAction"));
+    QCOMPARE(storedGroups(0), (QStringList{summer, fresh, both}));
+
+    // Ticking the two single groups reads back as those two, not as "夏季,新款".
+    h.groups()->setCheckedNames({summer, fresh});
+    h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow + 2); // "夏季,新款" on
+    h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow + 2); // and off: stored
+    QVERIFY(h.open(1));
+    QVERIFY(h.open(0));
+    QCOMPARE(h.groups()->checkedNames(), (QStringList{summer, fresh}));
+
+    // Ticked alone, deleting it takes that group and its links only.
+    h.groups()->clickEntry(1); // 取消全选
+    h.groups()->clickEntry(CheckedGroupBox::kFirstGroupRow + 2);
+    QVERIFY(h.open(1));
+    QVERIFY(h.open(0));
+    QCOMPARE(h.groups()->checkedNames(), QStringList{both});
+    script
+        .expect(kHint, DialogIcon::Warning,
+                QStringLiteral(
+                    "是否要删除所选组:\"夏季,新款\"\r\n\r\n注意:删除组将会删除该组下所有人员,是否继续?"),
+                DialogAnswer::Yes)
+        .expect(kHint, DialogIcon::Information, QStringLiteral("删除组完成,请确认."));
+    QVERIFY(h.trigger("deleteGroupAction"));
+    QCOMPARE(storedGroups(0), (QStringList{summer, fresh}));
+    QCOMPARE(linkColumn(0, QStringLiteral("num_iid")),
+             (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
 }
 

@@ -1,31 +1,37 @@
 // The start-up and the main window frame: captions, initial states, first-show steps,
 // key handling, exit and close.
-#include "common/AppInfo.h"
-#include "common/ProgramVersion.h"
-#include "widgets/BusyPanel.h"
 #include "app/MainWindow.h"
+#include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramVersion.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
-#include "taobao/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "support/WindowParts.h"
+#include "taobao/OperationState.h"
+#include "widgets/BusyPanel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSystemTrayIcon>
-#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTest>
@@ -80,7 +86,12 @@ private slots:
     void captionsAndInitialStates();
     void firstShowCreatesParameter6Once();
     void storedModesSelectAndColourTheDropDowns();
+    void outOfRangeAssociationModeReadsAsFirst_data();
+    void outOfRangeAssociationModeReadsAsFirst();
     void missingModeShowsErrorAndWindowStillOpens();
+    void unreadableCredentialsAreReported();
+    void settingsFileReadInPartIsReported_data();
+    void settingsFileReadInPartIsReported();
     void debugPaneToggle_data();
     void debugPaneToggle();
     void exitAsksAndCloseEnds();
@@ -211,6 +222,28 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     QCOMPARE(dialogs.problems(), QString());
 }
 
+void MainWindowTest::outOfRangeAssociationModeReadsAsFirst_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("past the last row") << "9";
+    QTest::newRow("negative") << "-1";
+}
+
+// The drop-down and matching agree on the mode: an unknown stored one is mode 0 for both.
+void MainWindowTest::outOfRangeAssociationModeReadsAsFirst() {
+    QFETCH(QString, stored);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    SetParameter(Parameter::AssociationMode, stored);
+    Database::close();
+    MainWindow* w = program.start();
+    QVERIFY(w);
+    QCOMPARE(part<QComboBox>(w, "associationModeBox")->currentIndex(), 0);
+    QCOMPARE(startedApp().comparisonOptions().associationMode(), 0);
+    QVERIFY(program.waitForFirstLoad());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
 void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     ScriptedDialogs dialogs;
     TestProgram program;
@@ -226,6 +259,72 @@ void MainWindowTest::missingModeShowsErrorAndWindowStillOpens() {
     QCOMPARE(dialogs.problems(), QString());
     // The steps after the failing one were skipped: the stock mode was never applied.
     QCOMPARE(part<QComboBox>(w, "stockModeBox")->currentIndex(), 0);
+}
+
+// An upgrade that stopped early leaves `_AppKey` without its later columns: the saved custom key
+// cannot be read, and the user is told so rather than finding the built-in key in use.
+void MainWindowTest::unreadableCredentialsAreReported() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    createOldestLayout(program.databaseFile());
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stopped-upgrade"));
+        db.setDatabaseName(program.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        // The first upgrade step finds the name taken, so no later step runs.
+        QVERIFY(query.exec(QStringLiteral("create view TB_Source_Price as select 1 as Price")));
+        QVERIFY(
+            query.exec(QStringLiteral("update _AppKey set bCheck=1, appkey='12345', AppSecret='secret'")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stopped-upgrade"));
+    dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QStringLiteral("no such column: SelectKey"));
+    MainWindow* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QVERIFY(w->isVisible());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void MainWindowTest::settingsFileReadInPartIsReported_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("unbalanced quote swallows the later keys")
+        << QByteArray("[items]\ntaobaoPrefix=\"http://item.taobao.com/item.htm\ntmallPrefix=http://"
+                      "detail.tmall.com/item.htm\n"
+                      "[relay]\ndefaultAddress=relay.test\n")
+        << true;
+    QTest::newRow("quoted values and comments read whole")
+        << QByteArray(
+               "; the shop's own settings\n[items]\ntaobaoPrefix=\"https://item.taobao.com/item.htm\"\n"
+               "tmallPrefix=https://detail.tmall.com/item.htm\n[relay]\ndefaultAddress=relay.test\n")
+        << false;
+}
+
+// A settings file that was read only in part would quietly run with defaults for what it lost.
+void MainWindowTest::settingsFileReadInPartIsReported() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, reported);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QFile file(ProgramFolder::settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    if (reported)
+        dialogs.expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    MainWindow* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QCOMPARE(dialogs.problems(), QString());
+    if (reported)
+        QVERIFY(dialogs.messages().first().text.contains(
+            QDir::toNativeSeparators(ProgramFolder::settingsFile())));
+    QVERIFY(file.remove());
+    AppSettings::load();
 }
 
 void MainWindowTest::debugPaneToggle_data() {

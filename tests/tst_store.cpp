@@ -10,6 +10,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -190,32 +191,46 @@ void StoreTest::textColumnsIgnoreCaseAndPartialInsertsGetDefaults() {
 
 void StoreTest::unreadableFileEndsProgramAndStaysUnchanged_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("damageRealDatabase");
+    QTest::addColumn<QString>(
+        "damage"); // of a real store: "catalogue", "format"; else the bytes are the file
     QByteArray garbage;
     for (int i = 0; i < 8192; ++i)
         garbage.append(char((i * 131 + 7) % 251));
-    QTest::newRow("not a database") << garbage << false;
-    QTest::newRow("text file") << QByteArray("id,title\r\n1,abc\r\n") << false;
-    QTest::newRow("damaged database") << QByteArray() << true;
+    QTest::newRow("not a database") << garbage << "";
+    QTest::newRow("text file") << QByteArray("id,title\r\n1,abc\r\n") << "";
+    QTest::newRow("damaged database") << QByteArray() << "catalogue";
+    // The header's write version says a newer format: the engine reads the file but will not
+    // write it, so the rows would show and every change fail.
+    QTest::newRow("header forbids writing") << QByteArray() << "format";
 }
 
 void StoreTest::unreadableFileEndsProgramAndStaysUnchanged() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, damageRealDatabase);
+    QFETCH(QString, damage);
     ScriptedDialogs dialogs;
     TestProgram program;
-    if (damageRealDatabase) {
+    if (damage == u"catalogue") {
         createOldestLayout(program.databaseFile());
         bytes = fileBytes(program.databaseFile());
         // Keep the header, wreck the catalogue page.
         for (int i = 100; i < 4096 && i < bytes.size(); ++i)
             bytes[i] = char(0xA5 ^ i);
+    } else if (damage == u"format") {
+        // A store as the program leaves it (upgraded, in WAL mode), then the header byte changed.
+        QVERIFY(program.openStore());
+        Database::close();
+        bytes = fileBytes(program.databaseFile());
+        QCOMPARE(int(bytes[18]), 2);
+        bytes[18] = char(3);
     }
     writeFile(program.databaseFile(), bytes);
     dialogs.expectPrefix(kErrorCaption, DialogIcon::Error, QString());
     QVERIFY(!program.openStore());
     QCOMPARE(dialogs.problems(), QString());
-    QVERIFY(!dialogs.messages().first().text.isEmpty());
+    const QString shown = dialogs.messages().first().text;
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(program.databaseFile())), qPrintable(shown));
+    QVERIFY(!shown.endsWith(QDir::toNativeSeparators(program.databaseFile()))); // and the reason
+    QVERIFY(!Database::isOpen());
     QCOMPARE(fileBytes(program.databaseFile()), bytes);
     QVERIFY(!QFile::exists(program.databaseFile() + "-wal"));
 }

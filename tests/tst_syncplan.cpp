@@ -154,9 +154,9 @@ void SyncPlanTest::settingsDialog_data() {
     QTest::addColumn<int>("shownMinutes");
     QTest::addColumn<bool>("shownDownload");
     QTest::addColumn<bool>("shownUpload");
-    QTest::addColumn<QString>("typedMinutes"); // empty: left as shown
+    QTest::addColumn<QString>("typedMinutes"); // empty: left as shown; "clear": the box emptied
     QTest::addColumn<QString>("boxesSetTo");   // download|upload, clicked where they differ
-    QTest::addColumn<QString>("closeWith");    // ok, cancel, esc
+    QTest::addColumn<QString>("closeWith");    // ok, cancel, esc; refused: ok warns, the dialog stays
     QTest::addColumn<QString>("storedAfter");
 
     // clang-format off
@@ -168,6 +168,8 @@ void SyncPlanTest::settingsDialog_data() {
     QTest::newRow("cancel keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "cancel" << "30|0|1";
     QTest::newRow("escape keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "esc"    << "30|0|1";
     QTest::newRow("rows missing from an older database") << "missing" << 10 << false << false << ""  << "1|1" << "ok"     << "10|1|1";
+    QTest::newRow("typed below the range stores 5")      << "30|1|1" << 30 << true  << true  << "3"  << "1|1" << "ok"     << "5|1|1";
+    QTest::newRow("emptied box is refused")              << "30|1|1" << 30 << true  << true  << "clear" << "0|1" << "refused" << "30|1|1";
     // clang-format on
 }
 
@@ -192,6 +194,9 @@ void SyncPlanTest::settingsDialog() {
     }
     if (closeWith == "ok")
         p.dialogs.expect("提示", DialogIcon::Information, kSettingsDone);
+    if (closeWith == "refused")
+        p.dialogs.expect("提示", DialogIcon::Warning,
+                         QStringLiteral("设置失败,同步间隔必须是5-100之间的分钟数."));
 
     bool shown = false;
     whenDialogShows([&](SyncPlanSettingsDialog* dialog) {
@@ -205,10 +210,19 @@ void SyncPlanTest::settingsDialog() {
             dialog->downloadStepBox->click();
         if (dialog->uploadStepBox->isChecked() != (boxes[1] == "1"))
             dialog->uploadStepBox->click();
-        if (!typedMinutes.isEmpty()) {
-            auto* edit = dialog->minutesBox->findChild<QLineEdit*>();
+        auto* edit = dialog->minutesBox->findChild<QLineEdit*>();
+        if (typedMinutes == "clear") {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QCOMPARE(edit->text(), QString());
+        } else if (!typedMinutes.isEmpty()) {
             edit->selectAll();
             QTest::keyClicks(edit, typedMinutes);
+        }
+        if (closeWith == "refused") {
+            dialog->okButton->click();
+            QVERIFY(dialog->isVisible());
+            return;
         }
         if (closeWith == "ok")
             dialog->okButton->click();
@@ -217,6 +231,9 @@ void SyncPlanTest::settingsDialog() {
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
+        // The box shows what was stored, never a number that was not.
+        if (closeWith == "ok")
+            QCOMPARE(edit->text(), storedAfter.section(u'|', 0, 0));
     });
     part<QPushButton>(p.window, "syncPlanSettingsButton")->click();
     QVERIFY(shown);

@@ -122,6 +122,10 @@ void SyncPlanCycleTest::intervalInForce_data() {
     QTest::newRow("negative") << "-1" << 5;
     QTest::newRow("not a number") << "abc" << 5;
     QTest::newRow("empty") << "" << 5;
+    QTest::newRow("100") << "100" << 100;
+    QTest::newRow("above the range counts as 100") << "101" << 100;
+    QTest::newRow("minutes whose seconds overflow an int") << "35791395" << 100;
+    QTest::newRow("beyond an int") << "99999999999" << 100;
 }
 
 void SyncPlanCycleTest::intervalInForce() {

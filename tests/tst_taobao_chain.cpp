@@ -265,7 +265,8 @@ void TopChainTest::debugPaneGetsMaskedBodyAndResponse() {
     const QStringList history = DebugLog::instance().history();
     QCOMPARE(history.size(), 2); // the body, then the response
     QVERIFY(history[0].contains(QLatin1String("method=taobao.items.list.get")));
-    QVERIFY(history[0].contains(run.app.sessionKey.left(4) + QStringLiteral("****")));
+    QVERIFY(
+        history[0].contains(QStringLiteral("session=") + QString(run.app.sessionKey.size(), u'*') + u'&'));
     QVERIFY(history[1].contains(QLatin1String("<num_iid>520314786007</num_iid>")));
     for (const QString& entry : history) {
         QVERIFY(!entry.contains(run.app.sessionKey));

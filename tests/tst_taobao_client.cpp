@@ -61,6 +61,7 @@ private slots:
     void sessionRule();
     void valuesArriveIntactWhileSignatureCoversRawValues();
     void relaySuffixFollowsSignatureUnsigned();
+    void debugBodyMasksSessionKeyAndNeverHoldsSecret_data();
     void debugBodyMasksSessionKeyAndNeverHoldsSecret();
 
     void urlEncodeParam_data();
@@ -271,16 +272,28 @@ void TopClientTest::relaySuffixFollowsSignatureUnsigned() {
     QCOMPARE(relayed.referer, QStringLiteral("http://relay.test:81"));
 }
 
+void TopClientTest::debugBodyMasksSessionKeyAndNeverHoldsSecret_data() {
+    QTest::addColumn<QString>("sessionKey");
+    QTest::addColumn<QString>("sentValue"); // the key as the body carries it
+    QTest::newRow("plain key") << "6100a1b2c3d4e5f6a7b8"
+                               << "6100a1b2c3d4e5f6a7b8";
+    QTest::newRow("key with characters that are encoded") << "6100a+b/c=d4e5f6a7b8"
+                                                          << "6100a%2Bb%2Fc%3Dd4e5f6a7b8";
+}
+
+// The debug pane shows no character of the session key, in the plain or the encoded form.
 void TopClientTest::debugBodyMasksSessionKeyAndNeverHoldsSecret() {
+    QFETCH(QString, sessionKey);
+    QFETCH(QString, sentValue);
     TaobaoSession app = directApp();
-    app.sessionKey = QStringLiteral("6100a1b2c3d4e5f6a7b8");
+    app.sessionKey = sessionKey;
     const SignedRequest request =
         BuildSignedRequest(app, QStringLiteral("taobao.item.quantity.update"),
                            {QStringLiteral("num_iid=1"), QStringLiteral("quantity=3")}, SessionRule::Always,
                            ParameterOrder::Sorted);
-    QVERIFY(request.body.contains("session=6100a1b2c3d4e5f6a7b8"));
-    QVERIFY(!request.debugBody.contains(app.sessionKey));
-    QVERIFY(request.debugBody.contains(QStringLiteral("session=6100************a7b8&")));
+    QVERIFY(request.body.contains("session=" + sentValue.toLatin1() + '&'));
+    QVERIFY2(request.debugBody.contains(QStringLiteral("session=") + QString(sentValue.size(), u'*') + u'&'),
+             qPrintable(request.debugBody));
     QVERIFY(!request.body.contains(app.appSecret.toLatin1()));
     QVERIFY(!request.debugBody.contains(app.appSecret));
 }
@@ -517,7 +530,9 @@ void TopClientTest::loadCredentialsWithoutTable() {
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(db.open());
     TaobaoSession app;
-    QVERIFY(!::loadCredentials(db, app));
+    QString error;
+    QVERIFY(!::loadCredentials(db, app, &error));
+    QVERIFY2(error.contains(QStringLiteral("no such table")), qPrintable(error));
     QCOMPARE(app.appKey, QString());
     QCOMPARE(app.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
     QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey="));

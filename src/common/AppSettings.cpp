@@ -2,6 +2,7 @@
 
 #include "common/ProgramFolder.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSettings>
 
@@ -44,16 +45,67 @@ const Entry* find(const char* key) {
     }
     return nullptr;
 }
+
+// A key name the INI reader keeps as it is written (no escaping), so it can be looked up as is.
+bool isPlainKey(const QString& key) {
+    for (QChar c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'.' && c != u'-' && c != u'/')
+            return false;
+    }
+    return !key.isEmpty();
+}
+
+// The plain keys that a line-by-line look at `path` finds: "[section]" lines and "name=value"
+// lines, ";" and "#" lines being comments.
+QStringList keysOnLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList keys;
+    QString section;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString name = line.left(equals).trimmed();
+        const QString key = section.isEmpty() ? name : section + u'/' + name;
+        if (isPlainKey(key))
+            keys << key;
+    }
+    return keys;
+}
 } // namespace
 
-void AppSettings::load() {
+bool AppSettings::load() {
     loaded.clear();
-    QSettings file(ProgramFolder::settingsFile(), QSettings::IniFormat);
+    const QString path = ProgramFolder::settingsFile();
+    QSettings file(path, QSettings::IniFormat);
     for (const Entry& e : kEntries) {
         const QString key = QString::fromLatin1(e.key);
         if (file.contains(key))
             loaded.insert(key, file.value(key).toString());
     }
+    // The INI reader does not always say when it gave up: an unbalanced quote makes one value run
+    // on over every later line. A key that stands on a line of its own but was not read shows that.
+    if (!QFile::exists(path))
+        return true;
+    if (file.status() != QSettings::NoError)
+        return false;
+    const QStringList read = file.allKeys();
+    for (const QString& key : keysOnLines(path)) {
+        if (!read.contains(key))
+            return false;
+    }
+    return true;
 }
 
 QString AppSettings::value(const char* key) {

@@ -32,8 +32,9 @@ inline constexpr auto TextAlphabet = "accounts/textAlphabet";
 
 class AppSettings {
 public:
-    // Reads the settings file of the program folder (missing file: all defaults).
-    static void load();
+    // Reads the settings file of the program folder (missing file: all defaults). False when the
+    // file could not be read whole (keys it holds were not read, and keep their defaults).
+    static bool load();
     // The value of `key`, or its compiled-in default.
     static QString value(const char* key);
     // For tests and the demo: override one value for this run.

@@ -15,10 +15,7 @@ void DebugLog::append(const QString& text) {
 QString maskSessionKey(const QString& text, const QString& sessionKey) {
     if (sessionKey.isEmpty())
         return text;
-    QString masked = sessionKey.size() > 12
-                         ? sessionKey.left(4) + QString(sessionKey.size() - 8, u'*') + sessionKey.right(4)
-                         : QString(sessionKey.size(), u'*');
     QString out = text;
-    out.replace(sessionKey, masked);
+    out.replace(sessionKey, QString(sessionKey.size(), u'*'));
     return out;
 }

@@ -28,6 +28,6 @@ private:
     QStringList lines;
 };
 
-// `text` with every occurrence of `sessionKey` replaced by a mask that keeps its first and last
-// four characters, so a person can still tell two keys apart.
+// `text` with every occurrence of `sessionKey` replaced by as many "*": no character of the key
+// is shown, since any part of it helps whoever reads the pane over the user's shoulder.
 QString maskSessionKey(const QString& text, const QString& sessionKey);

@@ -1,5 +1,6 @@
 #include "comparison/ComparisonOptions.h"
 
+#include "comparison/AssociationKey.h"
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 
@@ -17,7 +18,10 @@ int storedMode(const QString& text) {
 } // namespace
 
 void ComparisonOptions::loadStoredAssociationMode() {
-    association = storedMode(GetParameter(Parameter::AssociationMode));
+    // A mode outside the drop-down's rows is read as the first one, which matching then uses
+    // and the drop-down shows.
+    const int stored = storedMode(GetParameter(Parameter::AssociationMode));
+    association = isValidAssociationMode(stored) ? stored : 0;
 }
 
 void ComparisonOptions::loadStoredStockMode() {

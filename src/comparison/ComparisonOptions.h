@@ -26,7 +26,7 @@ struct ComparisonSearch {
 class ComparisonOptions {
 public:
     // Read the committed modes from the store. Throw SqlError, or std::runtime_error when a
-    // stored mode is not a whole number.
+    // stored mode is not a whole number. An association mode outside 0..8 reads as 0.
     void loadStoredAssociationMode();
     void loadStoredStockMode();
     AssociationMode associationMode() const { return association; }

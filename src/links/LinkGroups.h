@@ -29,7 +29,8 @@ public:
     // Deletes the named groups of this mode and their links, together.
     void remove(const QStringList& names);
 
-    // The checked names as stored (parameter 4 or 5), split at ","; empty pieces left out.
+    // The checked names as stored (parameter 4 or 5), joined by ","; empty pieces left out. A
+    // name with a "," in it is read whole, never as the groups its pieces name.
     QStringList storedFilter() const;
     void storeFilter(const QStringList& checkedNames);
 

@@ -1,6 +1,5 @@
 #include "links/PastedLinks.h"
 
-#include "common/TextHelpers.h"
 #include "links/ItemPrefixes.h"
 #include "links/StoredText.h"
 #include "store/SqlRun.h"
@@ -9,23 +8,33 @@ ItemPrefixPair CurrentItemPrefixes() {
     return {TaobaoItemPrefix(), TmallItemPrefix()};
 }
 
+namespace {
+// The value of the query parameter named exactly "id" in `query` (the text after "?"), or an
+// empty string. A parameter such as "user_id" or "sid" is a different parameter.
+QString idParameterOf(const QString& query) {
+    const QString parameters = query.section(u'#', 0, 0);
+    for (const QString& pair : parameters.split(u'&')) {
+        if (pair.startsWith(QLatin1String("id=")))
+            return pair.mid(3);
+    }
+    return {};
+}
+} // namespace
+
 QString AutoCorrectLinkLine(const QString& rawLine) {
-    QString line = rawLine.trimmed();
+    const QString line = rawLine.trimmed();
     const qsizetype question = line.indexOf(u'?');
     if (question <= 0)
         return line;
-    const QString page = line.left(question);
-    QString id = ExtractBetween(line, QStringLiteral("id="), QStringLiteral("&"));
-    if (id.isEmpty())
-        id = ExtractBetween(line, QStringLiteral("id="), QStringLiteral(","));
-    if (id.isEmpty())
-        id = ExtractBetween(line, QStringLiteral("id="), QString());
+    // What follows the first "," is a note and stays as it is.
+    const qsizetype comma = line.indexOf(u',');
+    const qsizetype addressEnd = comma < 0 ? line.size() : comma;
+    if (question > addressEnd)
+        return line;
+    const QString id = idParameterOf(line.mid(question + 1, addressEnd - question - 1));
     if (id.isEmpty())
         return line;
-    QString address = ExtractBetween(line, QString(), QStringLiteral(","));
-    if (address.isEmpty())
-        address = line;
-    return line.replace(address, page + QStringLiteral("?id=") + id);
+    return line.left(question) + QStringLiteral("?id=") + id + line.mid(addressEnd);
 }
 
 QStringList LinkLinesOf(const QString& text) {
@@ -46,15 +55,52 @@ int LinkLineCount(const QString& text) {
 }
 
 namespace {
-bool startsWithPrefix(const QString& line, const QString& prefix) {
-    return !prefix.isEmpty() && line.startsWith(prefix, Qt::CaseInsensitive);
+// Length of the scheme part a link starts with: "http://", "https://" or "//" (any letter case),
+// 0 when there is none.
+qsizetype schemeLength(const QString& text) {
+    for (const QLatin1String scheme :
+         {QLatin1String("https://"), QLatin1String("http://"), QLatin1String("//")}) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive))
+            return scheme.size();
+    }
+    return 0;
+}
+
+// Length of the part of `line` that matches `prefix`, ignoring letter case and which scheme each
+// of them starts with (a browser copies "https://", the settings may hold "http://"); -1 when the
+// line does not begin with the prefix.
+qsizetype prefixMatchLength(const QString& line, const QString& prefix) {
+    if (prefix.isEmpty())
+        return -1;
+    const qsizetype prefixScheme = schemeLength(prefix);
+    const qsizetype lineScheme = schemeLength(line);
+    if ((prefixScheme == 0) != (lineScheme == 0))
+        return -1;
+    const QStringView rest = QStringView(prefix).mid(prefixScheme);
+    if (!QStringView(line).mid(lineScheme).startsWith(rest, Qt::CaseInsensitive))
+        return -1;
+    return lineScheme + rest.size();
+}
+
+// An item id is a number of digits only.
+bool isItemId(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
 }
 } // namespace
 
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes) {
-    if (startsWithPrefix(line, prefixes.taobao))
-        return line.mid(prefixes.taobao.size());
-    return line.mid(prefixes.tmall.size());
+    qsizetype matched = prefixMatchLength(line, prefixes.taobao);
+    if (matched < 0)
+        matched = prefixMatchLength(line, prefixes.tmall);
+    if (matched < 0)
+        matched = prefixes.tmall.size();
+    return line.mid(matched);
 }
 
 QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes) {
@@ -63,8 +109,9 @@ QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes)
         const QString line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
-        const bool known = startsWithPrefix(line, prefixes.taobao) || startsWithPrefix(line, prefixes.tmall);
-        if (known && IsDecimalText(ItemIdOfLine(line, prefixes)))
+        const bool known =
+            prefixMatchLength(line, prefixes.taobao) >= 0 || prefixMatchLength(line, prefixes.tmall) >= 0;
+        if (known && isItemId(ItemIdOfLine(line, prefixes)))
             continue;
         report += QStringLiteral("第 %1 行:").arg(i + 1) + line + QStringLiteral("\r\n\r\n");
     }

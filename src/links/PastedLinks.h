@@ -13,7 +13,8 @@ struct ItemPrefixPair {
 ItemPrefixPair CurrentItemPrefixes();
 
 // The line (trimmed) with its page address reduced to "page?id=ID", keeping whatever follows the
-// first "," (a note). Lines without a "?" after some text, or without an id, stay as they are.
+// first "," (a note). ID is the value of the query parameter named exactly "id" ("user_id" or
+// "sid" are other parameters). Lines without a "?" after some text, or without an id, stay as they are.
 QString AutoCorrectLinkLine(const QString& line);
 
 // Lines as the text box holds them: "\n" separates, a final line break adds no empty line.
@@ -21,10 +22,12 @@ QStringList LinkLinesOf(const QString& text);
 // Number of lines for "共 N 项".
 int LinkLineCount(const QString& text);
 
-// One report entry per non-empty line that is not an item page of either marketplace followed by a
-// numeric id: "第 N 行:" + line + two line breaks (N counts empty lines too). Empty when all pass.
+// One report entry per non-empty line that is not an item page of either marketplace followed by an
+// id of digits only. A line matches a prefix ignoring letter case and whether each starts with
+// "http://", "https://" or "//": "第 N 行:" + line + two line breaks (N counts empty lines too). Empty when
+// all pass.
 QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes);
-// The id of a checked line: the text after whichever prefix it begins with (any letter case).
+// The id of a checked line: the text after whichever prefix it begins with (as CheckLinkLines matches).
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes);
 
 QString EmptyPasteMessage(const ItemPrefixPair& prefixes);

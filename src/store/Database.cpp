@@ -19,6 +19,28 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error) {
                                                             : query.lastError().databaseText();
     return false;
 }
+// SQLite's result code for a database that cannot be written.
+constexpr int kSqliteReadOnly = 8;
+
+// A store that can be read but not written (a read-only file, or a header that marks the file as
+// written by a newer format) would show its rows and then fail at every change. A table created in
+// a transaction that is rolled back reaches neither the file nor its log, and such a file refuses
+// it. Any other failure here (another program holding the write lock) is left to the statements
+// that meet it, as before.
+bool acceptsChanges(QSqlDatabase& db, QString* error) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("begin")))
+        return true;
+    bool ok = query.exec(QStringLiteral("create table _WriteCheck (x int)"));
+    if (!ok) {
+        const QSqlError failure = query.lastError();
+        ok = (failure.nativeErrorCode().toInt() & 0xff) != kSqliteReadOnly;
+        if (!ok && error)
+            *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+    }
+    QSqlQuery(db).exec(QStringLiteral("rollback"));
+    return ok;
+}
 } // namespace
 
 bool Database::open(const QString& file, QString* error) {
@@ -47,6 +69,7 @@ bool Database::open(const QString& file, QString* error) {
         // Reading the catalogue first makes SQLite look at the file's header and schema; a file
         // that is not a database, is damaged or is locked fails here, before any write.
         ok = ok && exec(db, QStringLiteral("select count(*) from sqlite_master"), &failure);
+        ok = ok && acceptsChanges(db, &failure);
         ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
         ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);
     }

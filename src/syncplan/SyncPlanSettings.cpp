@@ -5,9 +5,9 @@
 
 #include <QSqlQuery>
 
-namespace {
-constexpr int kShortestInterval = 5;
+#include <algorithm>
 
+namespace {
 QString flag(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -20,8 +20,12 @@ void store(const QSqlDatabase& db, Parameter code, const QString& value, const Q
 }
 } // namespace
 
+int SyncPlanSettings::clampedMinutes(qint64 minutes) {
+    return int(std::clamp<qint64>(minutes, kFewestMinutes, kMostMinutes));
+}
+
 int SyncPlanSettings::intervalMinutes() const {
-    return storedMinutes && *storedMinutes >= kShortestInterval ? *storedMinutes : kShortestInterval;
+    return clampedMinutes(storedMinutes.value_or(kFewestMinutes));
 }
 
 SyncPlanSettings LoadSyncPlanSettings(const QSqlDatabase& db) {
@@ -34,10 +38,11 @@ SyncPlanSettings LoadSyncPlanSettings(const QSqlDatabase& db) {
         const auto code = static_cast<Parameter>(query.value(0).toInt());
         const QString value = query.value(1).toString().trimmed();
         if (code == Parameter::SyncInterval) {
+            // Read wide, so that a huge stored number is the longest interval and not a wrap-around.
             bool ok = false;
-            const int minutes = value.toInt(&ok);
+            const qint64 minutes = value.toLongLong(&ok);
             if (ok)
-                settings.storedMinutes = minutes;
+                settings.storedMinutes = SyncPlanSettings::clampedMinutes(minutes);
         } else if (code == Parameter::SyncDownloadStep) {
             settings.downloadStep = value == QLatin1String("1");
         } else if (code == Parameter::SyncUploadStep) {

@@ -6,12 +6,17 @@
 #include <optional>
 
 struct SyncPlanSettings {
-    // The stored interval when it reads as a whole number.
+    static constexpr int kFewestMinutes = 5;
+    static constexpr int kMostMinutes = 100;
+    // `minutes` brought into kFewestMinutes..kMostMinutes, the only intervals a plan runs with.
+    static int clampedMinutes(qint64 minutes);
+
+    // The stored interval when it reads as a whole number, brought into the range.
     std::optional<int> storedMinutes;
     bool downloadStep = false; // the stored download step is "1"
     bool uploadStep = false;   // the stored upload step is "1"
 
-    // Minutes between two runs: the stored interval when it is above 4, else 5.
+    // Minutes between two runs: the stored interval within the range, else the fewest.
     int intervalMinutes() const;
 };
 

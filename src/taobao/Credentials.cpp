@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -42,15 +43,16 @@ void rebuildContainerUrl(TaobaoSession& app) {
     app.containerUrl = AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + app.appKey;
 }
 
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& app) {
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& app, QString* error) {
     app.directGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
     app.directGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
 
     QSqlQuery query(db);
-    const bool found =
-        query.exec(QStringLiteral(
-            "select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey")) &&
-        query.next();
+    const bool selected = query.exec(
+        QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey"));
+    if (!selected && error)
+        *error = query.lastError().text();
+    const bool found = selected && query.next();
     if (found) {
         const bool custom = flagValue(query.value(0));
         const int selectKey = query.value(3).toInt();

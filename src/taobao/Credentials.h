@@ -9,7 +9,9 @@
 // `_AppKey` row: the custom pair when bCheck is on, else built-in pair SelectKey (0 or 1; any
 // other value leaves key and secret empty). The built-in pairs and every address come from
 // AppSettings. False when the row cannot be read; the address fields are filled all the same.
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& app);
+// When the select itself fails (a table or column missing from an older store) `error`, when
+// given, receives the engine's message; a table without a row leaves it empty.
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& app, QString* error = nullptr);
 
 // Built-in pair no. `index` + 1 (0 or 1): key and secret from AppSettings.
 struct CredentialPair {

@@ -12,6 +12,11 @@ namespace {
 QString alreadyExists(const QString& name) {
     return u'"' + name + QStringLiteral("\"该组已存在,请重新输入组名.");
 }
+
+// The stored group filter joins names by ",", so a name may not hold one.
+bool holdsComma(const QString& name) {
+    return name.contains(u',');
+}
 } // namespace
 
 void LinkListDialog::newGroupClicked() {
@@ -22,6 +27,10 @@ void LinkListDialog::newGroupClicked() {
     const QString name = *answer;
     if (name.trimmed().isEmpty()) {
         showWarning(QStringLiteral("新建失败,组名不能为空."));
+        return;
+    }
+    if (holdsComma(name)) {
+        showWarning(QStringLiteral("新建失败,组名不能包含\",\"."));
         return;
     }
     try {
@@ -55,6 +64,10 @@ void LinkListDialog::renameGroupClicked() {
     const QString newName = *answer;
     if (newName.trimmed().isEmpty()) {
         showWarning(QStringLiteral("修改失败,组名不能为空."));
+        return;
+    }
+    if (holdsComma(newName)) {
+        showWarning(QStringLiteral("修改失败,组名不能包含\",\"."));
         return;
     }
     try {

@@ -14,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFewestMinutes = 5;
-constexpr int kMostMinutes = 100;
 constexpr int kDefaultMinutes = 10;
 } // namespace
 
@@ -33,7 +31,7 @@ SyncPlanSettingsDialog::SyncPlanSettingsDialog(QWidget* parent) : QDialog(parent
     auto* timeRow = new QHBoxLayout(timeGroup);
     minutesBox = new QSpinBox(timeGroup);
     minutesBox->setObjectName(QStringLiteral("minutesBox"));
-    minutesBox->setRange(kFewestMinutes, kMostMinutes);
+    minutesBox->setRange(SyncPlanSettings::kFewestMinutes, SyncPlanSettings::kMostMinutes);
     minutesBox->setValue(kDefaultMinutes);
     minutesBox->setMinimumWidth(90);
     timeRow->addWidget(new QLabel(QStringLiteral("每隔"), timeGroup));
@@ -95,11 +93,22 @@ void SyncPlanSettingsDialog::loadFromStore() {
 }
 
 void SyncPlanSettingsDialog::okClicked() {
-    // A number still being typed counts as entered.
-    minutesBox->interpretText();
+    // What the box shows counts as entered. The spin box itself would drop a number outside its
+    // range (or an empty box) and keep its previous value, so the text is read here: a number
+    // outside the range is brought into it and shown as stored; no number at all is refused.
+    bool isNumber = false;
+    const qint64 typed = minutesBox->cleanText().trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        showWarning(QStringLiteral("设置失败,同步间隔必须是%1-%2之间的分钟数.")
+                        .arg(SyncPlanSettings::kFewestMinutes)
+                        .arg(SyncPlanSettings::kMostMinutes));
+        minutesBox->setFocus();
+        return;
+    }
+    const int minutes = SyncPlanSettings::clampedMinutes(typed);
+    minutesBox->setValue(minutes);
     try {
-        SaveSyncPlanSettings(appDb(), minutesBox->value(), downloadStepBox->isChecked(),
-                             uploadStepBox->isChecked());
+        SaveSyncPlanSettings(appDb(), minutes, downloadStepBox->isChecked(), uploadStepBox->isChecked());
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return;

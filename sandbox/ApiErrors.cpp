@@ -16,14 +16,42 @@ ApiError invalidFormat() {
 ApiError invalidSignature() {
     return {25, QStringLiteral("Invalid signature"), {}, {}};
 }
+ApiError missingSignature() {
+    return {24, QStringLiteral("Missing signature"), {}, {}};
+}
+ApiError missingSession() {
+    return {26, QStringLiteral("Missing session"), {}, {}};
+}
 ApiError invalidSession() {
-    return {27, QStringLiteral("Invalid session"), {}, {}};
+    return {27, QStringLiteral("Invalid session"), QStringLiteral("invalid-sessionkey"),
+            QStringLiteral("SessionKey非法")};
+}
+ApiError sessionExpired() {
+    return {27, QStringLiteral("Invalid session"), QStringLiteral("session-expired"),
+            QStringLiteral("SessionKey过期")};
 }
 ApiError missingAppKey() {
     return {28, QStringLiteral("Missing app key"), {}, {}};
 }
 ApiError invalidAppKey() {
-    return {29, QStringLiteral("Invalid app Key"), {}, {}};
+    return {29, QStringLiteral("Invalid app Key"), QStringLiteral("isv.appkey-not-exists"),
+            QStringLiteral("应用不存在")};
+}
+ApiError missingTimestamp() {
+    return {30, QStringLiteral("Missing timestamp"), {}, {}};
+}
+ApiError invalidTimestamp() {
+    return {31, QStringLiteral("Invalid timestamp"), {},
+            QStringLiteral("时间戳错误,与服务器时间(北京时间)相差不能超过10分钟")};
+}
+ApiError missingVersion() {
+    return {32, QStringLiteral("Missing version"), {}, {}};
+}
+ApiError unsupportedVersion() {
+    return {34, QStringLiteral("Unsupported version"), {}, {}};
+}
+ApiError httpActionNotAllowed() {
+    return {9, QStringLiteral("Http Action Not Allowed"), {}, {}};
 }
 
 ApiError insufficientSessionPermissions() {
@@ -40,8 +68,8 @@ ApiError invalidArgument(const QString& name, const QString& subMsg) {
             subMsg};
 }
 
-ApiError business(const QString& subCode, const QString& subMsg) {
-    return {15, QStringLiteral("Remote service error"), subCode, subMsg};
+ApiError business(const QString& subCode, const QString& subMsg, int code) {
+    return {code, QStringLiteral("Remote service error"), subCode, subMsg};
 }
 
 QByteArray toXml(const ApiError& error, const QString& requestId) {
@@ -53,9 +81,7 @@ QByteArray toXml(const ApiError& error, const QString& requestId) {
         xml.element(QStringLiteral("sub_code"), error.subCode);
     if (!error.subMsg.isEmpty())
         xml.element(QStringLiteral("sub_msg"), error.subMsg);
-    if (!requestId.isEmpty())
-        xml.element(QStringLiteral("request_id"), requestId);
-    return xml.finish();
+    return xml.finishResponse(requestId);
 }
 
 } // namespace ApiErrors

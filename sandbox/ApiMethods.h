@@ -4,7 +4,7 @@
 
 struct ApiMethod {
     QString name;
-    bool needsSession; // refused with "Invalid session" without a valid session key
+    bool needsSession; // refused with "Missing session" without a session key
     ApiReply (*handler)(ApiCall& call);
 };
 

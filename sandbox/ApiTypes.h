@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-// A platform error: <error_response><code/><msg/><sub_code/><sub_msg/></error_response>.
+// A platform error: <error_response><code/><msg/><sub_code/><sub_msg/><request_id/></error_response>.
 struct ApiError {
     int code = 0;
     QString msg;
@@ -21,6 +21,7 @@ struct ApiCall {
     Catalogue& catalogue;
     int shop = -1;             // the shop of the session, -1 without a (valid) session
     bool priceSession = false; // the session is the shop's short-authorization key
+    QString requestId;         // the answer's <request_id>
 };
 
 struct ApiReply {

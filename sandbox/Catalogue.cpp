@@ -88,6 +88,18 @@ int Catalogue::shopOfSession(const QString& session, bool* isPriceSession) const
     return -1;
 }
 
+const Account* Catalogue::accountOfSession(const QString& session) const {
+    if (session.isEmpty())
+        return nullptr;
+    for (const Shop& shop : shops) {
+        for (const Account& account : shop.accounts) {
+            if (account.sessionKey == session || account.priceSessionKey == session)
+                return &account;
+        }
+    }
+    return nullptr;
+}
+
 Item* Catalogue::item(const QString& numIid, int* shopIndex) {
     const auto found = itemIndex.constFind(numIid);
     if (found == itemIndex.cend())
@@ -101,6 +113,10 @@ const Item* Catalogue::item(const QString& numIid, int* shopIndex) const {
     return const_cast<Catalogue*>(this)->item(numIid, shopIndex);
 }
 
+QDateTime platformClock() {
+    return QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
+}
+
 QString platformNow() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return platformClock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

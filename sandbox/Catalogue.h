@@ -2,6 +2,7 @@
 // The marketplace the sandbox stands in for: application pairs, and shops with their accounts
 // (each with its session keys) and items. A plain value: the sandbox keeps the loaded one for reset and a
 // working copy that the API calls change.
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -44,6 +45,7 @@ struct Account {
     QString priceSessionKey; // what the short authorization yields: may also change prices
     QString login;           // how its login goes on the login pages (LoginPages.h); empty: plain
     QString loginError;      // the container's error_description for login "error"
+    bool sessionExpired = false; // both keys are refused as expired (27, session-expired)
 };
 
 struct Shop {
@@ -67,6 +69,8 @@ public:
     const AppPair* app(const QString& key) const;
     // The shop whose account holds this session key, or -1; `isPriceSession` tells which key it is.
     int shopOfSession(const QString& session, bool* isPriceSession = nullptr) const;
+    // The account holding this session key, or nullptr.
+    const Account* accountOfSession(const QString& session) const;
     Item* item(const QString& numIid, int* shopIndex = nullptr);
     const Item* item(const QString& numIid, int* shopIndex = nullptr) const;
 
@@ -74,5 +78,7 @@ private:
     QHash<QString, std::pair<int, int>> itemIndex; // num_iid → (shop, item)
 };
 
-// The time text the platform uses, for "modified".
+// The platform's clock: Beijing time (UTC+8), whatever the zone of the machine the sandbox runs on.
+QDateTime platformClock();
+// The time text the platform uses, for "modified": platformClock() as "yyyy-MM-dd HH:mm:ss".
 QString platformNow();

@@ -142,7 +142,8 @@ bool readShop(const QJsonValue& value, const QString& place, Shop* shop, QString
     for (qsizetype i = 0; i < accounts.size() && error->isEmpty(); ++i) {
         Reader a(accounts[i].toObject(), r.at("accounts", i), error);
         shop->accounts.push_back({a.text("name", true), a.text("password"), a.text("sessionKey"),
-                                  a.text("priceSessionKey"), a.text("login"), a.text("loginError")});
+                                  a.text("priceSessionKey"), a.text("login"), a.text("loginError"),
+                                  accounts[i].toObject().value(QStringLiteral("sessionExpired")).toBool()});
         if (!isLoginBehaviour(shop->accounts.back().login))
             a.fail("login", QStringLiteral("must be one of ") + loginBehaviours().join(QStringLiteral(", ")));
     }
@@ -281,6 +282,8 @@ QJsonObject catalogueToJson(const Catalogue& catalogue) {
                 object.insert(QStringLiteral("login"), account.login);
             if (!account.loginError.isEmpty())
                 object.insert(QStringLiteral("loginError"), account.loginError);
+            if (account.sessionExpired)
+                object.insert(QStringLiteral("sessionExpired"), true);
             accounts.append(object);
         }
         for (const Item& item : shop.items) {

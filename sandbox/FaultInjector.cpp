@@ -12,7 +12,8 @@ const QList<std::pair<Fault::Kind, QString>>& kindNames() {
         {Fault::Kind::Stall, QStringLiteral("stall")},
         {Fault::Kind::Malformed, QStringLiteral("malformed")},
         {Fault::Kind::Html, QStringLiteral("html")},
-        {Fault::Kind::ApplyThenDrop, QStringLiteral("apply-then-drop")}};
+        {Fault::Kind::ApplyThenDrop, QStringLiteral("apply-then-drop")},
+        {Fault::Kind::ApplyThenClose, QStringLiteral("apply-then-close")}};
     return names;
 }
 
@@ -79,6 +80,7 @@ QJsonObject Fault::toJson() const {
         break;
     case Kind::Drop:
     case Kind::ApplyThenDrop:
+    case Kind::ApplyThenClose:
         break;
     }
     return object;
@@ -96,7 +98,8 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     }
     if (!known) {
         *error =
-            QStringLiteral("kind must be one of isp, error, drop, stall, malformed, html, apply-then-drop");
+            QStringLiteral("kind must be one of isp, error, drop, stall, malformed, html, apply-then-drop, "
+                           "apply-then-close");
         return 0;
     }
     bool ok = true;

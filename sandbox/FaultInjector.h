@@ -1,6 +1,7 @@
 #pragma once
 // Faults the control interface arms for API calls (sandbox/README.md): platform errors, cut
-// connections, stalls, bodies that are not XML, HTML pages, and calls whose answer is lost.
+// connections, stalls, bodies that are not XML, HTML pages, and calls whose answer is lost (cut in the
+// middle, or never begun).
 #include "ApiTypes.h"
 
 #include <QJsonArray>
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct Fault {
-    enum class Kind { Isp, Error, Drop, Stall, Malformed, Html, ApplyThenDrop };
+    enum class Kind { Isp, Error, Drop, Stall, Malformed, Html, ApplyThenDrop, ApplyThenClose };
 
     int id = 0;
     Kind kind = Kind::Error;

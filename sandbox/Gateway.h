@@ -1,6 +1,7 @@
 #pragma once
 // The marketplace gateway ("/router/rest") and the vendor relay ("/openapi/getdata.aspx"): checks
-// the common parameters, the application key, the signature and the session, then runs the method.
+// the common parameters (timestamp within 10 minutes of Beijing time, v=2.0, sign_method), the
+// application key, the signature and the session, then runs the method.
 #include "Catalogue.h"
 #include "FormData.h"
 
@@ -21,7 +22,7 @@ public:
 
     // Whether the call is signed correctly for a known application key (the relay suffix unsigned).
     static bool signatureOk(const QString& path, const Params& params, const Catalogue& catalogue);
-    // Answers one call. `requestId` goes into error responses.
+    // Answers one call. `requestId` goes into every answer's envelope.
     static GatewayAnswer answer(const QString& path, const Params& params, Catalogue& catalogue,
                                 const QString& requestId);
 };

@@ -67,7 +67,9 @@ public:
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         head += "Server: orvello-sandbox\r\n\r\n";
         socket->write(head);
-        socket->write(response.body);
+        // A HEAD answer carries the headers of the answer only, never its body.
+        if (exchange->request().method != "HEAD")
+            socket->write(response.body);
         release(exchange);
         if (!keepAlive) {
             socket->disconnectFromHost();

@@ -43,5 +43,5 @@ ApiReply itemsListGet(ApiCall& call) {
     if (!written.isEmpty())
         xml.end();
     xml.element(QStringLiteral("total_results"), QString::number(written.size()));
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }

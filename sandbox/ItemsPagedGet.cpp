@@ -48,7 +48,7 @@ ApiReply pagedItems(ApiCall& call, const QString& status) {
         for (qint64 i = first; i < last; ++i)
             writeItem(xml, *matching[i], shop.nick, selection, false);
     }
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }
 
 } // namespace

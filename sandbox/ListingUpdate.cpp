@@ -6,13 +6,13 @@
 
 namespace {
 
-ApiReply statusReply(const QString& method, const Item& item) {
+ApiReply statusReply(const ApiCall& call, const Item& item) {
     XmlWriter xml;
-    xml.start(MethodSupport::responseRoot(method));
+    xml.start(MethodSupport::responseRoot(call.method));
     xml.start(QStringLiteral("item"));
     xml.element(QStringLiteral("modified"), item.modified);
     xml.element(QStringLiteral("num_iid"), item.numIid);
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }
 
 } // namespace
@@ -35,7 +35,7 @@ ApiReply itemUpdateListing(ApiCall& call) {
         item->num = int(*num);
     item->approveStatus = QStringLiteral("onsale");
     item->modified = platformNow();
-    return statusReply(call.method, *item);
+    return statusReply(call, *item);
 }
 
 ApiReply itemUpdateDelisting(ApiCall& call) {
@@ -45,5 +45,5 @@ ApiReply itemUpdateDelisting(ApiCall& call) {
         return ApiReply::fail(*error);
     item->approveStatus = QStringLiteral("instock");
     item->modified = platformNow();
-    return statusReply(call.method, *item);
+    return statusReply(call, *item);
 }

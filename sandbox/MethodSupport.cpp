@@ -38,7 +38,7 @@ Item* ownItem(ApiCall& call, std::optional<ApiError>& error) {
     Item* item = call.catalogue.item(numIid, &shop);
     if (!item || shop != call.shop) {
         error = ApiErrors::business(QStringLiteral("isv.item-not-exist:") + numIid,
-                                    QStringLiteral("商品不存在或不属于当前卖家"));
+                                    QStringLiteral("商品不存在或不属于当前卖家"), 530);
         return nullptr;
     }
     return item;

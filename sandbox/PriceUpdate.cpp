@@ -76,7 +76,7 @@ ApiReply itemSkuPriceUpdate(ApiCall& call) {
     xml.element(QStringLiteral("price"), formatPrice(sku->priceFen));
     xml.element(QStringLiteral("properties"), sku->properties);
     xml.element(QStringLiteral("sku_id"), sku->skuId);
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }
 
 ApiReply itemPriceUpdate(ApiCall& call) {
@@ -100,5 +100,5 @@ ApiReply itemPriceUpdate(ApiCall& call) {
     xml.element(QStringLiteral("modified"), item->modified);
     xml.element(QStringLiteral("num_iid"), item->numIid);
     xml.element(QStringLiteral("price"), formatPrice(item->priceFen));
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }

@@ -28,21 +28,21 @@ ApiReply itemQuantityUpdate(ApiCall& call) {
         sku = item->skuById(skuId);
         if (!sku) {
             return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.sku-not-exist:") + skuId,
-                                                      QStringLiteral("SKU不存在或不属于该商品")));
+                                                      QStringLiteral("SKU不存在或不属于该商品"), 530));
         }
     } else if (!item->skus.empty()) {
         return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-need-sku"),
-                                                  QStringLiteral("该商品有SKU,请指定sku_id更新SKU库存")));
+                                                  QStringLiteral("该商品有SKU,请指定sku_id更新SKU库存"), 50));
     }
     const qint64 current = sku ? sku->quantity : item->num;
     const qint64 result = type == 1 ? *quantity : current + *quantity;
     if (result < 0) {
         return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-invalid"),
-                                                  QStringLiteral("更新后的库存数量不能小于0")));
+                                                  QStringLiteral("更新后的库存数量不能小于0"), 50));
     }
     if (result > 999999) {
         return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-invalid"),
-                                                  QStringLiteral("库存数量不能大于999999")));
+                                                  QStringLiteral("库存数量不能大于999999"), 50));
     }
     if (sku) {
         sku->quantity = int(result);
@@ -58,5 +58,5 @@ ApiReply itemQuantityUpdate(ApiCall& call) {
     xml.element(QStringLiteral("num_iid"), item->numIid);
     xml.element(QStringLiteral("num"), QString::number(item->num));
     xml.element(QStringLiteral("modified"), item->modified);
-    return ApiReply::ok(xml.finish());
+    return ApiReply::ok(xml.finishResponse(call.requestId));
 }

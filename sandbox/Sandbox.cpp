@@ -34,6 +34,7 @@ void Sandbox::handleApi(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     Params params;
     addFormParams(request.query, params);
+    const bool allowedVerb = request.method == "POST" || request.method == "GET";
     const QByteArray contentType = request.header("content-type").toLower();
     if (contentType.isEmpty() || contentType.startsWith("application/x-www-form-urlencoded"))
         addFormParams(request.body, params);
@@ -49,6 +50,15 @@ void Sandbox::handleApi(HttpExchange* exchange) {
     call.answered = QStringLiteral("pending");
     const qint64 seq = state.log.add(std::move(call));
 
+    // The gateway serves only POST and GET; other verbs are refused before any fault or check.
+    if (!allowedVerb) {
+        const ApiError refused = ApiErrors::httpActionNotAllowed();
+        exchange->respond({405, "text/xml;charset=UTF-8",
+                           ApiErrors::toXml(refused, QStringLiteral("sbx-%1").arg(seq)),
+                           "Allow: GET, POST\r\n"});
+        record(seq, QStringLiteral("error"), QStringLiteral("%1 %2").arg(refused.code).arg(refused.msg));
+        return;
+    }
     const std::optional<Fault> fault =
         state.faults.take(request.path, params.value(QStringLiteral("method")));
     if (fault)
@@ -82,6 +92,11 @@ void Sandbox::applyFault(HttpExchange* exchange, qint64 seq, const Params& param
     case Fault::Kind::ApplyThenDrop:
         run(exchange->request().path, seq, params, kind, QStringLiteral("then the connection was cut"));
         exchange->cutMidResponse();
+        break;
+    case Fault::Kind::ApplyThenClose:
+        run(exchange->request().path, seq, params, kind,
+            QStringLiteral("then the connection was closed without an answer"));
+        exchange->closeWithoutAnswer();
         break;
     case Fault::Kind::Stall:
         stall(exchange, seq, params, fault);

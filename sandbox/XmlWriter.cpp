@@ -25,6 +25,15 @@ QByteArray XmlWriter::finish() {
     return out.toUtf8();
 }
 
+QByteArray XmlWriter::finishResponse(const QString& requestId) {
+    while (open.size() > 1)
+        end();
+    element(QStringLiteral("request_id"), requestId);
+    end();
+    out += QStringLiteral("<!--top127000000001.sandbox-->");
+    return out.toUtf8();
+}
+
 QString XmlWriter::escape(const QString& text) {
     QString result;
     result.reserve(text.size());

@@ -6,6 +6,11 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -41,14 +46,41 @@ QString handSignature(Pairs pairs, const QString& secret) {
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+// The gateway's time: Beijing time, `offsetSecs` from now.
+QString beijingTime(qint64 offsetSecs = 0) {
+    return QDateTime::currentDateTimeUtc()
+        .addSecs(offsetSecs)
+        .toOffsetFromUtc(8 * 3600)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 Pairs callPairs(const QString& method, const Pairs& own, const QString& appKey = AppKey) {
     Pairs pairs{{QStringLiteral("method"), method},
                 {QStringLiteral("app_key"), appKey},
                 {QStringLiteral("format"), QStringLiteral("xml")},
                 {QStringLiteral("sign_method"), QStringLiteral("md5")},
-                {QStringLiteral("timestamp"), QStringLiteral("2024-09-17 10:00:00")},
+                {QStringLiteral("timestamp"), beijingTime()},
                 {QStringLiteral("v"), QStringLiteral("2.0")}};
     return pairs + own;
+}
+
+// The pairs with `key` set to `value`, or left out when `value` is null.
+Pairs withPair(Pairs pairs, const QString& key, const QString& value) {
+    pairs.removeIf([&](const auto& pair) { return pair.first == key; });
+    if (!value.isNull())
+        pairs.append({key, value});
+    return pairs;
+}
+
+// The HMAC signatures ("hmac", "hmac-sha256"): keyed with the secret over the sorted pairs alone.
+QString handHmac(Pairs pairs, const QString& secret, QCryptographicHash::Algorithm algorithm) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return a.first.toUtf8() < b.first.toUtf8(); });
+    QString text;
+    for (const auto& [key, value] : pairs)
+        text += key + value;
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(text.toUtf8(), secret.toUtf8(), algorithm).toHex().toUpper());
 }
 
 // The body the program posts: sorted pairs joined raw (not percent-encoded), then the signature.
@@ -140,6 +172,64 @@ QList<QStringList> childrenOf(const QByteArray& xml, const QString& tag) {
     return result;
 }
 
+// Pairs as a form text, every value percent-encoded (fit for a query string too).
+QByteArray encodedForm(const Pairs& pairs) {
+    QByteArrayList parts;
+    for (const auto& [key, value] : pairs)
+        parts.append(key.toUtf8() + '=' + value.toUtf8().toPercentEncoding());
+    return parts.join('&');
+}
+
+// One request over a connection of its own, written as given; everything the server sent until
+// it closed the connection.
+QByteArray rawExchange(quint16 port, const QByteArray& request) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return "not connected";
+    socket.write(request);
+    socket.waitForBytesWritten(5000);
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 10000) {
+        socket.waitForReadyRead(200);
+        received += socket.readAll();
+    }
+    return received + socket.readAll();
+}
+
+// The gateway's envelope of an answer: the root element's children in order, and the comment
+// written after the root.
+struct Envelope {
+    QString root;
+    QStringList children;
+    QString commentAfterRoot;
+};
+
+Envelope envelopeOf(const QByteArray& xml) {
+    Envelope envelope;
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    bool rootClosed = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (depth == 0)
+                envelope.root = reader.name().toString();
+            else if (depth == 1)
+                envelope.children.append(reader.name().toString());
+            ++depth;
+        } else if (reader.isEndElement()) {
+            if (--depth == 0)
+                rootClosed = true;
+        } else if (reader.isComment() && rootClosed) {
+            envelope.commentAfterRoot = reader.text().toString();
+        }
+    }
+    return envelope;
+}
+
 int skuQuantity(const QJsonObject& item, const QString& skuId) {
     for (const QJsonValue& sku : item.value(QStringLiteral("skus")).toArray()) {
         if (sku[QStringLiteral("sku_id")].toString() == skuId)
@@ -176,8 +266,16 @@ private slots:
     void refusals();
     void itemPriceStaysWithinSkuPrices();
     void listingAndDelisting();
+    void protocolChecks_data();
+    void protocolChecks();
+    void onlyPostAndGetAreServed_data();
+    void onlyPostAndGetAreServed();
+    void answersCarryTheGatewayEnvelope_data();
+    void answersCarryTheGatewayEnvelope();
+    void expiredSessionIsRefused();
     void faults_data();
     void faults();
+    void applyThenCloseRunsTheCallAndSendsNothing();
     void stallHoldsOneCallWithoutBlockingOthers();
     void resetRestoresTheCatalogue();
 
@@ -252,8 +350,10 @@ void SandboxTest::signature() {
     QCOMPARE(errorCode(answer.body), code);
     if (code == 25)
         QCOMPARE(firstText(answer.body, QStringLiteral("msg")), QStringLiteral("Invalid signature"));
-    if (code == 29)
+    if (code == 29) {
         QCOMPARE(firstText(answer.body, QStringLiteral("msg")), QStringLiteral("Invalid app Key"));
+        QCOMPARE(firstText(answer.body, QStringLiteral("sub_code")), QStringLiteral("isv.appkey-not-exists"));
+    }
     QCOMPARE(sandbox.calls().last()[QStringLiteral("signatureOk")].toBool(), code == 0);
 }
 
@@ -265,9 +365,11 @@ void SandboxTest::signatureAgreesWithMd5sum() {
                                    {QStringLiteral("page_no"), QStringLiteral("1")},
                                    {QStringLiteral("page_size"), QStringLiteral("200")},
                                    {QStringLiteral("session"), SellerSession}});
-    const QString sign = handSignature(pairs, Secret);
-    QCOMPARE(sign, QStringLiteral("534585B6A1A5E6DC90C8BECA80F7ED9A"));
+    const Pairs recorded = withPair(pairs, QStringLiteral("timestamp"), QStringLiteral("2024-09-17 10:00:00"));
+    QCOMPARE(handSignature(recorded, Secret), QStringLiteral("534585B6A1A5E6DC90C8BECA80F7ED9A"));
 
+    // The same call now: the gateway refuses a timestamp that is not current.
+    const QString sign = handSignature(pairs, Secret);
     const Answer answer = client.post(sandbox.gatewayUrl(), body(pairs, sign));
     QCOMPARE(errorCode(answer.body), 0);
     QCOMPARE(firstText(answer.body, QStringLiteral("total_results")), QStringLiteral("1"));
@@ -427,22 +529,25 @@ void SandboxTest::refusals_data() {
 
     const Pairs listing{{QStringLiteral("fields"), QStringLiteral("num_iid")}};
     QTest::newRow("onsale without session")
-        << QStringLiteral("taobao.items.onsale.get") << listing << 27 << QStringLiteral("Invalid session");
-    QTest::newRow("unknown session") << QStringLiteral("taobao.items.list.get")
-                                     << Pairs{{QStringLiteral("num_iids"), SupplierSkuItem},
-                                              {QStringLiteral("fields"), QStringLiteral("title")},
-                                              {QStringLiteral("session"), QStringLiteral("6100nobody")}}
-                                     << 27 << QStringLiteral("Invalid session");
-    QTest::newRow("stock of another shop's item") << QStringLiteral("taobao.item.quantity.update")
-                                                  << Pairs{{QStringLiteral("session"), SellerSession},
-                                                           {QStringLiteral("num_iid"), SupplierPlainItem},
-                                                           {QStringLiteral("quantity"), QStringLiteral("1")}}
-                                                  << 15 << QStringLiteral("isv.item-not-exist");
-    QTest::newRow("SKU item without sku_id") << QStringLiteral("taobao.item.quantity.update")
-                                             << Pairs{{QStringLiteral("session"), SellerSession},
-                                                      {QStringLiteral("num_iid"), SellerSkuItem},
-                                                      {QStringLiteral("quantity"), QStringLiteral("1")}}
-                                             << 15 << QString();
+        << QStringLiteral("taobao.items.onsale.get") << listing << 26 << QStringLiteral("<msg>Missing session</msg>");
+    QTest::newRow("unknown session")
+        << QStringLiteral("taobao.items.list.get")
+        << Pairs{{QStringLiteral("num_iids"), SupplierSkuItem},
+                 {QStringLiteral("fields"), QStringLiteral("title")},
+                 {QStringLiteral("session"), QStringLiteral("6100nobody")}}
+        << 27 << QStringLiteral("<msg>Invalid session</msg><sub_code>invalid-sessionkey</sub_code>");
+    QTest::newRow("stock of another shop's item")
+        << QStringLiteral("taobao.item.quantity.update")
+        << Pairs{{QStringLiteral("session"), SellerSession},
+                 {QStringLiteral("num_iid"), SupplierPlainItem},
+                 {QStringLiteral("quantity"), QStringLiteral("1")}}
+        << 530 << QStringLiteral("<msg>Remote service error</msg><sub_code>isv.item-not-exist");
+    QTest::newRow("SKU item without sku_id")
+        << QStringLiteral("taobao.item.quantity.update")
+        << Pairs{{QStringLiteral("session"), SellerSession},
+                 {QStringLiteral("num_iid"), SellerSkuItem},
+                 {QStringLiteral("quantity"), QStringLiteral("1")}}
+        << 50 << QStringLiteral("<msg>Remote service error</msg><sub_code>isv.item-quantity-need-sku");
     QTest::newRow("price with the login session") << QStringLiteral("taobao.item.price.update")
                                                   << Pairs{{QStringLiteral("session"), SellerSession},
                                                            {QStringLiteral("num_iid"), SellerPlainItem},
@@ -515,6 +620,177 @@ void SandboxTest::listingAndDelisting() {
     QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), 5);
 }
 
+void SandboxTest::protocolChecks_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // null: the pair is left out
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("msg");
+    const QString timestamp = QStringLiteral("timestamp");
+    const QString none;
+    QTest::newRow("timestamp now") << timestamp << beijingTime() << 0 << QString();
+    QTest::newRow("timestamp 9 minutes behind") << timestamp << beijingTime(-540) << 0 << QString();
+    QTest::newRow("timestamp 9 minutes ahead") << timestamp << beijingTime(540) << 0 << QString();
+    QTest::newRow("timestamp 11 minutes behind") << timestamp << beijingTime(-660) << 31 << "Invalid timestamp";
+    QTest::newRow("timestamp 11 minutes ahead") << timestamp << beijingTime(660) << 31 << "Invalid timestamp";
+    QTest::newRow("timestamp in UTC")
+        << timestamp << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << 31
+        << "Invalid timestamp";
+    QTest::newRow("timestamp in milliseconds")
+        << timestamp << QString::number(QDateTime::currentMSecsSinceEpoch()) << 0 << QString();
+    QTest::newRow("timestamp not a time") << timestamp << QStringLiteral("yesterday") << 31 << "Invalid timestamp";
+    QTest::newRow("no timestamp") << timestamp << none << 30 << "Missing timestamp";
+    QTest::newRow("no v") << QStringLiteral("v") << none << 32 << "Missing version";
+    QTest::newRow("v 1.0") << QStringLiteral("v") << QStringLiteral("1.0") << 34 << "Unsupported version";
+    QTest::newRow("no sign_method") << QStringLiteral("sign_method") << none << 40
+                                    << "Missing required arguments:sign_method";
+    QTest::newRow("sign_method sha1") << QStringLiteral("sign_method") << QStringLiteral("sha1") << 41
+                                      << "Invalid arguments:sign_method";
+    QTest::newRow("sign_method hmac") << QStringLiteral("sign_method") << QStringLiteral("hmac") << 0 << QString();
+    QTest::newRow("sign_method hmac-sha256")
+        << QStringLiteral("sign_method") << QStringLiteral("hmac-sha256") << 0 << QString();
+    QTest::newRow("no sign") << QStringLiteral("sign") << none << 24 << "Missing signature";
+}
+
+// The gateway's own checks on the common parameters, each signed correctly for what is sent.
+void SandboxTest::protocolChecks() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, code);
+    QFETCH(QString, msg);
+    const Pairs own{{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}};
+    const Pairs pairs = key == QLatin1String("sign")
+                            ? callPairs(QStringLiteral("taobao.items.list.get"), own)
+                            : withPair(callPairs(QStringLiteral("taobao.items.list.get"), own), key, value);
+    QString sign = handSignature(pairs, Secret);
+    if (value == QLatin1String("hmac"))
+        sign = handHmac(pairs, Secret, QCryptographicHash::Md5);
+    if (value == QLatin1String("hmac-sha256"))
+        sign = handHmac(pairs, Secret, QCryptographicHash::Sha256);
+    const QByteArray data = key == QLatin1String("sign") ? encodedForm(pairs) : body(pairs, sign);
+
+    const Answer answer = client.post(sandbox.gatewayUrl(), data);
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(errorCode(answer.body), code);
+    if (code != 0)
+        QCOMPARE(firstText(answer.body, QStringLiteral("msg")), msg);
+    else
+        QCOMPARE(firstText(answer.body, QStringLiteral("title")).isEmpty(), false);
+}
+
+void SandboxTest::onlyPostAndGetAreServed_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::newRow("GET") << QByteArray("GET") << 200 << 0;
+    QTest::newRow("POST") << QByteArray("POST") << 200 << 0;
+    QTest::newRow("PUT") << QByteArray("PUT") << 405 << 9;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << 405 << 9;
+    QTest::newRow("HEAD") << QByteArray("HEAD") << 405 << -1; // no body at all
+}
+
+void SandboxTest::onlyPostAndGetAreServed() {
+    QFETCH(QByteArray, verb);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    const Pairs pairs = callPairs(QStringLiteral("taobao.items.list.get"),
+                                  {{QStringLiteral("num_iids"), SupplierSkuItem},
+                                   {QStringLiteral("fields"), QStringLiteral("title")}});
+    const QByteArray query = encodedForm(pairs) + "&sign=" + handSignature(pairs, Secret).toLatin1();
+    const QByteArray received = rawExchange(
+        sandbox.port(), verb + " /router/rest?" + query +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    QVERIFY2(received.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), received.constData());
+    const QByteArray answerBody = received.mid(received.indexOf("\r\n\r\n") + 4);
+    if (code < 0) {
+        QVERIFY2(answerBody.isEmpty(), answerBody.constData());
+        return;
+    }
+    QCOMPARE(errorCode(answerBody), code);
+    if (code == 9)
+        QCOMPARE(firstText(answerBody, QStringLiteral("msg")), QStringLiteral("Http Action Not Allowed"));
+    else
+        QCOMPARE(firstText(answerBody, QStringLiteral("title")).isEmpty(), false);
+}
+
+void SandboxTest::answersCarryTheGatewayEnvelope_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<Pairs>("own");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("root");
+    const Pairs read{{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}};
+    const Pairs write{{QStringLiteral("session"), SellerSession},
+                      {QStringLiteral("num_iid"), SellerPlainItem},
+                      {QStringLiteral("quantity"), QStringLiteral("1")},
+                      {QStringLiteral("type"), QStringLiteral("2")}};
+    const Pairs onsale{{QStringLiteral("session"), SellerSession},
+                       {QStringLiteral("fields"), QStringLiteral("num_iid,title")}};
+    const QString list = QStringLiteral("taobao.items.list.get");
+    const QString quantity = QStringLiteral("taobao.item.quantity.update");
+    QTest::newRow("items") << list << read << QString() << "items_list_get_response";
+    QTest::newRow("page of items") << QStringLiteral("taobao.items.onsale.get") << onsale << QString()
+                                   << "items_onsale_get_response";
+    QTest::newRow("stock write") << quantity << write << QString() << "item_quantity_update_response";
+    QTest::newRow("refused") << quantity << withPair(write, QStringLiteral("quantity"), QStringLiteral("x"))
+                             << QString() << "error_response";
+    QTest::newRow("isp fault") << list << read << "isp" << "error_response";
+}
+
+// <request_id> is the last child of the root, and the gateway's comment follows the root.
+void SandboxTest::answersCarryTheGatewayEnvelope() {
+    QFETCH(QString, method);
+    QFETCH(Pairs, own);
+    QFETCH(QString, fault);
+    QFETCH(QString, root);
+    if (!fault.isEmpty())
+        QVERIFY(sandbox.injectFault(method, fault, 1));
+    const Answer answer = call(method, own);
+    QVERIFY2(answer.body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), answer.body.constData());
+    const Envelope envelope = envelopeOf(answer.body);
+    QCOMPARE(envelope.root, root);
+    QVERIFY2(envelope.children.size() >= 2, answer.body.constData());
+    QCOMPARE(envelope.children.last(), QStringLiteral("request_id"));
+    QCOMPARE(envelope.children.count(QStringLiteral("request_id")), 1);
+    QVERIFY(!firstText(answer.body, QStringLiteral("request_id")).isEmpty());
+    QVERIFY2(envelope.commentAfterRoot.startsWith(QLatin1String("top")), answer.body.constData());
+    QVERIFY(answer.body.endsWith("-->"));
+}
+
+void SandboxTest::expiredSessionIsRefused() {
+    const QJsonObject loaded = sandbox.state();
+    const auto restore = qScopeGuard([&] { QVERIFY(sandbox.loadCatalogue(loaded)); });
+    QJsonObject expired = loaded;
+    QJsonArray shops = expired[QStringLiteral("shops")].toArray();
+    for (qsizetype s = 0; s < shops.size(); ++s) {
+        QJsonObject shop = shops[s].toObject();
+        QJsonArray accounts = shop[QStringLiteral("accounts")].toArray();
+        for (qsizetype a = 0; a < accounts.size(); ++a) {
+            QJsonObject account = accounts[a].toObject();
+            if (account[QStringLiteral("sessionKey")].toString() == SellerSession)
+                account[QStringLiteral("sessionExpired")] = true;
+            accounts[a] = account;
+        }
+        shop[QStringLiteral("accounts")] = accounts;
+        shops[s] = shop;
+    }
+    expired[QStringLiteral("shops")] = shops;
+    QVERIFY(sandbox.loadCatalogue(expired));
+
+    const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
+    for (const QString& session : {SellerSession, SellerPriceSession}) {
+        const Answer answer = call(QStringLiteral("taobao.item.quantity.update"),
+                                   {{QStringLiteral("session"), session},
+                                    {QStringLiteral("num_iid"), SellerPlainItem},
+                                    {QStringLiteral("quantity"), QStringLiteral("1")},
+                                    {QStringLiteral("type"), QStringLiteral("2")}});
+        QCOMPARE(errorCode(answer.body), 27);
+        QCOMPARE(firstText(answer.body, QStringLiteral("msg")), QStringLiteral("Invalid session"));
+        QCOMPARE(firstText(answer.body, QStringLiteral("sub_code")), QStringLiteral("session-expired"));
+    }
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before);
+    // The state keeps the mark, so a saved catalogue loads the same way.
+    QVERIFY(QJsonDocument(sandbox.state()).toJson().contains("\"sessionExpired\": true"));
+}
+
 void SandboxTest::faults_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QJsonObject>("extra");
@@ -572,6 +848,27 @@ void SandboxTest::faults() {
     QCOMPARE(next.error, QNetworkReply::NoError);
     QCOMPARE(errorCode(next.body), 0);
     QCOMPARE(sandbox.calls().last()[QStringLiteral("answered")].toString(), QStringLiteral("ok"));
+}
+
+// The call runs, then the connection closes before a byte of the answer: a client cannot tell this
+// from a connection the server closed before reading the request.
+void SandboxTest::applyThenCloseRunsTheCallAndSendsNothing() {
+    const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
+    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"), QStringLiteral("apply-then-close"), 1));
+    const QByteArray data = signedBody(QStringLiteral("taobao.item.quantity.update"),
+                                       {{QStringLiteral("session"), SellerSession},
+                                        {QStringLiteral("num_iid"), SellerPlainItem},
+                                        {QStringLiteral("quantity"), QStringLiteral("3")},
+                                        {QStringLiteral("type"), QStringLiteral("2")}});
+    const QByteArray received = rawExchange(
+        sandbox.port(), "POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            QByteArray::number(data.size()) + "\r\n\r\n" + data);
+    QCOMPARE(received, QByteArray());
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before + 3);
+    const QJsonArray calls = sandbox.calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0][QStringLiteral("answered")].toString(), QStringLiteral("apply-then-close"));
 }
 
 void SandboxTest::stallHoldsOneCallWithoutBlockingOthers() {

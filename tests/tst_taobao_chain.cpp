@@ -12,7 +12,9 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -151,6 +153,8 @@ private slots:
 
     void routes_data();
     void routes();
+    void acceptedWhateverTheMachineZone_data();
+    void acceptedWhateverTheMachineZone();
     void formCharactersInValuesArriveIntact();
     void debugPaneGetsMaskedBodyAndResponse();
     void ispErrorRetriedUntilThe31stAttempt();
@@ -227,6 +231,38 @@ void TopChainTest::routes() {
     // The chain keeps that answer as it handed it over.
     QCOMPARE(FlattenXml(run.chain->lastResponse()), run.lastLines);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+}
+
+void TopChainTest::acceptedWhateverTheMachineZone_data() {
+    QTest::addColumn<QByteArray>("zone"); // POSIX TZ: "XYZ3" is three hours behind UTC
+    QTest::newRow("UTC") << QByteArray("UTC0");
+    QTest::newRow("three hours behind UTC") << QByteArray("XYZ3");
+    QTest::newRow("eleven hours ahead of UTC") << QByteArray("XYZ-11");
+    QTest::newRow("Beijing") << QByteArray("CST-8");
+}
+
+// The gateway takes timestamps as Beijing time and refuses one more than ten minutes off.
+void TopChainTest::acceptedWhateverTheMachineZone() {
+    QFETCH(QByteArray, zone);
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", savedZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+
+    ScriptedDialogs dialogs;
+    DownloadRun run(sandbox, retryingDownload());
+    run.start({kBatch1});
+    QTRY_VERIFY(run.done());
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+    QVERIFY(run.completed);
+    QCOMPARE(answeredKinds(sandbox.calls()), QStringList{QStringLiteral("ok")});
 }
 
 void TopChainTest::formCharactersInValuesArriveIntact() {

@@ -56,6 +56,8 @@ private slots:
     void orderParameterLines_data();
     void orderParameterLines();
     void signedRequestForSortedCall();
+    void requestTimeIsBeijingTime_data();
+    void requestTimeIsBeijingTime();
     void signedRequestForListingCall();
     void sessionRule_data();
     void sessionRule();
@@ -88,7 +90,8 @@ private:
 };
 
 void TopClientTest::init() {
-    Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    // 07:08:09 in Beijing time, whatever the zone the tests run in.
+    Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::OffsetFromUTC, 8 * 3600));
     AppSettings::override(Setting::GatewayRestUrl, QStringLiteral("http://gw.test/router/rest"));
     AppSettings::override(Setting::GatewayRootUrl, QStringLiteral("http://gw.test"));
     AppSettings::override(Setting::ContainerUrl, QStringLiteral("http://container.test/container"));
@@ -177,6 +180,27 @@ void TopClientTest::signedRequestForSortedCall() {
                         "&v=2.0&sign=4E943509DEA97A0361CD8DC518FB3E3F"));
     QCOMPARE(request.url, QStringLiteral("http://gw.test/router/rest"));
     QCOMPARE(request.referer, QStringLiteral("http://gw.test"));
+}
+
+void TopClientTest::requestTimeIsBeijingTime_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("timestamp");
+    const QDateTime utc(QDate(2024, 5, 5), QTime(23, 8, 9), Qt::UTC);
+    QTest::newRow("UTC") << utc << QStringLiteral("2024-05-06 07:08:09");
+    QTest::newRow("UTC-5") << utc.toOffsetFromUtc(-5 * 3600) << QStringLiteral("2024-05-06 07:08:09");
+    QTest::newRow("UTC+8") << utc.toOffsetFromUtc(8 * 3600) << QStringLiteral("2024-05-06 07:08:09");
+    QTest::newRow("UTC+9:30") << utc.toOffsetFromUtc(9 * 3600 + 1800) << QStringLiteral("2024-05-06 07:08:09");
+    QTest::newRow("machine's own zone") << utc.toLocalTime() << QStringLiteral("2024-05-06 07:08:09");
+}
+
+// The gateway reads the timestamp as Beijing time: the same instant gives the same text in any zone.
+void TopClientTest::requestTimeIsBeijingTime() {
+    QFETCH(QDateTime, now);
+    QFETCH(QString, timestamp);
+    Clock::setFixed(now);
+    const SignedRequest request = BuildSignedRequest(directApp(), QStringLiteral("taobao.items.list.get"), {},
+                                                     SessionRule::Never, ParameterOrder::Sorted);
+    QVERIFY2(request.lines.contains(QStringLiteral("timestamp=") + timestamp), qPrintable(request.lines.join(u'&')));
 }
 
 void TopClientTest::signedRequestForListingCall() {

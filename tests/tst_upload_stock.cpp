@@ -366,20 +366,30 @@ void PushStockTest::failuresAfterSending_data() {
     QTest::addColumn<QJsonObject>("fields");
     QTest::addColumn<int>("calls");
     QTest::addColumn<int>("stockAfter");
+    QTest::addColumn<bool>("countdown"); // full mode: the row was sent again after the retry countdown
     const QJsonObject none;
     // Incremental: sent once only, whatever became of it.
-    QTest::newRow("incremental, applied, answer lost") << 1 << true << "apply-then-drop" << none << 1 << 13;
-    QTest::newRow("incremental, connection cut") << 1 << true << "drop" << none << 1 << 10;
+    QTest::newRow("incremental, applied, answer lost")
+        << 1 << true << "apply-then-drop" << none << 1 << 13 << false;
+    // The network layer would send the request again on a new connection by itself.
+    QTest::newRow("incremental, applied, closed before any answer")
+        << 1 << true << "apply-then-close" << none << 1 << 13 << false;
+    QTest::newRow("incremental, item without SKUs, applied, closed before any answer")
+        << 1 << false << "apply-then-close" << none << 1 << 13 << false;
+    QTest::newRow("incremental, connection cut") << 1 << true << "drop" << none << 1 << 10 << false;
     QTest::newRow("incremental, item without SKUs, connection cut")
-        << 1 << false << "drop" << none << 1 << 10;
+        << 1 << false << "drop" << none << 1 << 10 << false;
     QTest::newRow("incremental, HTTP error page")
-        << 1 << true << "html" << QJsonObject{{"status", 502}} << 1 << 10;
-    QTest::newRow("incremental, answer not readable") << 1 << true << "malformed" << none << 1 << 10;
+        << 1 << true << "html" << QJsonObject{{"status", 502}} << 1 << 10 << false;
+    QTest::newRow("incremental, answer not readable") << 1 << true << "malformed" << none << 1 << 10 << false;
     QTest::newRow("incremental, no answer in time")
-        << 1 << true << "stall" << QJsonObject{{"ms", 3000}} << 1 << 10;
+        << 1 << true << "stall" << QJsonObject{{"ms", 3000}} << 1 << 10 << false;
     // Full: setting the same quantity twice is harmless, so the row is sent again.
-    QTest::newRow("full, applied, answer lost") << 0 << true << "apply-then-drop" << none << 2 << 3;
-    QTest::newRow("full, answer not readable") << 0 << true << "malformed" << none << 2 << 3;
+    QTest::newRow("full, applied, answer lost") << 0 << true << "apply-then-drop" << none << 2 << 3 << true;
+    QTest::newRow("full, answer not readable") << 0 << true << "malformed" << none << 2 << 3 << true;
+    // Sent again at once by the network layer, which is harmless here too.
+    QTest::newRow("full, applied, closed before any answer")
+        << 0 << true << "apply-then-close" << none << 2 << 3 << false;
 }
 
 void PushStockTest::failuresAfterSending() {
@@ -389,6 +399,7 @@ void PushStockTest::failuresAfterSending() {
     QFETCH(QJsonObject, fields);
     QFETCH(int, calls);
     QFETCH(int, stockAfter);
+    QFETCH(bool, countdown);
     const Pair pair = withSku ? dressS() : bag();
     UploadProgram p;
     QVERIFY(p.start(*sandbox, {pair}, mode));
@@ -412,7 +423,10 @@ void PushStockTest::failuresAfterSending() {
         QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("10"));
         QCOMPARE(storedRow(pair.numIid), QStringLiteral("10|1"));
     } else {
-        QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
+        if (countdown)
+            QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));
+        else
+            QVERIFY(p.retryLabels.isEmpty());
         QCOMPARE(storedRow(pair.numIid), QStringLiteral("3|1"));
     }
 }

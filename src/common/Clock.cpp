@@ -17,5 +17,5 @@ QString Clock::storedTimeText(const QDateTime& when) {
 }
 
 QString Clock::requestTimeText(const QDateTime& when) {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return when.toOffsetFromUtc(kPlatformUtcOffsetSecs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

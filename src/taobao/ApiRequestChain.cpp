@@ -6,6 +6,7 @@
 #include "common/Timings.h"
 #include "taobao/ApiTexts.h"
 #include "taobao/ResponseParsing.h"
+#include "taobao/SingleSendBody.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -63,7 +64,8 @@ void ApiRequestChain::replaceNetwork() {
     manager = new QNetworkAccessManager(this);
 }
 
-void ApiRequestChain::send(const QString& method, const QStringList& ownLines, const QVariant& context) {
+void ApiRequestChain::send(const QString& method, const QStringList& ownLines, const QVariant& context,
+                           Delivery delivery) {
     if (inFlight) {
         inFlight->disconnect(this);
         inFlight->abort();
@@ -79,7 +81,20 @@ void ApiRequestChain::send(const QString& method, const QStringList& ownLines, c
     post.setRawHeader("Referer", request.referer.toUtf8());
     post.setTransferTimeout(Timings::current().requestTimeoutMs);
 
-    QNetworkReply* reply = manager->post(post, request.body);
+    QNetworkReply* reply = nullptr;
+    if (delivery == Delivery::AtMostOnce) {
+        // A connection kept from an earlier request may have been closed by the server meanwhile,
+        // and the network layer would then send this one again on a new connection: start afresh,
+        // and do not keep the connection for whatever comes next.
+        manager->clearConnectionCache();
+        post.setRawHeader("Connection", "close");
+        post.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* body = new SingleSendBody(request.body);
+        reply = manager->post(post, body);
+        body->setParent(reply);
+    } else {
+        reply = manager->post(post, request.body);
+    }
     inFlight = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, context] { finished(reply, context); });
 

@@ -59,6 +59,18 @@ enum class Pacing {
     Source, // Timings::sourcePacingMs
 };
 
+// Whether a request may reach the server more than once.
+enum class Delivery {
+    // Reading, or setting a value: Qt's network layer may send it again on a new connection when
+    // the old one closes before the answer begins.
+    Repeatable,
+    // Adding to a value (an incremental stock write): sent on a connection of its own that is closed
+    // after the answer, and never sent again by the network layer. A connection that ends before
+    // the answer arrives as a transport failure (ContentReSendError or RemoteHostClosedError), so
+    // the flow can report the unknown outcome instead of repeating it.
+    AtMostOnce,
+};
+
 enum class ChainEnd {
     Cancelled,      // cancel found at a pacing tick or at the end of a countdown
     PlatformError,  // reported platform error
@@ -114,7 +126,8 @@ public:
     const ApiFlowSettings& settings() const { return config; }
 
     // Builds and posts one request. A request still in flight is abandoned without an answer.
-    void send(const QString& method, const QStringList& ownLines, const QVariant& context = {});
+    void send(const QString& method, const QStringList& ownLines, const QVariant& context = {},
+              Delivery delivery = Delivery::Repeatable);
     // Starts the one-shot pacing timer.
     void scheduleNextStep();
     bool requestInFlight() const { return !inFlight.isNull(); }

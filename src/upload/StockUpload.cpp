@@ -150,7 +150,9 @@ void StockUpload::sendQuantity(const SentRow& row) {
     // An item without SKUs is updated as a whole.
     if (!row.skuId.isEmpty())
         lines << QStringLiteral("sku_id=") + row.skuId;
-    chain->send(kQuantityMethod, lines, QVariant::fromValue(row));
+    // A full write sets the stock and may safely arrive twice; an increment must arrive at most once.
+    chain->send(kQuantityMethod, lines, QVariant::fromValue(row),
+                row.mode == 1 ? Delivery::AtMostOnce : Delivery::Repeatable);
 }
 
 QString StockUpload::progressCaption() const {

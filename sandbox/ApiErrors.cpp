@@ -41,7 +41,9 @@ ApiError missingTimestamp() {
     return {30, QStringLiteral("Missing timestamp"), {}, {}};
 }
 ApiError invalidTimestamp() {
-    return {31, QStringLiteral("Invalid timestamp"), {},
+    return {31,
+            QStringLiteral("Invalid timestamp"),
+            {},
             QStringLiteral("时间戳错误,与服务器时间(北京时间)相差不能超过10分钟")};
 }
 ApiError missingVersion() {

@@ -39,12 +39,12 @@ struct Item {
 };
 
 struct Account {
-    QString name;            // member name used at login and as the relay's codeid
-    QString password;        // plain; a login page of the sandbox compares against it
-    QString sessionKey;      // what a login yields
-    QString priceSessionKey; // what the short authorization yields: may also change prices
-    QString login;           // how its login goes on the login pages (LoginPages.h); empty: plain
-    QString loginError;      // the container's error_description for login "error"
+    QString name;                // member name used at login and as the relay's codeid
+    QString password;            // plain; a login page of the sandbox compares against it
+    QString sessionKey;          // what a login yields
+    QString priceSessionKey;     // what the short authorization yields: may also change prices
+    QString login;               // how its login goes on the login pages (LoginPages.h); empty: plain
+    QString loginError;          // the container's error_description for login "error"
     bool sessionExpired = false; // both keys are refused as expired (27, session-expired)
 };
 

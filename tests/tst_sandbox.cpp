@@ -9,11 +9,11 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
-#include <QScopeGuard>
-#include <QTcpSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -365,7 +365,8 @@ void SandboxTest::signatureAgreesWithMd5sum() {
                                    {QStringLiteral("page_no"), QStringLiteral("1")},
                                    {QStringLiteral("page_size"), QStringLiteral("200")},
                                    {QStringLiteral("session"), SellerSession}});
-    const Pairs recorded = withPair(pairs, QStringLiteral("timestamp"), QStringLiteral("2024-09-17 10:00:00"));
+    const Pairs recorded =
+        withPair(pairs, QStringLiteral("timestamp"), QStringLiteral("2024-09-17 10:00:00"));
     QCOMPARE(handSignature(recorded, Secret), QStringLiteral("534585B6A1A5E6DC90C8BECA80F7ED9A"));
 
     // The same call now: the gateway refuses a timestamp that is not current.
@@ -528,8 +529,8 @@ void SandboxTest::refusals_data() {
     QTest::addColumn<QString>("text");
 
     const Pairs listing{{QStringLiteral("fields"), QStringLiteral("num_iid")}};
-    QTest::newRow("onsale without session")
-        << QStringLiteral("taobao.items.onsale.get") << listing << 26 << QStringLiteral("<msg>Missing session</msg>");
+    QTest::newRow("onsale without session") << QStringLiteral("taobao.items.onsale.get") << listing << 26
+                                            << QStringLiteral("<msg>Missing session</msg>");
     QTest::newRow("unknown session")
         << QStringLiteral("taobao.items.list.get")
         << Pairs{{QStringLiteral("num_iids"), SupplierSkuItem},
@@ -630,22 +631,25 @@ void SandboxTest::protocolChecks_data() {
     QTest::newRow("timestamp now") << timestamp << beijingTime() << 0 << QString();
     QTest::newRow("timestamp 9 minutes behind") << timestamp << beijingTime(-540) << 0 << QString();
     QTest::newRow("timestamp 9 minutes ahead") << timestamp << beijingTime(540) << 0 << QString();
-    QTest::newRow("timestamp 11 minutes behind") << timestamp << beijingTime(-660) << 31 << "Invalid timestamp";
+    QTest::newRow("timestamp 11 minutes behind")
+        << timestamp << beijingTime(-660) << 31 << "Invalid timestamp";
     QTest::newRow("timestamp 11 minutes ahead") << timestamp << beijingTime(660) << 31 << "Invalid timestamp";
     QTest::newRow("timestamp in UTC")
         << timestamp << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << 31
         << "Invalid timestamp";
     QTest::newRow("timestamp in milliseconds")
         << timestamp << QString::number(QDateTime::currentMSecsSinceEpoch()) << 0 << QString();
-    QTest::newRow("timestamp not a time") << timestamp << QStringLiteral("yesterday") << 31 << "Invalid timestamp";
+    QTest::newRow("timestamp not a time")
+        << timestamp << QStringLiteral("yesterday") << 31 << "Invalid timestamp";
     QTest::newRow("no timestamp") << timestamp << none << 30 << "Missing timestamp";
     QTest::newRow("no v") << QStringLiteral("v") << none << 32 << "Missing version";
     QTest::newRow("v 1.0") << QStringLiteral("v") << QStringLiteral("1.0") << 34 << "Unsupported version";
     QTest::newRow("no sign_method") << QStringLiteral("sign_method") << none << 40
                                     << "Missing required arguments:sign_method";
-    QTest::newRow("sign_method sha1") << QStringLiteral("sign_method") << QStringLiteral("sha1") << 41
-                                      << "Invalid arguments:sign_method";
-    QTest::newRow("sign_method hmac") << QStringLiteral("sign_method") << QStringLiteral("hmac") << 0 << QString();
+    QTest::newRow("sign_method sha1")
+        << QStringLiteral("sign_method") << QStringLiteral("sha1") << 41 << "Invalid arguments:sign_method";
+    QTest::newRow("sign_method hmac")
+        << QStringLiteral("sign_method") << QStringLiteral("hmac") << 0 << QString();
     QTest::newRow("sign_method hmac-sha256")
         << QStringLiteral("sign_method") << QStringLiteral("hmac-sha256") << 0 << QString();
     QTest::newRow("no sign") << QStringLiteral("sign") << none << 24 << "Missing signature";
@@ -657,7 +661,8 @@ void SandboxTest::protocolChecks() {
     QFETCH(QString, value);
     QFETCH(int, code);
     QFETCH(QString, msg);
-    const Pairs own{{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}};
+    const Pairs own{{QStringLiteral("num_iids"), SupplierSkuItem},
+                    {QStringLiteral("fields"), QStringLiteral("title")}};
     const Pairs pairs = key == QLatin1String("sign")
                             ? callPairs(QStringLiteral("taobao.items.list.get"), own)
                             : withPair(callPairs(QStringLiteral("taobao.items.list.get"), own), key, value);
@@ -692,9 +697,9 @@ void SandboxTest::onlyPostAndGetAreServed() {
     QFETCH(QByteArray, verb);
     QFETCH(int, status);
     QFETCH(int, code);
-    const Pairs pairs = callPairs(QStringLiteral("taobao.items.list.get"),
-                                  {{QStringLiteral("num_iids"), SupplierSkuItem},
-                                   {QStringLiteral("fields"), QStringLiteral("title")}});
+    const Pairs pairs = callPairs(
+        QStringLiteral("taobao.items.list.get"),
+        {{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}});
     const QByteArray query = encodedForm(pairs) + "&sign=" + handSignature(pairs, Secret).toLatin1();
     const QByteArray received = rawExchange(
         sandbox.port(), verb + " /router/rest?" + query +
@@ -717,7 +722,8 @@ void SandboxTest::answersCarryTheGatewayEnvelope_data() {
     QTest::addColumn<Pairs>("own");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("root");
-    const Pairs read{{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}};
+    const Pairs read{{QStringLiteral("num_iids"), SupplierSkuItem},
+                     {QStringLiteral("fields"), QStringLiteral("title")}};
     const Pairs write{{QStringLiteral("session"), SellerSession},
                       {QStringLiteral("num_iid"), SellerPlainItem},
                       {QStringLiteral("quantity"), QStringLiteral("1")},
@@ -732,7 +738,8 @@ void SandboxTest::answersCarryTheGatewayEnvelope_data() {
     QTest::newRow("stock write") << quantity << write << QString() << "item_quantity_update_response";
     QTest::newRow("refused") << quantity << withPair(write, QStringLiteral("quantity"), QStringLiteral("x"))
                              << QString() << "error_response";
-    QTest::newRow("isp fault") << list << read << "isp" << "error_response";
+    QTest::newRow("isp fault") << list << read << "isp"
+                               << "error_response";
 }
 
 // <request_id> is the last child of the root, and the gateway's comment follows the root.
@@ -854,16 +861,17 @@ void SandboxTest::faults() {
 // from a connection the server closed before reading the request.
 void SandboxTest::applyThenCloseRunsTheCallAndSendsNothing() {
     const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
-    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"), QStringLiteral("apply-then-close"), 1));
+    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"),
+                                QStringLiteral("apply-then-close"), 1));
     const QByteArray data = signedBody(QStringLiteral("taobao.item.quantity.update"),
                                        {{QStringLiteral("session"), SellerSession},
                                         {QStringLiteral("num_iid"), SellerPlainItem},
                                         {QStringLiteral("quantity"), QStringLiteral("3")},
                                         {QStringLiteral("type"), QStringLiteral("2")}});
-    const QByteArray received = rawExchange(
-        sandbox.port(), "POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                            QByteArray::number(data.size()) + "\r\n\r\n" + data);
+    const QByteArray received =
+        rawExchange(sandbox.port(), "POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                        QByteArray::number(data.size()) + "\r\n\r\n" + data);
     QCOMPARE(received, QByteArray());
     QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before + 3);
     const QJsonArray calls = sandbox.calls();

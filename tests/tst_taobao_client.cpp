@@ -189,7 +189,8 @@ void TopClientTest::requestTimeIsBeijingTime_data() {
     QTest::newRow("UTC") << utc << QStringLiteral("2024-05-06 07:08:09");
     QTest::newRow("UTC-5") << utc.toOffsetFromUtc(-5 * 3600) << QStringLiteral("2024-05-06 07:08:09");
     QTest::newRow("UTC+8") << utc.toOffsetFromUtc(8 * 3600) << QStringLiteral("2024-05-06 07:08:09");
-    QTest::newRow("UTC+9:30") << utc.toOffsetFromUtc(9 * 3600 + 1800) << QStringLiteral("2024-05-06 07:08:09");
+    QTest::newRow("UTC+9:30") << utc.toOffsetFromUtc(9 * 3600 + 1800)
+                              << QStringLiteral("2024-05-06 07:08:09");
     QTest::newRow("machine's own zone") << utc.toLocalTime() << QStringLiteral("2024-05-06 07:08:09");
 }
 
@@ -200,7 +201,8 @@ void TopClientTest::requestTimeIsBeijingTime() {
     Clock::setFixed(now);
     const SignedRequest request = BuildSignedRequest(directApp(), QStringLiteral("taobao.items.list.get"), {},
                                                      SessionRule::Never, ParameterOrder::Sorted);
-    QVERIFY2(request.lines.contains(QStringLiteral("timestamp=") + timestamp), qPrintable(request.lines.join(u'&')));
+    QVERIFY2(request.lines.contains(QStringLiteral("timestamp=") + timestamp),
+             qPrintable(request.lines.join(u'&')));
 }
 
 void TopClientTest::signedRequestForListingCall() {

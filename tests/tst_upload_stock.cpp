@@ -10,9 +10,9 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeView>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace upload_fixture;
 
@@ -174,7 +174,8 @@ void PushStockTest::refusedStarts() {
     if (situation == u"none checked")
         p.list().setAllChecked(false);
     if (situation == u"busy")
-        startedApp().operations().showPanel(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+        startedApp().operations().showPanel(OperationState::SourcePanel,
+                                            QStringLiteral("正在下载源宝贝库存数据...(0%)"));
     if (situation == u"decline")
         p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::No);
     if (!warning.isEmpty())
@@ -248,7 +249,8 @@ void PushStockTest::cancelInThePauseSendsNothingMore() {
         if (pressed || !p.upload->running())
             return;
         pressed = true;
-        QTimer::singleShot(0, p.window, [&] { part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click(); });
+        QTimer::singleShot(0, p.window,
+                           [&] { part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click(); });
     });
 
     QCOMPARE(p.run(), std::optional<bool>(false));

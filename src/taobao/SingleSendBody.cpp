@@ -3,7 +3,8 @@
 #include <cstring>
 #include <utility>
 
-SingleSendBody::SingleSendBody(QByteArray bytes, QObject* parent) : QIODevice(parent), data(std::move(bytes)) {
+SingleSendBody::SingleSendBody(QByteArray bytes, QObject* parent)
+    : QIODevice(parent), data(std::move(bytes)) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 

@@ -23,6 +23,6 @@ protected:
 
 private:
     QByteArray data;
-    qint64 readTo = 0;   // where the next read starts
-    bool begun = false;  // a byte was read: no way back
+    qint64 readTo = 0;  // where the next read starts
+    bool begun = false; // a byte was read: no way back
 };

@@ -99,6 +99,9 @@ private slots:
     void incrementalChecksFollowTheStoredMark();
     void bothQuantitiesEndingAtZeroAreDropped();
     void formulasShapeSourceColumnsAndChecks();
+    void differenceViewsUseTheListsArithmetic_data();
+    void differenceViewsUseTheListsArithmetic();
+    void storeFormulaAgreesWithTheListEverywhere();
     void priceListGivesEverySkuTheListPrice();
     void keywordSearch_data();
     void keywordSearch();
@@ -407,6 +410,91 @@ void CompareMatchingTest::formulasShapeSourceColumnsAndChecks() {
     QVERIFY(run(s).rows.empty());
     s.quantity.rounding = QuantityRounding::Truncate; // 3 against 4
     QCOMPARE(listed(run(s)), QStringLiteral("A1+"));
+}
+
+void CompareMatchingTest::differenceViewsUseTheListsArithmetic_data() {
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("multiplier");
+    QTest::addColumn<int>("addend");
+    QTest::addColumn<bool>("truncate");
+    QTest::addColumn<int>("result"); // what the list shows as the source quantity
+    // Binary floating point makes 100 × 0.29 = 28.999…, which a cast cuts to 28.
+    QTest::newRow("抹零 100 × 0.29") << 100 << 0.29 << 0 << true << 29;
+    QTest::newRow("抹零 10 × 0.57") << 10 << 0.57 << 0 << true << 5;
+    QTest::newRow("抹零 300 × 0.07 + 1") << 300 << 0.07 << 1 << true << 22;
+    QTest::newRow("抹零 below zero") << 2 << 1.0 << -5 << true << 0;
+    // Exact halves go to the even neighbour, where the store's ROUND goes away from zero.
+    QTest::newRow("取整 5 × 0.5") << 5 << 0.5 << 0 << false << 2;
+    QTest::newRow("取整 7 × 0.5") << 7 << 0.5 << 0 << false << 4;
+    QTest::newRow("取整 10 × 0.25") << 10 << 0.25 << 0 << false << 2;
+    QTest::newRow("取整 10 × 1.15") << 10 << 1.15 << 0 << false << 12;
+    QTest::newRow("取整 100 × 0.29") << 100 << 0.29 << 0 << false << 29;
+    QTest::newRow("取整 below zero") << 2 << 1.0 << -5 << false << 0;
+}
+
+// A row is in "无库存差异" exactly when the list shows equal quantities, and in "有库存差异" otherwise.
+void CompareMatchingTest::differenceViewsUseTheListsArithmetic() {
+    QFETCH(int, quantity);
+    QFETCH(double, multiplier);
+    QFETCH(int, addend);
+    QFETCH(bool, truncate);
+    QFETCH(int, result);
+    const QuantityFormula formula{true, multiplier, addend,
+                                  truncate ? QuantityRounding::Truncate : QuantityRounding::Round};
+    QCOMPARE(formula.applyTo(quantity), qint64(result));
+    Item equal = item("EQ", "红", "M");
+    equal.num = result;
+    addTarget(equal);
+    Item differs = item("NE", "红", "M");
+    differs.num = result + 1;
+    addTarget(differs);
+    for (const char* code : {"EQ", "NE"}) {
+        Item source = item(code, "红", "M");
+        source.num = quantity;
+        addSource(source);
+    }
+    ComparisonSettings s = settings(ViewMode::QuantityEqual);
+    s.quantity = formula;
+    QCOMPARE(listed(run(s)), QStringLiteral("EQ-"));
+    s.view = ViewMode::QuantityDiffers;
+    QCOMPARE(listed(run(s)), QStringLiteral("NE+"));
+}
+
+// The formula inside a statement and the list's own arithmetic, for every multiplier the box can
+// hold up to 2.99 and every quantity below 1000.
+void CompareMatchingTest::storeFormulaAgreesWithTheListEverywhere() {
+    {
+        Transaction tx(appDb());
+        for (int quantity = 0; quantity < 1000; ++quantity)
+            runSql(appDb(), "insert into TB_Source(num) values(?)", {quantity});
+        tx.commit();
+    }
+    int wrong = 0;
+    QString first;
+    for (QuantityRounding rounding : {QuantityRounding::Truncate, QuantityRounding::Round}) {
+        for (int addend : {0, -3}) {
+            for (int hundredths = 1; hundredths <= 299; ++hundredths) {
+                const QuantityFormula formula{true, hundredths / 100.0, addend, rounding};
+                const SqlStatement expression = quantityFormulaSql(formula, QStringLiteral("num"));
+                QSqlQuery q = runSql(appDb(), "select num," + expression.text() + " from TB_Source",
+                                     expression.values);
+                while (q.next()) {
+                    const qint64 quantity = q.value(0).toLongLong();
+                    if (q.value(1).toLongLong() == formula.applyTo(quantity))
+                        continue;
+                    if (wrong++ == 0)
+                        first = QStringLiteral("%1 × %2 + %3 (%4): store %5, list %6")
+                                    .arg(quantity)
+                                    .arg(formula.multiplier)
+                                    .arg(addend)
+                                    .arg(rounding == QuantityRounding::Round ? "round" : "truncate")
+                                    .arg(q.value(1).toLongLong())
+                                    .arg(formula.applyTo(quantity));
+                }
+            }
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 disagree, first %2").arg(wrong).arg(first)));
 }
 
 void CompareMatchingTest::priceListGivesEverySkuTheListPrice() {

@@ -1,12 +1,14 @@
 // Pairing target and source rows: the association modes, the uniqueness check and filter, the
 // view modes and selectors, check marks, keyword search and the formulas inside a refresh.
 // Rows are put straight into the store; the refresh runs without a window.
+#include "common/DebugLog.h"
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ComparisonSql.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/TestProgram.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -71,6 +73,17 @@ QString listed(const RefreshResult& r) {
         out << row.text(ComparisonRow::OuterId) + (row.checked() ? u'+' : u'-');
     return out.join(u',');
 }
+// As listed(), with "*" after the code of a row paired with several sources; sorted, as the
+// order of a target's pairs is the store's.
+QString listedSorted(const RefreshResult& r) {
+    QStringList out;
+    for (const ComparisonRow& row : r.rows)
+        out << row.text(ComparisonRow::OuterId) + (row.hasSeveralSources() ? QStringLiteral("*") : QString()) +
+                   (row.checked() ? u'+' : u'-');
+    out.sort();
+    return out.join(u',');
+}
+
 Item item(const QString& outerId, const QString& color, const QString& sku, const QString& outerIdSku = "",
           const QString& oldcode = "") {
     Item i;
@@ -103,6 +116,9 @@ private slots:
     void differenceViewsUseTheListsArithmetic();
     void storeFormulaAgreesWithTheListEverywhere();
     void priceListGivesEverySkuTheListPrice();
+    void targetWithSeveralSourcesIsNeverChecked_data();
+    void targetWithSeveralSourcesIsNeverChecked();
+    void severalSourcesGoToTheDebugPane();
     void keywordSearch_data();
     void keywordSearch();
     void accountsAreBoundValues();
@@ -511,6 +527,68 @@ void CompareMatchingTest::priceListGivesEverySkuTheListPrice() {
         QCOMPARE(row.text(ComparisonRow::TargetPrice), QStringLiteral("30"));
         QVERIFY(row.checked());
     }
+}
+
+void CompareMatchingTest::targetWithSeveralSourcesIsNeverChecked_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("incremental");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("显示所有") << int(ViewMode::All) << false << "X*-,X*-,Y+";
+    // Only the pair that differs is listed: it must still count as ambiguous.
+    QTest::newRow("有库存差异") << int(ViewMode::QuantityDiffers) << false << "X*-,Y+";
+    QTest::newRow("无库存差异") << int(ViewMode::QuantityEqual) << false << "X*-";
+    QTest::newRow("源已下架") << int(ViewMode::SourceDelisted) << false << "X*-,X*-,Y+";
+    QTest::newRow("源价大于目标价") << int(ViewMode::SourcePriceHigher) << false << "X*-,X*-,Y+";
+    QTest::newRow("价格列表") << int(ViewMode::PriceList) << false << "X*-,X*-,Y+";
+    QTest::newRow("库存列表") << int(ViewMode::StockList) << false << "X*-,X*-,Y+";
+    QTest::newRow("增量 未上传") << int(ViewMode::QuantityDiffers) << true << "X*-,X*-,Y+";
+    QTest::newRow("增量 显示所有") << int(ViewMode::All) << true << "X*-,X*-,Y+";
+}
+
+// Target X is paired with two source rows (10 and 5), target Y with one (3); both targets hold 10.
+void CompareMatchingTest::targetWithSeveralSourcesIsNeverChecked() {
+    QFETCH(int, view);
+    QFETCH(bool, incremental);
+    QFETCH(QString, expected);
+    for (const char* code : {"X", "Y"}) {
+        Item target = item(code, "红", "M");
+        target.num = 10, target.price = 20;
+        addTarget(target);
+    }
+    for (auto [code, num, price] : {std::tuple{"X", 10, 25.0}, {"X", 5, 26.0}, {"Y", 3, 25.0}}) {
+        Item source = item(code, "红", "M");
+        source.num = num, source.price = price, source.status = "instock";
+        addSource(source);
+        addStock(source);
+        addPrice(code, price);
+    }
+    ComparisonSettings s = settings(ViewMode(view));
+    s.incremental = incremental;
+    s.ignoreCheck = true;
+    QCOMPARE(listedSorted(run(s)), expected);
+}
+
+void CompareMatchingTest::severalSourcesGoToTheDebugPane() {
+    Item target = item("X", "红", "M");
+    target.num = 10;
+    addTarget(target);
+    for (int num : {3, 5}) {
+        Item source = item("X", "红", "M");
+        source.num = num, source.price = 12.5;
+        addSource(source);
+    }
+    DebugLog& log = DebugLog::instance();
+    log.clear();
+    log.setEnabled(true);
+    const auto off = qScopeGuard([&log] { log.setEnabled(false); });
+    QCOMPARE(listedSorted(run(settings(ViewMode::QuantityDiffers))), QStringLiteral("X*-,X*-"));
+    const QStringList lines = log.history().filter(QStringLiteral("多个源"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("源1: 源数量 3, 源价格 12.5")) ||
+                 lines[0].contains(QStringLiteral("源2: 源数量 3, 源价格 12.5")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("源数量 5, 源价格 12.5")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("4000000001")), qPrintable(lines[0]));
 }
 
 void CompareMatchingTest::keywordSearch_data() {

@@ -270,6 +270,20 @@ SqlStatement comparisonStatement(const ComparisonSettings& s) {
     return st;
 }
 
+SqlStatement severalSourcesStatement(const ComparisonSettings& s) {
+    SqlStatement st;
+    if (s.kind() == SourceKind::AbsentFromStock)
+        return st;
+    const auto [quantity, price] = sourceColumns(s.kind());
+    st.lines << QStringLiteral("select a.Uniqid,group_concat(COALESCE(%1,0)||' '||COALESCE(%2,0),',') "
+                               "from TB_Object a")
+                    .arg(quantity, price)
+             << joinLines(s) << QStringLiteral("where 1=1");
+    addAccounts(s, st);
+    st.lines << QStringLiteral("group by a.Uniqid having count(*)>1");
+    return st;
+}
+
 SqlStatement quantityFormulaSql(const QuantityFormula& f, const QString& column) {
     // In hundredths, as the formula computes: whole quantity × multiplier in hundredths + addend × 100.
     // Integer arithmetic only, so 100 × 0.29 is 29 here as it is in the list.

@@ -263,9 +263,15 @@ void ComparisonPage::reload(const QString& text) {
         emit refreshed();
 }
 
-bool ComparisonPage::fillList(const QString& text) {
+ComparisonSettings ComparisonPage::refreshSettings(const QString& text) {
     readView();
-    const ComparisonSettings settings = options.settings(session.currentUserName, currentSearch(text));
+    if (planOptions)
+        return planOptions->settings(session.currentUserName, planSearch);
+    return options.settings(session.currentUserName, currentSearch(text));
+}
+
+bool ComparisonPage::fillList(const QString& text) {
+    const ComparisonSettings settings = refreshSettings(text);
     auto progress = [this](const QString& caption) {
         ops.setCaption(OperationState::TargetPanel, caption);
         QCoreApplication::processEvents();
@@ -317,6 +323,27 @@ void ComparisonPage::selectDifferenceView() {
     view->setFocus();
 }
 
+void ComparisonPage::followSyncPlan(bool running) {
+    if (running == planOptions.has_value())
+        return;
+    if (running) {
+        // A copy: what the seller changes from now on reaches the live options only.
+        planOptions = options;
+        planOptions->view.mode = ViewMode::QuantityDiffers;
+        planOptions->view.showPrice = 0;
+        planOptions->view.showDigit = 0;
+        planOptions->view.uniqueOnly = uniqueOnly->isChecked();
+        planSearch = currentSearch(keyword->text().trimmed());
+        return;
+    }
+    const ComparisonSettings planned = planOptions->settings(session.currentUserName, planSearch);
+    planOptions.reset();
+    readView();
+    // The list shows what the controls say again; a step still running reads it when it ends.
+    if (!busy() && options.settings(session.currentUserName, currentSearch(keyword->text().trimmed())) != planned)
+        refresh();
+}
+
 void ComparisonPage::showStockModeTexts() {
     const bool incremental = options.incremental();
     viewModes[1]->setText(incremental ? QStringLiteral("仅显示未上传增量更新过宝贝")
@@ -358,7 +385,7 @@ void ComparisonPage::refreshClicked() {
 
 void ComparisonPage::associationModeChosen(int index) {
     const AssociationMode committed = options.associationMode();
-    if (busy() || index == committed) {
+    if (busy() || planOptions || index == committed) {
         modes->showAssociationMode(committed);
         return;
     }
@@ -379,7 +406,7 @@ void ComparisonPage::associationModeChosen(int index) {
 
 void ComparisonPage::stockModeChosen(int index) {
     const int committed = options.stockMode();
-    if (busy() || index == committed) {
+    if (busy() || planOptions || index == committed) {
         modes->showStockMode(committed);
         return;
     }

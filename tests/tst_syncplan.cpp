@@ -602,6 +602,12 @@ void SyncPlanTest::runningPlanKeepsItsOwnView() {
 
     p.startPlan();
     viewButton(p.window, int(ViewMode::AbsentFromStock))->click();
+    // The stock-update mode cannot change under the plan: no question, the box shows full again.
+    QComboBox* stockMode = part<QComboBox>(p.window, "stockModeBox");
+    stockMode->setCurrentIndex(1);
+    emit stockMode->activated(1);
+    QCOMPARE(stockMode->currentIndex(), 0);
+    QCOMPARE(options.stockMode(), 0);
     for (int cycle = 1; cycle <= 2; ++cycle) {
         QVERIFY(cycleEnds());
         QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 30);

@@ -168,6 +168,8 @@ void Application::connectFlows() {
     connect(target, &ItemDownload::finished, comparison, [this](bool completed) {
         if (completed)
             comparison->reload(QString());
+        else
+            comparison->showUpdateTime(); // a run that stopped may have left the rows incomplete
     });
     connect(source, &ItemDownload::finished, comparison, [this](bool completed) {
         if (completed)

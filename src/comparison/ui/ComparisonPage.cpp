@@ -4,6 +4,7 @@
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ui/ComparisonListModel.h"
 #include "comparison/ui/MatchModeBar.h"
+#include "downloads/DataCompleteness.h"
 #include "store/Database.h"
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
@@ -296,9 +297,18 @@ void ComparisonPage::finishRefresh(const ComparisonSettings& settings) {
     // The rows are in the store's order again.
     list->header()->setSortIndicatorShown(false);
     showTotals();
-    updateTime->setText(QStringLiteral("目标店铺更新时间:") + GetParameter(Parameter::TargetUpdateTime));
+    showUpdateTime();
     if (settings.view == ViewMode::All)
         showAllViewTotals();
+}
+
+void ComparisonPage::showUpdateTime() {
+    try {
+        updateTime->setText(WithCompletenessMark(
+            QStringLiteral("目标店铺更新时间:") + GetParameter(Parameter::TargetUpdateTime), ItemTable::Target));
+    } catch (const SqlError&) {
+        // The label keeps what it showed; the store's failure is told where it is used.
+    }
 }
 
 void ComparisonPage::enableSelectors() {

@@ -44,6 +44,8 @@ public:
     // "刷新": reads the list with an empty keyword.
     void refreshClicked();
     void clearList();
+    // "目标店铺更新时间:" with the stored time, marked when a target download left the rows incomplete.
+    void showUpdateTime();
     // Shows the stock-difference view (reading the list when it was not shown).
     void selectDifferenceView();
     // Rows highlighted in the list, top to bottom.

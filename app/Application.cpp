@@ -18,6 +18,7 @@
 #include "sourcelists/ui/SourceArea.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
+#include "syncplan/SyncPlan.h"
 #include "syncplan/ui/SyncPlanController.h"
 #include "taobao/Credentials.h"
 #include "taobao/ui/AppKeyDialog.h"
@@ -168,6 +169,8 @@ void Application::connectFlows() {
     connect(target, &ItemDownload::finished, comparison, [this](bool completed) {
         if (completed)
             comparison->reload(QString());
+        else
+            comparison->showUpdateTime(); // a run that stopped may have left the rows incomplete
     });
     connect(source, &ItemDownload::finished, comparison, [this](bool completed) {
         if (completed)
@@ -197,6 +200,9 @@ void Application::connectSyncPlan() {
             &SyncPlanController::showStepHint);
     connect(planController, &SyncPlanController::differenceViewWanted, comparison,
             &ComparisonPage::selectDifferenceView);
+    // A running plan reads the list its own way, whatever view the seller picks meanwhile.
+    connect(&planController->plan(), &SyncPlan::stateChanged, comparison,
+            [this](SyncPlan::State state) { comparison->followSyncPlan(state != SyncPlan::State::Idle); });
 }
 
 void Application::runCreationSteps() {

@@ -90,7 +90,7 @@ double ownRun(const QStringList& answers, int* stored) {
     clearRows();
     QElapsedTimer timer;
     timer.start();
-    const ItemStoreOptions options{ItemTable::Target, kShop, false};
+    const ItemStoreOptions options{ItemTable::Target, kShop, false, {}};
     for (const QString& answer : answers) {
         const ItemStoreOutcome outcome =
             StoreItems(appDb(), ParseItemLines(FlattenXml(answer), true), options);

@@ -1,12 +1,14 @@
 // Pairing target and source rows: the association modes, the uniqueness check and filter, the
 // view modes and selectors, check marks, keyword search and the formulas inside a refresh.
 // Rows are put straight into the store; the refresh runs without a window.
+#include "common/DebugLog.h"
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ComparisonSql.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/TestProgram.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -71,6 +73,17 @@ QString listed(const RefreshResult& r) {
         out << row.text(ComparisonRow::OuterId) + (row.checked() ? u'+' : u'-');
     return out.join(u',');
 }
+// As listed(), with "*" after the code of a row paired with several sources; sorted, as the
+// order of a target's pairs is the store's.
+QString listedSorted(const RefreshResult& r) {
+    QStringList out;
+    for (const ComparisonRow& row : r.rows)
+        out << row.text(ComparisonRow::OuterId) + (row.hasSeveralSources() ? QStringLiteral("*") : QString()) +
+                   (row.checked() ? u'+' : u'-');
+    out.sort();
+    return out.join(u',');
+}
+
 Item item(const QString& outerId, const QString& color, const QString& sku, const QString& outerIdSku = "",
           const QString& oldcode = "") {
     Item i;
@@ -99,7 +112,13 @@ private slots:
     void incrementalChecksFollowTheStoredMark();
     void bothQuantitiesEndingAtZeroAreDropped();
     void formulasShapeSourceColumnsAndChecks();
+    void differenceViewsUseTheListsArithmetic_data();
+    void differenceViewsUseTheListsArithmetic();
+    void storeFormulaAgreesWithTheListEverywhere();
     void priceListGivesEverySkuTheListPrice();
+    void targetWithSeveralSourcesIsNeverChecked_data();
+    void targetWithSeveralSourcesIsNeverChecked();
+    void severalSourcesGoToTheDebugPane();
     void keywordSearch_data();
     void keywordSearch();
     void accountsAreBoundValues();
@@ -409,6 +428,91 @@ void CompareMatchingTest::formulasShapeSourceColumnsAndChecks() {
     QCOMPARE(listed(run(s)), QStringLiteral("A1+"));
 }
 
+void CompareMatchingTest::differenceViewsUseTheListsArithmetic_data() {
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("multiplier");
+    QTest::addColumn<int>("addend");
+    QTest::addColumn<bool>("truncate");
+    QTest::addColumn<int>("result"); // what the list shows as the source quantity
+    // Binary floating point makes 100 × 0.29 = 28.999…, which a cast cuts to 28.
+    QTest::newRow("抹零 100 × 0.29") << 100 << 0.29 << 0 << true << 29;
+    QTest::newRow("抹零 10 × 0.57") << 10 << 0.57 << 0 << true << 5;
+    QTest::newRow("抹零 300 × 0.07 + 1") << 300 << 0.07 << 1 << true << 22;
+    QTest::newRow("抹零 below zero") << 2 << 1.0 << -5 << true << 0;
+    // Exact halves go to the even neighbour, where the store's ROUND goes away from zero.
+    QTest::newRow("取整 5 × 0.5") << 5 << 0.5 << 0 << false << 2;
+    QTest::newRow("取整 7 × 0.5") << 7 << 0.5 << 0 << false << 4;
+    QTest::newRow("取整 10 × 0.25") << 10 << 0.25 << 0 << false << 2;
+    QTest::newRow("取整 10 × 1.15") << 10 << 1.15 << 0 << false << 12;
+    QTest::newRow("取整 100 × 0.29") << 100 << 0.29 << 0 << false << 29;
+    QTest::newRow("取整 below zero") << 2 << 1.0 << -5 << false << 0;
+}
+
+// A row is in "无库存差异" exactly when the list shows equal quantities, and in "有库存差异" otherwise.
+void CompareMatchingTest::differenceViewsUseTheListsArithmetic() {
+    QFETCH(int, quantity);
+    QFETCH(double, multiplier);
+    QFETCH(int, addend);
+    QFETCH(bool, truncate);
+    QFETCH(int, result);
+    const QuantityFormula formula{true, multiplier, addend,
+                                  truncate ? QuantityRounding::Truncate : QuantityRounding::Round};
+    QCOMPARE(formula.applyTo(quantity), qint64(result));
+    Item equal = item("EQ", "红", "M");
+    equal.num = result;
+    addTarget(equal);
+    Item differs = item("NE", "红", "M");
+    differs.num = result + 1;
+    addTarget(differs);
+    for (const char* code : {"EQ", "NE"}) {
+        Item source = item(code, "红", "M");
+        source.num = quantity;
+        addSource(source);
+    }
+    ComparisonSettings s = settings(ViewMode::QuantityEqual);
+    s.quantity = formula;
+    QCOMPARE(listed(run(s)), QStringLiteral("EQ-"));
+    s.view = ViewMode::QuantityDiffers;
+    QCOMPARE(listed(run(s)), QStringLiteral("NE+"));
+}
+
+// The formula inside a statement and the list's own arithmetic, for every multiplier the box can
+// hold up to 2.99 and every quantity below 1000.
+void CompareMatchingTest::storeFormulaAgreesWithTheListEverywhere() {
+    {
+        Transaction tx(appDb());
+        for (int quantity = 0; quantity < 1000; ++quantity)
+            runSql(appDb(), "insert into TB_Source(num) values(?)", {quantity});
+        tx.commit();
+    }
+    int wrong = 0;
+    QString first;
+    for (QuantityRounding rounding : {QuantityRounding::Truncate, QuantityRounding::Round}) {
+        for (int addend : {0, -3}) {
+            for (int hundredths = 1; hundredths <= 299; ++hundredths) {
+                const QuantityFormula formula{true, hundredths / 100.0, addend, rounding};
+                const SqlStatement expression = quantityFormulaSql(formula, QStringLiteral("num"));
+                QSqlQuery q = runSql(appDb(), "select num," + expression.text() + " from TB_Source",
+                                     expression.values);
+                while (q.next()) {
+                    const qint64 quantity = q.value(0).toLongLong();
+                    if (q.value(1).toLongLong() == formula.applyTo(quantity))
+                        continue;
+                    if (wrong++ == 0)
+                        first = QStringLiteral("%1 × %2 + %3 (%4): store %5, list %6")
+                                    .arg(quantity)
+                                    .arg(formula.multiplier)
+                                    .arg(addend)
+                                    .arg(rounding == QuantityRounding::Round ? "round" : "truncate")
+                                    .arg(q.value(1).toLongLong())
+                                    .arg(formula.applyTo(quantity));
+                }
+            }
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 disagree, first %2").arg(wrong).arg(first)));
+}
+
 void CompareMatchingTest::priceListGivesEverySkuTheListPrice() {
     for (const char* size : {"S", "M", "L"}) {
         Item i = item("A1", "红", size);
@@ -423,6 +527,68 @@ void CompareMatchingTest::priceListGivesEverySkuTheListPrice() {
         QCOMPARE(row.text(ComparisonRow::TargetPrice), QStringLiteral("30"));
         QVERIFY(row.checked());
     }
+}
+
+void CompareMatchingTest::targetWithSeveralSourcesIsNeverChecked_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("incremental");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("显示所有") << int(ViewMode::All) << false << "X*-,X*-,Y+";
+    // Only the pair that differs is listed: it must still count as ambiguous.
+    QTest::newRow("有库存差异") << int(ViewMode::QuantityDiffers) << false << "X*-,Y+";
+    QTest::newRow("无库存差异") << int(ViewMode::QuantityEqual) << false << "X*-";
+    QTest::newRow("源已下架") << int(ViewMode::SourceDelisted) << false << "X*-,X*-,Y+";
+    QTest::newRow("源价大于目标价") << int(ViewMode::SourcePriceHigher) << false << "X*-,X*-,Y+";
+    QTest::newRow("价格列表") << int(ViewMode::PriceList) << false << "X*-,X*-,Y+";
+    QTest::newRow("库存列表") << int(ViewMode::StockList) << false << "X*-,X*-,Y+";
+    QTest::newRow("增量 未上传") << int(ViewMode::QuantityDiffers) << true << "X*-,X*-,Y+";
+    QTest::newRow("增量 显示所有") << int(ViewMode::All) << true << "X*-,X*-,Y+";
+}
+
+// Target X is paired with two source rows (10 and 5), target Y with one (3); both targets hold 10.
+void CompareMatchingTest::targetWithSeveralSourcesIsNeverChecked() {
+    QFETCH(int, view);
+    QFETCH(bool, incremental);
+    QFETCH(QString, expected);
+    for (const char* code : {"X", "Y"}) {
+        Item target = item(code, "红", "M");
+        target.num = 10, target.price = 20;
+        addTarget(target);
+    }
+    for (auto [code, num, price] : {std::tuple{"X", 10, 25.0}, {"X", 5, 26.0}, {"Y", 3, 25.0}}) {
+        Item source = item(code, "红", "M");
+        source.num = num, source.price = price, source.status = "instock";
+        addSource(source);
+        addStock(source);
+        addPrice(code, price);
+    }
+    ComparisonSettings s = settings(ViewMode(view));
+    s.incremental = incremental;
+    s.ignoreCheck = true;
+    QCOMPARE(listedSorted(run(s)), expected);
+}
+
+void CompareMatchingTest::severalSourcesGoToTheDebugPane() {
+    Item target = item("X", "红", "M");
+    target.num = 10;
+    addTarget(target);
+    for (int num : {3, 5}) {
+        Item source = item("X", "红", "M");
+        source.num = num, source.price = 12.5;
+        addSource(source);
+    }
+    DebugLog& log = DebugLog::instance();
+    log.clear();
+    log.setEnabled(true);
+    const auto off = qScopeGuard([&log] { log.setEnabled(false); });
+    QCOMPARE(listedSorted(run(settings(ViewMode::QuantityDiffers))), QStringLiteral("X*-,X*-"));
+    const QStringList lines = log.history().filter(QStringLiteral("多个源"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("源1: 源数量 3, 源价格 12.5")) ||
+                 lines[0].contains(QStringLiteral("源2: 源数量 3, 源价格 12.5")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("源数量 5, 源价格 12.5")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("4000000001")), qPrintable(lines[0]));
 }
 
 void CompareMatchingTest::keywordSearch_data() {

@@ -41,6 +41,7 @@ private slots:
     void sortsColumnsByValue();
     void sortIsStableAndSelectionFollows();
     void checkMarks();
+    void rowWithSeveralSourcesTakesNoCheck();
     void writeBackAndRedText();
     void removeRows();
     void totalsAndMemory();
@@ -197,6 +198,29 @@ void CompareModelTest::checkMarks() {
     QCOMPARE(m.checkedRows().size(), 4);
     m.setAllChecked(false);
     QVERIFY(m.checkedRows().isEmpty());
+}
+
+// Every way of checking leaves a row paired with several sources unchecked; the others check.
+void CompareModelTest::rowWithSeveralSourcesTakesNoCheck() {
+    ComparisonModel m;
+    std::vector<ComparisonRow> rows = rowsWith(ComparisonRow::Title, {"a", "b", "c"});
+    rows[1].setSeveralSources(true);
+    m.setRows(std::move(rows));
+    const auto checks = [&m] {
+        return QString::number(m.isChecked(0)) + QString::number(m.isChecked(1)) + QString::number(m.isChecked(2));
+    };
+    QVERIFY(!(m.flags(m.index(1, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(m.flags(m.index(0, 0)) & Qt::ItemIsUserCheckable);
+    QVERIFY(!m.setData(m.index(1, 0), Qt::Checked, Qt::CheckStateRole) || !m.isChecked(1));
+    m.setChecked(1, true);
+    QCOMPARE(checks(), QStringLiteral("000"));
+    m.setRowsChecked({0, 1, 2}, true);
+    QCOMPARE(checks(), QStringLiteral("101"));
+    m.setAllChecked(false);
+    m.setAllChecked(true);
+    QCOMPARE(checks(), QStringLiteral("101"));
+    QCOMPARE(m.checkedRows(), (QList<int>{0, 2}));
+    QVERIFY(m.row(1).hasSeveralSources());
 }
 
 void CompareModelTest::writeBackAndRedText() {

@@ -3,6 +3,7 @@
 // sorting, search and the debug pane. Rows are put straight into the store before start-up.
 #include "common/AppInfo.h"
 #include "widgets/BusyPanel.h"
+#include "widgets/Theme.h"
 #include "app/MainWindow.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
@@ -150,6 +151,7 @@ private slots:
     void headerSortsNumbersByValue();
     void searchWithAQuoteAndDebugPane();
     void popupChecks();
+    void targetWithSeveralSourcesStandsOut();
 };
 
 void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
@@ -549,6 +551,38 @@ void CompareWindowTest::popupChecks() {
     QVERIFY(!part<QMenu>(c, "copyTextMenu")->menuAction()->isEnabled());
     QVERIFY(!part<QMenu>(c, "exportMenu")->menuAction()->isEnabled());
     QVERIFY(!part<QAction>(c, "openPageEntry")->isEnabled());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+// A2 is paired with two supplier rows (2 and 6): shown with its own background and a hint, never
+// checked (not even by "勾选所有"), both sources in the debug pane.
+void CompareWindowTest::targetWithSeveralSourcesStandsOut() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* w = startWith(program, [] {
+        addPair({"A1", 1, 2});
+        addPair({"A2", 1, 2});
+        runSql(appDb(), "insert into TB_Source(title,outer_id,color,sku,num,price,approve_status) "
+                        "values('连衣裙','A2','红','M',6,12,'onsale')");
+    });
+    QVERIFY(w);
+    w->toggleDebugPane();
+    toolbarAction(w, Command::RefreshTarget)->trigger();
+    QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A2-"}));
+    const ComparisonModel& m = modelOf(w);
+    QCOMPARE(m.data(m.index(0, 1), Qt::BackgroundRole).value<QColor>(), Theme::RowCycle[0]);
+    for (int r : {1, 2}) {
+        const QColor background = m.data(m.index(r, 1), Qt::BackgroundRole).value<QColor>();
+        for (const QColor& stripe : Theme::RowCycle)
+            QVERIFY(background != stripe);
+        QVERIFY(!(m.flags(m.index(r, 0)) & Qt::ItemIsUserCheckable));
+        QVERIFY(m.data(m.index(r, 0), Qt::ToolTipRole).toString().contains(QStringLiteral("多个源")));
+    }
+    part<QAction>(&startedApp().comparisonPage(), "checkAllEntry")->trigger();
+    QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A2-"}));
+    const QString pane = part<QPlainTextEdit>(w, "debugPane")->toPlainText();
+    QVERIFY2(pane.contains(QStringLiteral("源数量 2, 源价格 12")) && pane.contains(QStringLiteral("源数量 6, 源价格 12")),
+             qPrintable(pane.right(400)));
     QCOMPARE(dialogs.problems(), QString());
 }
 

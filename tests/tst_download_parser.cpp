@@ -252,7 +252,7 @@ void DownloadParserTest::colourSizeArticleAndAlias() {
     QCOMPARE(items[0].skus[0].skuText, wantSku);
 
     // The same values reach the store.
-    QCOMPARE(StoreItems(appDb(), items, {ItemTable::Source, {}, false}).kind, ItemStoreOutcome::Stored);
+    QCOMPARE(StoreItems(appDb(), items, {ItemTable::Source, {}, false, {}}).kind, ItemStoreOutcome::Stored);
     QSqlQuery row = runSql(appDb(), "select outer_id,oldcode,color,sku from TB_Source");
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toString(), wantOuterId);
@@ -308,6 +308,19 @@ void DownloadParserTest::badNumbersStopTheStore_data() {
                                                << "true";
     QTest::newRow("SQL in a number") << "num"
                                      << "1);delete from TB_Source;--";
+    // Quantities the upload would push: none may turn into 0 or go out below 0.
+    QTest::newRow("SKU quantity beyond 64 bits") << "quantity"
+                                                 << "99999999999999999999";
+    QTest::newRow("SKU quantity beyond int") << "quantity"
+                                             << "2147483648";
+    QTest::newRow("negative SKU quantity") << "quantity"
+                                           << "-3";
+    QTest::newRow("item num beyond 64 bits") << "num"
+                                             << "99999999999999999999";
+    QTest::newRow("negative item num") << "num"
+                                       << "-3";
+    QTest::newRow("distribution flag beyond 64 bits") << "is_fenxiao"
+                                                      << "99999999999999999999";
 }
 
 // The item after two good ones carries the bad value: the two stay, nothing after it is stored, and
@@ -358,7 +371,7 @@ void DownloadParserTest::storeErrorKeepsTheRowsBefore() {
                     "begin select raise(abort, '磁盘空间不足'); end");
     ItemXml first = skuItem("600000000001", {"11"});
     ItemXml second = skuItem("600000000002", {"31", "32", "33"});
-    ItemStoreOptions options{ItemTable::Target, QStringLiteral("小鹿家的衣橱"), false};
+    ItemStoreOptions options{ItemTable::Target, QStringLiteral("小鹿家的衣橱"), false, {}};
     const ItemStoreOutcome outcome =
         StoreItems(appDb(), ParseItemResponse(answer({first, second}), true), options);
     QCOMPARE(outcome.kind, ItemStoreOutcome::Failed);
@@ -387,7 +400,7 @@ void DownloadParserTest::foreignSellerStopsAtItsItem() {
 
     const ItemStoreOutcome outcome =
         StoreItems(appDb(), ParseItemResponse(answer({own1, own2, foreign, own3}), true),
-                   {ItemTable::Target, QStringLiteral("pine小店"), false});
+                   {ItemTable::Target, QStringLiteral("pine小店"), false, {}});
     QCOMPARE(outcome.kind, ItemStoreOutcome::ForeignSeller);
     QCOMPARE(outcome.rows, 2);
     QSqlQuery rows = runSql(appDb(), "select num_iid,UserID from TB_Object order by Uniqid");
@@ -407,7 +420,7 @@ void DownloadParserTest::valuesAreStoredAsSent() {
     item.skus[0][2] = QStringLiteral("129.90");
     item.nick = QStringLiteral("O'Neil小店");
     const ItemStoreOutcome outcome = StoreItems(appDb(), ParseItemResponse(answer({item}), true),
-                                                {ItemTable::Target, QStringLiteral("O'Neil小店"), false});
+                                                {ItemTable::Target, QStringLiteral("O'Neil小店"), false, {}});
     QCOMPARE(outcome.kind, ItemStoreOutcome::Stored);
     QSqlQuery row =
         runSql(appDb(), "select title,outer_id,outer_id_sku,UserID,price,num,is_fenxiao from TB_Object");

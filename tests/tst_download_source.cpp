@@ -4,6 +4,8 @@
 #include "fixtures/DownloadFixture.h"
 #include "support/WindowParts.h"
 
+#include "taobao/ApiTexts.h"
+
 #include <QLabel>
 
 #include <QSystemTrayIcon>
@@ -37,6 +39,11 @@ private slots:
     void storeFailureEndsTheRun();
     void unattendedRun_data();
     void unattendedRun();
+    void unreadableAnswerIsAFailedRequest_data();
+    void unreadableAnswerIsAFailedRequest();
+    void cancelDuringTheLastBatch();
+    void stoppedRunKeepsOrMarksTheRows_data();
+    void stoppedRunKeepsOrMarksTheRows();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -262,6 +269,124 @@ void DownloadSourceTest::unattendedRun() {
     QCOMPARE(ended.first().first().toBool(), true);
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), kRunTimeText);
+}
+
+void DownloadSourceTest::unreadableAnswerIsAFailedRequest_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("body"); // empty: the sandbox's own
+    QTest::addColumn<int>("times");    // -1: every answer from the second batch on
+    QTest::newRow("HTML error page with status 200") << "html" << QString() << 1;
+    QTest::newRow("HTML page that is well-formed XML")
+        << "html" << "<html><body><h1>502 Bad Gateway</h1></body></html>" << 1;
+    QTest::newRow("body that is not XML") << "malformed" << QString() << 1;
+    QTest::newRow("body cut short")
+        << "malformed"
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><items_list_get_response><items><item>"
+           "<approve_status>onsale</approve_status><nick>织语服饰批发</nick><num>5</num>"
+        << 1;
+    QTest::newRow("every answer unreadable") << "html" << QString() << -1;
+}
+
+// The second batch's answer cannot be read: the request is retried like a dropped connection, and
+// when the retries run out the run fails without a download time; never an empty batch.
+void DownloadSourceTest::unreadableAnswerIsAFailedRequest() {
+    QFETCH(QString, fault);
+    QFETCH(QString, body);
+    QFETCH(int, times);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 25));
+    QJsonObject extra{{"after", 1}};
+    if (!body.isEmpty())
+        extra.insert("body", body);
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", fault, times, extra));
+    const bool retriesRunOut = times < 0;
+    if (retriesRunOut)
+        p.dialogs.expect("提示", DialogIcon::Error, kServerFailureText);
+    else
+        p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+
+    QCOMPARE(p.runSource(), std::optional<bool>(!retriesRunOut));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QStringList batches = requestedBatches(*sandbox);
+    if (retriesRunOut) {
+        QCOMPARE(batches.size(), 1 + 6); // the second batch: the first try and five retries
+        QCOMPARE(p.retryLabels.count("1:重试 = 10"), 5);
+        QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 20);
+        QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
+    } else {
+        QCOMPARE(batches.size(), 3);
+        QCOMPARE(batches[1], batches[2]);
+        QCOMPARE(p.retryLabels.count("1:重试 = 10"), 1);
+        QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 25);
+        QCOMPARE(GetParameter(Parameter::SourceDownloadTime), kRunTimeText);
+    }
+}
+
+// The cancel comes while the only batch is on its way: its answer is stored, but the run ends as
+// cancelled, without the completion message or a download time.
+void DownloadSourceTest::cancelDuringTheLastBatch() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 15));
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "stall", 1, {{"ms", 400}, {"then", "answer"}}));
+    ItemDownload* flow = p.controller->sourceDownload();
+    QSignalSpy ended(flow, &ItemDownload::finished);
+    toolbarAction(p.window, Command::DownloadSource)->trigger();
+    QVERIFY(flow->running());
+    QTest::qWait(100);
+    part<BusyPanel>(p.window, "sourceBusyPanel")->cancelButton()->click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QTest::qWait(50);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(requestedBatches(*sandbox).size(), 1);
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
+    QVERIFY(!startedApp().operations().isBusy());
+    QVERIFY(!startedApp().operations().cancelRequested());
+    QCOMPARE(part<QLabel>(p.window, "sourceUpdateTime")->text(), QStringLiteral("更新时间:(数据不完整)"));
+}
+
+void DownloadSourceTest::stoppedRunKeepsOrMarksTheRows_data() {
+    QTest::addColumn<int>("answered"); // batches answered before every request fails
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("label");
+    const QString before = QStringLiteral("更新时间:2024/09/30 07:00:00");
+    QTest::newRow("no answer: the old rows stay") << 0 << 1 << before;
+    QTest::newRow("stopped after a batch: marked incomplete")
+        << 1 << 20 << before + QStringLiteral("(数据不完整)");
+}
+
+// A run whose requests all fail from some batch on. Before any answer nothing of the last complete
+// download is lost; after one, the rows are partial and the update time says so, also after a
+// restart, until a run completes.
+void DownloadSourceTest::stoppedRunKeepsOrMarksTheRows() {
+    QFETCH(int, answered);
+    QFETCH(int, rows);
+    QFETCH(QString, label);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    runSql(appDb(), "insert into TB_Source(num_iid,title,nick) values('1','上次下载','织语服饰批发')");
+    SetParameter(Parameter::SourceDownloadTime, QStringLiteral("2024/09/30 07:00:00"));
+    addLinks(0, supplierIds(0, 45));
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "drop", -1, {{"after", answered}}));
+    p.dialogs.expect("提示", DialogIcon::Error, kServerFailureText);
+    QCOMPARE(p.runSource(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(count("select count(*) from TB_Source where num_iid='1'"), answered == 0 ? 1 : 0);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), rows);
+    QCOMPARE(part<QLabel>(p.window, "sourceUpdateTime")->text(), label);
+
+    // A restart on the same store.
+    p.program.stop();
+    QVERIFY(p.start(*sandbox));
+    QVERIFY(QTest::qWaitFor([&] { return part<QLabel>(p.window, "sourceUpdateTime")->text() == label; }, 5000));
+
+    QVERIFY(sandbox->clearFaults());
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(part<QLabel>(p.window, "sourceUpdateTime")->text(), QStringLiteral("更新时间:") + kRunTimeText);
 }
 
 QTEST_MAIN(DownloadSourceTest)

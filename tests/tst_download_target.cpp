@@ -5,6 +5,7 @@
 
 #include "common/DebugLog.h"
 #include "comparison/ui/ComparisonPage.h"
+#include "taobao/ApiTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -37,6 +38,9 @@ private slots:
     void quotesAreStoredUnchanged();
     void clearTheAccountsRows_data();
     void clearTheAccountsRows();
+    void stoppedRunKeepsOrMarksTheRows_data();
+    void stoppedRunKeepsOrMarksTheRows();
+    void itemLinkedTwiceIsAskedOnce();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -445,16 +449,28 @@ void DownloadTargetTest::failuresEndTheRun_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rowsOfSecondBatch");
+    QTest::addColumn<QString>("badNum");   // "bad value": the second item's num and price
+    QTest::addColumn<QString>("badPrice");
     QTest::newRow("a price that is not a number")
         << "bad value"
-        << QStringLiteral("下载失败.\r\n错误原因: 宝贝 690000000002 的 price 不是数字: \"12,5\"") << 1;
+        << QStringLiteral("下载失败.\r\n错误原因: 宝贝 690000000002 的 price 不是数字: \"12,5\"") << 1
+        << "3" << "12,5";
+    // Either would have reached the shop as a quantity (0, or below 0).
+    QTest::newRow("a quantity beyond range")
+        << "bad value"
+        << QStringLiteral(
+               "下载失败.\r\n错误原因: 宝贝 690000000002 的 num 超出范围: \"99999999999999999999\"")
+        << 1 << "99999999999999999999" << "12.50";
+    QTest::newRow("a negative quantity")
+        << "bad value" << QStringLiteral("下载失败.\r\n错误原因: 宝贝 690000000002 的 num 是负数: \"-3\"") << 1
+        << "-3" << "12.50";
     QTest::newRow("the store refuses a row")
-        << "store error" << QStringLiteral("下载失败.\r\n错误原因: 磁盘空间不足") << 0;
+        << "store error" << QStringLiteral("下载失败.\r\n错误原因: 磁盘空间不足") << 0 << "" << "";
     QTest::newRow("platform error without isp.")
         << "platform error"
         << QStringLiteral(
                "下载失败.\r\n错误原因: Invalid arguments,isv.invalid-parameter:num_iids,商品ID不正确")
-        << 0;
+        << 0 << "" << "";
 }
 
 // The second batch fails: a message names the failure, the panel goes, the first batch's rows stay
@@ -463,6 +479,8 @@ void DownloadTargetTest::failuresEndTheRun() {
     QFETCH(QString, failure);
     QFETCH(QString, message);
     QFETCH(int, rowsOfSecondBatch);
+    QFETCH(QString, badNum);
+    QFETCH(QString, badPrice);
     DownloadProgram p;
     QVERIFY(p.start(*sandbox));
     QStringList ids;
@@ -478,9 +496,9 @@ void DownloadTargetTest::failuresEndTheRun() {
             "<item><approve_status>onsale</approve_status><nick>小鹿家的衣橱</nick><num>3</num>"
             "<num_iid>690000000001</num_iid><outer_id>A</outer_id><price>12.50</price><title>好</title></"
             "item>"
-            "<item><approve_status>onsale</approve_status><nick>小鹿家的衣橱</nick><num>3</num>"
-            "<num_iid>690000000002</num_iid><outer_id>B</outer_id><price>12,5</price><title>坏</title></item>"
-            "</items></items_list_get_response>");
+            "<item><approve_status>onsale</approve_status><nick>小鹿家的衣橱</nick><num>%1</num>"
+            "<num_iid>690000000002</num_iid><outer_id>B</outer_id><price>%2</price><title>坏</title></item>"
+            "</items></items_list_get_response>").arg(badNum, badPrice);
         QVERIFY(
             sandbox->injectFault("taobao.items.list.get", "malformed", 1, {{"after", 1}, {"body", body}}));
     } else if (failure == QLatin1String("store error")) {
@@ -567,6 +585,81 @@ void DownloadTargetTest::clearTheAccountsRows() {
              yes ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
     if (yes)
         QCOMPARE(part<QLabel>(p.window, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 0 项"));
+}
+
+void DownloadTargetTest::stoppedRunKeepsOrMarksTheRows_data() {
+    QTest::addColumn<int>("answered"); // batches answered before every request fails
+    QTest::addColumn<int>("rows");     // the account's rows afterwards
+    QTest::addColumn<QString>("label");
+    const QString before = QStringLiteral("目标店铺更新时间:2024/09/30 07:00:00");
+    QTest::newRow("no answer: the old rows stay") << 0 << 1 << before;
+    QTest::newRow("stopped after a batch: marked incomplete")
+        << 1 << 20 << before + QStringLiteral("(数据不完整)");
+}
+
+// A run whose requests all fail from some batch on: the account's old rows stay until the first
+// answer; after it the comparison page shows the rows as incomplete, also after a restart, until
+// a run completes.
+void DownloadTargetTest::stoppedRunKeepsOrMarksTheRows() {
+    QFETCH(int, answered);
+    QFETCH(int, rows);
+    QFETCH(QString, label);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    runSql(appDb(), "insert into TB_Object(UserID,num_iid,title) values(?,'1','旧行')", {kSeller});
+    SetParameter(Parameter::TargetUpdateTime, QStringLiteral("2024/09/30 07:00:00"));
+    QStringList ids;
+    for (int k = 0; k < 30; ++k)
+        ids << sellerId(k);
+    addLinks(1, ids);
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "drop", -1, {{"after", answered}}));
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+        .expect("提示", DialogIcon::Error, kServerFailureText);
+    QCOMPARE(p.runTarget(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(count("select count(*) from TB_Object where num_iid='1'"), answered == 0 ? 1 : 0);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Object where UserID=?", {kSeller}), rows);
+    QCOMPARE(part<QLabel>(p.window, "targetUpdateTime")->text(), label);
+
+    // A restart on the same store.
+    p.program.stop();
+    QVERIFY(p.start(*sandbox));
+    QVERIFY(QTest::qWaitFor([&] { return part<QLabel>(p.window, "targetUpdateTime")->text() == label; }, 5000));
+    // The first load chose the stored account (none); the shop account again.
+    startedApp().session().currentUserName = kSeller;
+    startedApp().session().sessionKey = kSellerSession;
+
+    QVERIFY(sandbox->clearFaults());
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+        .expect("提示", DialogIcon::Information, kTargetDone);
+    QCOMPARE(p.runTarget(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return part<QLabel>(p.window, "targetUpdateTime")->text() ==
+                   QStringLiteral("目标店铺更新时间:") + kRunTimeText;
+        },
+        5000));
+}
+
+// The same item in two links of the mode, in different batches (a pasted link and the one the
+// listing added): asked for once, its rows stored once.
+void DownloadTargetTest::itemLinkedTwiceIsAskedOnce() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    QStringList ids;
+    for (int k = 0; k < 25; ++k)
+        ids << sellerId(k);
+    addLinks(1, ids);
+    addLink({1, " " + sellerId(3), "", "", "onsale", "", true});
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+        .expect("提示", DialogIcon::Information, kTargetDone);
+    QCOMPARE(p.runTarget(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QStringList batches = requestedBatches(*sandbox);
+    QCOMPARE(batches, (QStringList{ids.mid(0, 20).join(u','), ids.mid(20).join(u',')}));
+    const int skus = int(sandbox->item(sellerId(3))["skus"].toArray().size());
+    QCOMPARE(count("select count(*) from TB_Object where num_iid=?", {sellerId(3)}), qMax(skus, 1));
 }
 
 QTEST_MAIN(DownloadTargetTest)

@@ -132,6 +132,7 @@ void SourceListingTest::fourHundredItemsInThreePages() {
     const qint64 elsewhere = addGroup(QStringLiteral("乙"), 1);
     addLink({.tag = 1, .group = elsewhere, .numIid = itemId(5), .nick = kShop});      // already configured
     addLink({.tag = 1, .group = elsewhere, .numIid = itemId(6), .nick = "别家小店"}); // another shop's link
+    addLink({.tag = 1, .group = elsewhere, .numIid = itemId(9), .nick = ""});          // pasted, no shop yet
     addLink({.tag = 0, .group = 0, .numIid = itemId(8)});                             // a source link
     script
         ->expect(kHint, DialogIcon::Question, QStringLiteral("是否下载当前店铺销售中列表?"),
@@ -149,12 +150,15 @@ void SourceListingTest::fourHundredItemsInThreePages() {
     // Every item counted, the one already configured for this shop among them.
     QCOMPARE(captionsAtMessages.last(), QStringLiteral("正在下载当前店铺销售中列表...(400/400)"));
 
+    // An item is linked once in the mode, whatever shop name its link holds.
     QCOMPARE(
         scalarSql(appDb(), "select count(*) from TB_URL where Tag=1 and uGroup=?", {defaultGroup}).toInt(),
-        399);
+        397);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL where num_iid=?", {itemId(5)}).toInt(), 1);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL where num_iid=? and Tag=1", {itemId(6)}).toInt(),
-             2);
+             1);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL where num_iid=? and Tag=1", {itemId(9)}).toInt(),
+             1);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL where num_iid=? and Tag=1", {itemId(8)}).toInt(),
              1);
     QSqlQuery row = runSql(appDb(),
@@ -170,7 +174,7 @@ void SourceListingTest::fourHundredItemsInThreePages() {
     QCOMPARE(row.value(5).toInt(), 1);
     // The list is reloaded with the new links.
     QVERIFY(listed.size() >= 2);
-    QCOMPARE(h->list()->topLevelItemCount(), 399);
+    QCOMPARE(h->list()->topLevelItemCount(), 397);
 }
 
 void SourceListingTest::conditionAndKind_data() {
@@ -240,44 +244,44 @@ void SourceListingTest::storeErrorIsReportedAndPagingGoesOn() {
 void SourceListingTest::failures_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("after"); // calls let through first
+    QTest::addColumn<QString>("body"); // empty: the sandbox's own
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("stored");
-    QTest::addColumn<bool>("panelStays");
-    QTest::newRow("connection dropped on the first page") << "drop" << 0 << kServerFailureText << 0 << false;
-    QTest::newRow("connection dropped on the second page")
-        << "drop" << 1 << kServerFailureText << 200 << false;
-    QTest::newRow("platform error") << "error" << 0
-                                    << "下载失败.\r\n错误原因: Invalid arguments,isv.invalid-parameter," << 0
-                                    << false;
-    QTest::newRow("unreadable answer") << "malformed" << 1 << "" << 200 << true;
+    QTest::newRow("connection dropped on the first page") << "drop" << 0 << "" << kServerFailureText << 0;
+    QTest::newRow("connection dropped on the second page") << "drop" << 1 << "" << kServerFailureText << 200;
+    QTest::newRow("platform error") << "error" << 0 << ""
+                                    << "下载失败.\r\n错误原因: Invalid arguments,isv.invalid-parameter," << 0;
+    // An answer that cannot be read fails like a dropped connection; it is never an empty last page.
+    QTest::newRow("unreadable answer") << "malformed" << 1 << "" << kServerFailureText << 200;
+    QTest::newRow("HTML page with status 200") << "html" << 1 << "" << kServerFailureText << 200;
+    QTest::newRow("HTML page that is well-formed XML")
+        << "html" << 1 << "<html><body><h1>502 Bad Gateway</h1></body></html>" << kServerFailureText << 200;
+    QTest::newRow("body cut short") << "malformed" << 1
+                                    << "<?xml version=\"1.0\" encoding=\"utf-8\"?><items_onsale_get_response>"
+                                       "<total_results>400</total_results><items><item><num_iid>7000"
+                                    << kServerFailureText << 200;
 }
 
 void SourceListingTest::failures() {
     QFETCH(QString, fault);
     QFETCH(int, after);
+    QFETCH(QString, body);
     QFETCH(QString, message);
     QFETCH(int, stored);
-    QFETCH(bool, panelStays);
-    QVERIFY(sandbox->injectFault(QStringLiteral("taobao.items.onsale.get"), fault, 1,
-                                 QJsonObject{{"after", after}}));
+    QJsonObject extra{{"after", after}};
+    if (!body.isEmpty())
+        extra.insert("body", body);
+    QVERIFY(sandbox->injectFault(QStringLiteral("taobao.items.onsale.get"), fault, 1, extra));
     script->expect(kHint, DialogIcon::Question, QStringLiteral("是否下载当前店铺销售中列表?"),
                    DialogAnswer::Yes);
-    if (fault == QLatin1String("malformed"))
-        script->expectPrefix(kHint, DialogIcon::Warning, message);
-    else
-        script->expectPrefix(kHint, DialogIcon::Error, message);
+    script->expectPrefix(kHint, DialogIcon::Error, message);
     QVERIFY(start("downloadOnSaleAction"));
     QVERIFY(QTest::qWaitFor([this] { return script->pending() == 0; }, 20000));
     QTest::qWait(50);
     QCOMPARE(listingCalls(*sandbox).size(), after + 1);
     QCOMPARE(linkColumn(1, QStringLiteral("num_iid")).size(), stored);
     auto* panel = h->window->findChild<BusyPanel*>(QStringLiteral("progressPanel"));
-    QCOMPARE(panel->isVisible(), panelStays);
-    if (panelStays) {
-        // Its "取消" gives the window back.
-        panel->cancelButton()->click();
-        QVERIFY(!h->window->busy());
-    }
+    QVERIFY(!panel->isVisible());
     QSignalSpy listed(h->window.get(), &LinkListDialog::dataListed);
     h->child<QPushButton>("searchButton")->click();
     QCOMPARE(listed.size(), 1);

@@ -2,6 +2,8 @@
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
 #include "fixtures/DownloadFixture.h"
+#include "comparison/ComparisonModel.h"
+#include "comparison/ui/ComparisonPage.h"
 #include "support/WindowParts.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
@@ -135,6 +137,7 @@ private slots:
     void stopWhileDownloadRunsEndsItInteractively();
     void shopStockFollowsTheSupplierEveryCycle();
     void uploadOnlyPlanPushesCheckedRows();
+    void runningPlanKeepsItsOwnView();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -582,6 +585,68 @@ void SyncPlanTest::uploadOnlyPlanPushesCheckedRows() {
     QVERIFY(p.plan().isCounting());
     QCOMPARE(p.dialogs.problems(), QString());
     part<QAction>(p.window, "trayCancelPlan")->trigger();
+}
+
+// With a ×0.5 formula, the seller picks "仅显不在商品库存列表宝贝" while the plan waits: there the
+// source quantity is the shop's own quantity through the formula, which would halve the shop's
+// stock every cycle. The plan goes on with the stock-difference view of its start; the seller's
+// view is shown once the plan stops.
+void SyncPlanTest::runningPlanKeepsItsOwnView() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    QVERIFY(prepareShops(p));
+    setPlanSettings("5", true, true);
+    ComparisonOptions& options = startedApp().comparisonOptions();
+    options.quantity = {true, 0.5, 0, QuantityRounding::Round};
+    QVERIFY(setSupplierStock(*sandbox, 60));
+    QSignalSpy states(&p.plan(), &SyncPlan::stateChanged);
+    // A cycle ends when the plan waits again after its upload step, whether it pushed or not.
+    const auto cycleEnds = [&states] {
+        const qsizetype from = states.size();
+        return QTest::qWaitFor(
+            [&] {
+                bool uploading = false;
+                for (qsizetype i = from; i < states.size(); ++i) {
+                    const auto state = states[i].first().value<SyncPlan::State>();
+                    uploading |= state == SyncPlan::State::Uploading;
+                    if (uploading && state == SyncPlan::State::Waiting)
+                        return true;
+                }
+                return false;
+            },
+            20000);
+    };
+
+    p.startPlan();
+    viewButton(p.window, int(ViewMode::AbsentFromStock))->click();
+    // The stock-update mode cannot change under the plan: no question, the box shows full again.
+    QComboBox* stockMode = part<QComboBox>(p.window, "stockModeBox");
+    stockMode->setCurrentIndex(1);
+    emit stockMode->activated(1);
+    QCOMPARE(stockMode->currentIndex(), 0);
+    QCOMPARE(options.stockMode(), 0);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        QVERIFY(cycleEnds());
+        QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 30);
+    }
+    // The formula edited meanwhile waits as well.
+    options.quantity.multiplier = 2.0;
+    QVERIFY(cycleEnds());
+    QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 30);
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
+    QCOMPARE(options.view.mode, ViewMode::AbsentFromStock);
+    ComparisonModel& list = startedApp().comparisonPage().model();
+    bool found = false;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (list.text(r, ComparisonRow::SkuId) != kSellerSku)
+            continue;
+        found = true;
+        // The shop's own 30 through the seller's formula.
+        QCOMPARE(list.text(r, ComparisonRow::SourceQuantity), QStringLiteral("60"));
+    }
+    QVERIFY(found);
 }
 
 QTEST_MAIN(SyncPlanTest)

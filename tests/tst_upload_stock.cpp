@@ -36,6 +36,8 @@ private slots:
     void pushesEveryCheckedRow_data();
     void pushesEveryCheckedRow();
     void commandsWaitForALogin();
+    void targetWithSeveralSourcesIsNeverPushed_data();
+    void targetWithSeveralSourcesIsNeverPushed();
     void refusedStarts_data();
     void refusedStarts();
     void platformErrors_data();
@@ -129,6 +131,49 @@ void PushStockTest::pushesEveryCheckedRow() {
     QCOMPARE(p.list().rowCount(), 0);
     QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(!p.upload->running());
+}
+
+void PushStockTest::targetWithSeveralSourcesIsNeverPushed_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("bagAfter");
+    QTest::newRow("full") << 0 << 3;
+    QTest::newRow("incremental") << 1 << 13;
+}
+
+// The dress's size S is paired with two supplier rows (3 and 5): whichever came last used to be
+// pushed (full mode: 3, 5, 3, ... run after run; incremental: both added). It stays as it is in
+// the shop while the bag is pushed.
+void PushStockTest::targetWithSeveralSourcesIsNeverPushed() {
+    QFETCH(int, mode);
+    QFETCH(int, bagAfter);
+    UploadProgram p;
+    Pair second = dressS();
+    second.sourceNum = 5;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}, mode));
+    runSql(appDb(), "insert into TB_Source(title,outer_id,color,sku,num,price,approve_status) "
+                    "values(?,?,?,?,?,30,'onsale')",
+           {second.title, second.outerId, second.color, second.size, second.sourceNum});
+    startedApp().comparisonPage().reload(QString());
+    const qint64 dress = uniqidOf(kDressId);
+    int dressRows = 0;
+    for (int r = 0; r < p.list().rowCount(); ++r) {
+        if (p.list().row(r).uniqid() != dress)
+            continue;
+        ++dressRows;
+        QVERIFY(p.list().row(r).hasSeveralSources());
+        QVERIFY(!p.list().isChecked(r));
+    }
+    QCOMPARE(dressRows, 2);
+    // Checking every row leaves the dress out as well.
+    p.list().setAllChecked(true);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    for (const QJsonObject& call : quantityCalls(*sandbox))
+        QCOMPARE(call["num_iid"].toString(), kBagId);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
+    QCOMPARE(storedRow(kDressId), QStringLiteral("10|1"));
+    QCOMPARE(shopStock(*sandbox, kBagId), bagAfter);
 }
 
 // Until a login enables them the two commands start nothing; after it, both do.

@@ -79,7 +79,7 @@ Qt::ItemFlags ComparisonModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0)
+    if (index.column() == 0 && !rows[size_t(index.row())].hasSeveralSources())
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -169,16 +169,20 @@ void ComparisonModel::emitRowChanged(int row) {
 }
 
 void ComparisonModel::setChecked(int row, bool on) {
-    if (row < 0 || row >= rowCount() || rows[size_t(row)].checked() == on)
+    if (row < 0 || row >= rowCount() || rows[size_t(row)].checked() == on || !checkable(row, on))
         return;
     rows[size_t(row)].setChecked(on);
     emitRowChanged(row);
 }
 
+bool ComparisonModel::checkable(int row, bool on) const {
+    return !on || !rows[size_t(row)].hasSeveralSources();
+}
+
 void ComparisonModel::setRowsChecked(const QList<int>& rowNumbers, bool on) {
     int first = rowCount(), last = -1;
     for (int r : rowNumbers) {
-        if (r < 0 || r >= rowCount())
+        if (r < 0 || r >= rowCount() || !checkable(r, on))
             continue;
         rows[size_t(r)].setChecked(on);
         first = std::min(first, r);
@@ -190,7 +194,7 @@ void ComparisonModel::setRowsChecked(const QList<int>& rowNumbers, bool on) {
 
 void ComparisonModel::setAllChecked(bool on) {
     for (ComparisonRow& r : rows)
-        r.setChecked(on);
+        r.setChecked(on && !r.hasSeveralSources());
     if (!rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
 }

@@ -7,7 +7,8 @@
 // For the flows that work on the list (stock and price upload, listing, the sync plan, export):
 //   rowCount(), row(i), text(i, position)      read rows by position (ComparisonRow's table)
 //   isChecked(i), checkedRows(), firstCheckedRow()
-//   setChecked(i, on), uncheck(i)              the list repaints the row
+//   setChecked(i, on), uncheck(i)              the list repaints the row; a row paired with
+//                                              several sources is never checked
 //   setTargetQuantity(i, text), setTargetPrice(i, text), setText(i, position, text)
 //                                              write back what a push stored in TB_Object
 //   removeRowsAt(rows)                         rows deleted from the store
@@ -79,6 +80,8 @@ public:
 
 private:
     void emitRowChanged(int row);
+    // A row paired with several sources takes no check mark: which quantity to push is unknown.
+    bool checkable(int row, bool on) const;
 
     std::vector<ComparisonRow> rows;
     bool incremental = false;

@@ -6,6 +6,8 @@
 #include "store/SqliteCursor.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -146,6 +148,53 @@ bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
     row.setChecked(checked);
     return true;
 }
+
+// The sources of a target row as the debug pane shows them: "源1: 源数量 3, 源价格 30".
+QString sourcesText(const ComparisonSettings& s, const QString& pairs) {
+    QStringList shown;
+    const QStringList list = pairs.split(u',');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString quantity = list[i].section(u' ', 0, 0);
+        const QString price = list[i].section(u' ', 1, 1);
+        shown << QStringLiteral("源%1: 源数量 %2, 源价格 %3")
+                     .arg(i + 1)
+                     .arg(s.quantity.apply(quantity), s.price.enabled ? s.price.apply(price)
+                                                                      : moneyText(price.toDouble()));
+    }
+    return shown.join(QStringLiteral("; "));
+}
+
+// A target row paired with several source rows cannot say which source counts: pushing it would
+// send whichever row comes last (or, adding, every one of them), and a view that filters by
+// quantity may list only one of its pairs. Such rows are marked and never checked, in every view;
+// their sources go to the debug pane.
+void markSeveralSources(const QSqlDatabase& db, const ComparisonSettings& s, std::vector<ComparisonRow>& rows) {
+    const SqlStatement statement = severalSourcesStatement(s);
+    if (statement.lines.isEmpty())
+        return;
+    QSqlQuery q = exec(db, statement);
+    QHash<qint64, QString> sources;
+    while (q.next())
+        sources.insert(q.value(0).toLongLong(), q.value(1).toString());
+    if (sources.isEmpty())
+        return;
+    QSet<qint64> logged;
+    for (ComparisonRow& row : rows) {
+        const auto found = sources.constFind(row.uniqid());
+        if (found == sources.constEnd())
+            continue;
+        row.setSeveralSources(true);
+        row.setChecked(false);
+        if (DebugLog::instance().enabled() && !logged.contains(row.uniqid())) {
+            logged.insert(row.uniqid());
+            DebugLog::instance().append(
+                QStringLiteral("目标宝贝关联到多个源,不勾选上传: %1 %2 商品数字ID:%3 SKUID:%4 %5 %6\r\n  %7")
+                    .arg(row.caption(), row.text(ComparisonRow::Title), row.text(ComparisonRow::NumIid),
+                         row.text(ComparisonRow::SkuId), row.text(ComparisonRow::Color),
+                         row.text(ComparisonRow::Sku), sourcesText(s, *found)));
+        }
+    }
+}
 } // namespace
 
 RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,
@@ -191,6 +240,7 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
             report(kReadingCaption + QStringLiteral("(") + QString::number(read) + QStringLiteral(")"));
         }
     }
+    markSeveralSources(db, s, result.rows);
     // A view that lists a few of many rows does not keep room for all of them.
     if (result.rows.size() < result.rows.capacity() / 2)
         result.rows.shrink_to_fit();

@@ -85,6 +85,10 @@ public:
     qint64 uniqid() const { return id; }
     bool checked() const { return flags.checked; }
     void setChecked(bool on) { flags.checked = on; }
+    // The target row is paired with more than one source row: which source counts is unknown, so
+    // the row is shown but never checked (ComparisonModel refuses to check it).
+    bool hasSeveralSources() const { return flags.severalSources; }
+    void setSeveralSources(bool on) { flags.severalSources = on; }
     // The row's icon: the target row's `is_fenxiao` (0 ordinary, 1 distribution item).
     int icon() const { return flags.icon; }
     void setIcon(int number) { flags.icon = quint8(number); }
@@ -110,6 +114,7 @@ private:
         bool onSale = false;
         quint8 sourceState = NoSourceStatus;
         quint8 icon = 0;
+        bool severalSources = false;
     } flags;
 };
 

@@ -45,4 +45,5 @@ struct ComparisonSettings {
     PriceFormula price;
 
     SourceKind kind() const { return sourceKindOf(view); }
+    bool operator==(const ComparisonSettings&) const = default;
 };

@@ -30,26 +30,52 @@ void addSelectLine(SqlStatement& st, const QString& sourcePrice, const QString& 
     st.values << format.join(kTextSeparator);
 }
 
-// The select line and its join lines.
-void addSelectLines(const ComparisonSettings& s, SqlStatement& st) {
+// The join lines that pair the target rows `a` with the source rows `b` of the view's kind.
+QStringList joinLines(const ComparisonSettings& s) {
     switch (s.kind()) {
     case SourceKind::Shop:
-        addSelectLine(st, "b.price", "b.num", true);
-        st.lines << QStringLiteral("inner join TB_Source b") << pairCondition(s.mode);
-        break;
+        return {QStringLiteral("inner join TB_Source b"), pairCondition(s.mode)};
     case SourceKind::PriceList:
-        addSelectLine(st, "b.price", "a.num", false);
-        st.lines << QStringLiteral("inner join TB_Source_Price b")
-                 << QStringLiteral("on a.outer_id=b.outer_id");
-        break;
+        return {QStringLiteral("inner join TB_Source_Price b"), QStringLiteral("on a.outer_id=b.outer_id")};
     case SourceKind::StockList:
-        addSelectLine(st, "a.price", "b.num", false);
-        st.lines << QStringLiteral("inner join TB_Source_Stock b") << pairCondition(s.mode);
-        break;
+        return {QStringLiteral("inner join TB_Source_Stock b"), pairCondition(s.mode)};
     case SourceKind::AbsentFromStock:
-        addSelectLine(st, "a.price", "a.num", false);
         break;
     }
+    return {};
+}
+
+// The source quantity and price each kind of source gives a pair (the target's own where the
+// source has none).
+std::pair<QString, QString> sourceColumns(SourceKind kind) {
+    switch (kind) {
+    case SourceKind::Shop:
+        return {QStringLiteral("b.num"), QStringLiteral("b.price")};
+    case SourceKind::PriceList:
+        return {QStringLiteral("a.num"), QStringLiteral("b.price")};
+    case SourceKind::StockList:
+        return {QStringLiteral("b.num"), QStringLiteral("a.price")};
+    case SourceKind::AbsentFromStock:
+        break;
+    }
+    return {QStringLiteral("a.num"), QStringLiteral("a.price")};
+}
+
+// The select line and its join lines.
+void addSelectLines(const ComparisonSettings& s, SqlStatement& st) {
+    const auto [quantity, price] = sourceColumns(s.kind());
+    addSelectLine(st, price, quantity, s.kind() == SourceKind::Shop);
+    st.lines << joinLines(s);
+}
+
+// "and a.UserID in (?,...)": several accounts may be named, separated by ",".
+void addAccounts(const ComparisonSettings& s, SqlStatement& st) {
+    QStringList marks;
+    for (const QString& account : s.accounts.split(u',')) {
+        marks << QStringLiteral("?");
+        st.values << account;
+    }
+    st.lines << QStringLiteral("and a.UserID in (%1)").arg(marks.join(u','));
 }
 
 QString searchColumn(SearchField field) {
@@ -89,13 +115,6 @@ void addKeyword(const ComparisonSettings& s, SqlStatement& st) {
         st.values << pattern;
 }
 
-// The source quantity as the store computes it with the quantity formula: ROUND rounds halves
-// away from zero, the cast truncates.
-QString formulaQuantity(const QuantityFormula& f) {
-    return f.rounding == QuantityRounding::Round ? QStringLiteral("ROUND(b.num*?+(?))")
-                                                 : QStringLiteral("CAST(b.num*?+(?) AS INTEGER)");
-}
-
 void addStockConditions(const ComparisonSettings& s, SqlStatement& st) {
     if (s.incremental) {
         if (s.view == ViewMode::QuantityDiffers)
@@ -111,8 +130,9 @@ void addStockConditions(const ComparisonSettings& s, SqlStatement& st) {
         if (!s.quantity.enabled) {
             st.lines << QStringLiteral("and a.num%1b.num").arg(op);
         } else {
-            st.lines << QStringLiteral("and a.num%1%2").arg(op, formulaQuantity(s.quantity));
-            st.values << s.quantity.multiplier << s.quantity.addend;
+            const SqlStatement quantity = quantityFormulaSql(s.quantity, QStringLiteral("b.num"));
+            st.lines << QStringLiteral("and a.num%1%2").arg(op, quantity.text());
+            st.values << quantity.values;
         }
         break;
     }
@@ -230,14 +250,7 @@ SqlStatement comparisonStatement(const ComparisonSettings& s) {
         st.lines << QString();
     }
 
-    // Several accounts may be named, separated by ",".
-    const QStringList accounts = s.accounts.split(u',');
-    QStringList marks;
-    for (const QString& account : accounts) {
-        marks << QStringLiteral("?");
-        st.values << account;
-    }
-    st.lines << QStringLiteral("and a.UserID in (%1)").arg(marks.join(u','));
+    addAccounts(s, st);
 
     if (s.kind() == SourceKind::AbsentFromStock)
         st.lines
@@ -254,6 +267,41 @@ SqlStatement comparisonStatement(const ComparisonSettings& s) {
     addKeyword(s, st);
     addStockConditions(s, st);
     addStatusConditions(s, st);
+    return st;
+}
+
+SqlStatement severalSourcesStatement(const ComparisonSettings& s) {
+    SqlStatement st;
+    if (s.kind() == SourceKind::AbsentFromStock)
+        return st;
+    const auto [quantity, price] = sourceColumns(s.kind());
+    st.lines << QStringLiteral("select a.Uniqid,group_concat(COALESCE(%1,0)||' '||COALESCE(%2,0),',') "
+                               "from TB_Object a")
+                    .arg(quantity, price)
+             << joinLines(s) << QStringLiteral("where 1=1");
+    addAccounts(s, st);
+    st.lines << QStringLiteral("group by a.Uniqid having count(*)>1");
+    return st;
+}
+
+SqlStatement quantityFormulaSql(const QuantityFormula& f, const QString& column) {
+    // In hundredths, as the formula computes: whole quantity × multiplier in hundredths + addend × 100.
+    // Integer arithmetic only, so 100 × 0.29 is 29 here as it is in the list.
+    const QString hundredths = QStringLiteral("(CAST(COALESCE(%1,0) AS INTEGER)*?+?)").arg(column);
+    const QVariantList values{f.multiplierHundredths(), qint64(f.addend) * 100};
+    SqlStatement st;
+    if (f.rounding == QuantityRounding::Truncate) {
+        // Integer division truncates toward zero.
+        st.lines << QStringLiteral("max(0,") + hundredths + QStringLiteral("/100)");
+        st.values << values;
+    } else {
+        // An exact half goes to the even neighbour. A negative sum ends at 0 either way.
+        const QString& v = hundredths;
+        st.lines << QStringLiteral("max(0,") + v + QStringLiteral("/100+(") + v + QStringLiteral("%100>50 or (") + v +
+                        QStringLiteral("%100=50 and (") + v + QStringLiteral("/100)%2=1)))");
+        for (int i = 0; i < 4; ++i)
+            st.values << values;
+    }
     return st;
 }
 

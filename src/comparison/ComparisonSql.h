@@ -55,6 +55,13 @@ enum TextField {
 };
 inline constexpr QChar kTextSeparator = QChar(0x1f);
 SqlStatement comparisonStatement(const ComparisonSettings& s);
+// The account's target rows paired with more than one row of the view's source, whatever the
+// view's filters: (Uniqid, "quantity price,quantity price,..." of its source rows, as stored).
+// Empty (no lines) for a view without a source to pair with.
+SqlStatement severalSourcesStatement(const ComparisonSettings& s);
+// The quantity formula applied to `column` inside a statement, with the same exact result as
+// QuantityFormula::applyTo (the rounding, the floor at 0): one line, its values in order.
+SqlStatement quantityFormulaSql(const QuantityFormula& formula, const QString& column);
 // The target row's texts (TextField order) by its key: for the rare row whose joined texts
 // cannot be split because a text itself holds the separator.
 SqlStatement targetTextsStatement(qint64 uniqid);

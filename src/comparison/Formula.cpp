@@ -114,8 +114,12 @@ QString QuantityFormula::apply(const QString& sourceText) const {
     return QString::number(applyTo(qint64(parseMillionths(sourceText).value_or(0) / kUnit)));
 }
 
+qint64 QuantityFormula::multiplierHundredths() const {
+    return std::llround(multiplier * 100.0);
+}
+
 qint64 QuantityFormula::applyTo(qint64 quantity) const {
-    const Wide value = Wide(quantity) * millionthsOf(multiplier) + Wide(addend) * kUnit;
+    const Wide value = Wide(quantity) * multiplierHundredths() * (kUnit / 100) + Wide(addend) * kUnit;
     const Wide result = rounding == QuantityRounding::Round ? divideHalfEven(value, kUnit) : value / kUnit;
     return result < 0 ? 0 : qint64(result);
 }

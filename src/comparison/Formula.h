@@ -20,6 +20,8 @@ struct QuantityFormula {
     QString apply(const QString& sourceText) const;
     // The same for a quantity read as a number (formula on).
     qint64 applyTo(qint64 quantity) const;
+    // The multiplier as the formula uses it: whole hundredths.
+    qint64 multiplierHundredths() const;
     // Parameter 30: enabled;multiplier;addend;round;truncate, numbers as the boxes show them.
     QString storedText() const;
     bool operator==(const QuantityFormula&) const = default;

@@ -2,6 +2,8 @@
 
 #include "store/SqlRun.h"
 
+#include <QSet>
+
 QStringList CheckedLinkIds(const QSqlDatabase& db, int tag) {
     QSqlQuery query =
         runSql(db,
@@ -9,10 +11,13 @@ QStringList CheckedLinkIds(const QSqlDatabase& db, int tag) {
                               "order by Uniqid"),
                {tag});
     QStringList ids;
+    QSet<QString> seen;
     while (query.next()) {
         const QString id = query.value(0).toString().trimmed();
-        if (!id.isEmpty())
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
             ids << id;
+        }
     }
     return ids;
 }

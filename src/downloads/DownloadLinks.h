@@ -9,7 +9,8 @@
 inline constexpr int kSourceLinkTag = 0;
 inline constexpr int kTargetLinkTag = 1;
 
-// Item ids of the checked links of `tag`, in store order, trimmed; links without an id are left out.
+// Item ids of the checked links of `tag`, in store order, trimmed, each once (an item linked twice
+// is downloaded once, or its rows would be stored twice); links without an id are left out.
 QStringList CheckedLinkIds(const QSqlDatabase& db, int tag);
 
 // The ids joined by ",", `perBatch` to a batch; the last batch may be shorter.

@@ -24,6 +24,9 @@ ItemDownload::ItemDownload(TaobaoSession& app, OperationState& state, QSqlDataba
     handlers.response = [this](const QString& text, const QVariant&) { answerArrived(text); };
     handlers.step = [this] { stepDue(); };
     handlers.ended = [this](ChainEnd) { endRun(false); };
+    handlers.acceptsAnswer = [](const QString& text) {
+        return IsWellFormedAnswer(text, AnswerElementName(kListMethod));
+    };
     chain->setHandlers(std::move(handlers));
 }
 
@@ -32,6 +35,7 @@ ItemDownload::~ItemDownload() = default;
 void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& options, bool simple) {
     queue = batches;
     done = 0;
+    oldRowsReplaced = false;
     storeOptions = options;
     simpleSku = simple;
     active = true;
@@ -60,7 +64,11 @@ void ItemDownload::answerArrived(const QString& responseText) {
     if (!active)
         return;
     const QStringList lines = FlattenXml(responseText);
-    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(lines, simpleSku), storeOptions);
+    ItemStoreOptions options = storeOptions;
+    if (!oldRowsReplaced)
+        options.beforeRows = [this] { replaceOldRows(); };
+    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(lines, simpleSku), options);
+    oldRowsReplaced = true;
     switch (outcome.kind) {
     case ItemStoreOutcome::Stored:
         break;
@@ -77,10 +85,15 @@ void ItemDownload::answerArrived(const QString& responseText) {
     }
     ++done;
     queue.removeFirst();
-    if (queue.isEmpty())
-        completeRun();
-    else
+    if (!queue.isEmpty()) {
         chain->scheduleNextStep();
+        return;
+    }
+    // A cancel while the last batch was in flight: the run ends as one cancelled between batches.
+    if (state.takeCancel())
+        endRun(false);
+    else
+        completeRun();
 }
 
 void ItemDownload::failRun(const QString& error) {

@@ -3,10 +3,16 @@
 // taobao.items.list.get per batch on an ApiRequestChain, each answer parsed and stored before the
 // head is removed, the pacing timer with its progress caption, and the end of a run.
 //
-// A derived download checks its preconditions, deletes its old rows, shows its panel and calls
-// run(); it gives the progress caption and the completion. An answer that arrives after a cancel
-// is still stored; the cancel ends the run at the next pacing tick. A store error or a bad value
-// ends the run with a message and the panel hidden; the rows stored before it stay.
+// A derived download checks its preconditions, shows its panel and calls run(); it gives the
+// progress caption, the deletion of its old rows and the completion. The old rows go in the same
+// transaction as the first answer's rows, together with the mark that the data is incomplete, so a
+// run that gets no answer loses nothing; the completion clears the mark.
+//
+// Only a well-formed items.list.get answer is stored; anything else (an HTML page, a body that is
+// not XML or is cut short) is a failed request, retried like a transport failure. An answer that
+// arrives after a cancel is still stored; the cancel ends the run at the next pacing tick, or
+// right after the last answer: a cancelled run never completes. A store error or a bad value ends
+// the run with a message and the panel hidden; the rows stored before it stay.
 #include "downloads/ItemRowStore.h"
 #include "taobao/ApiRequestChain.h"
 
@@ -47,6 +53,9 @@ protected:
     void failRun(const QString& error);
 
     virtual QString progressCaption(int percent) const = 0;
+    // In the first answer's transaction: deletes the old rows and marks the data incomplete.
+    // Throws SqlError.
+    virtual void replaceOldRows() = 0;
     // The pacing timer set `caption` on the panel.
     virtual void progressShown(const QString& caption);
     // Every batch is stored.
@@ -69,6 +78,7 @@ private:
     QStringList queue;
     int done = 0;
     bool active = false;
+    bool oldRowsReplaced = false;
     bool simpleSku = true;
     ItemStoreOptions storeOptions;
 };

@@ -3,6 +3,7 @@
 #include "common/TextHelpers.h"
 #include "downloads/BoundStatement.h"
 #include "downloads/LinkRefresh.h"
+#include "store/SqlRun.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,11 +19,10 @@ QString upperAscii(const QString& text) {
     return upper;
 }
 
-bool isWholeNumber(const QString& text) {
-    const QStringView digits = text.startsWith(u'-') ? QStringView(text).mid(1) : QStringView(text);
-    if (digits.isEmpty())
+bool isDigits(QStringView text) {
+    if (text.isEmpty())
         return false;
-    for (QChar c : digits) {
+    for (QChar c : text) {
         if (c < u'0' || c > u'9')
             return false;
     }
@@ -44,7 +44,7 @@ public:
         if (item.skus.isEmpty()) {
             ExecBound(prepared(itemInsert, insertSql(false)),
                       {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
-                       item.approveStatus, item.outerId, whole(item, "num", item.num),
+                       item.approveStatus, item.outerId, quantity(item, "num", item.num),
                        decimal(item, "price", item.price), item.numIid});
             ++rows;
             return;
@@ -54,7 +54,7 @@ public:
         for (const ParsedSku& sku : item.skus) {
             ExecBound(insert, {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick,
                                sku.outerId, item.approveStatus, item.outerId, sku.colour, sku.skuText,
-                               whole(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
+                               quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
                                item.numIid, sku.skuId});
             ++rows;
         }
@@ -92,20 +92,41 @@ private:
         return *query;
     }
 
+    // A whole number, signed; one that does not fit 64 bits is out of range, never 0.
     QVariant whole(const ParsedItem& item, const char* field, const QString& value) const {
-        if (!isWholeNumber(value))
+        if (!isDigits(value.startsWith(u'-') ? QStringView(value).mid(1) : QStringView(value)))
             throw badValue(item, field, value);
-        return value.toLongLong();
+        bool fits = false;
+        const qlonglong number = value.toLongLong(&fits);
+        if (!fits)
+            throw outOfRange(item, field, value);
+        return number;
+    }
+    // A stock quantity: what the upload pushes to the shop, so a value that cannot be one (below
+    // 0, or beyond int where the comparison and the upload compute) stops the store.
+    QVariant quantity(const ParsedItem& item, const char* field, const QString& value) const {
+        if (value.startsWith(u'-') && isDigits(QStringView(value).mid(1)))
+            throw badValue(item, field, value, QStringLiteral("是负数"));
+        if (!isDigits(value))
+            throw badValue(item, field, value);
+        bool fits = false;
+        const int number = value.toInt(&fits);
+        if (!fits)
+            throw outOfRange(item, field, value);
+        return number;
     }
     QVariant decimal(const ParsedItem& item, const char* field, const QString& value) const {
         if (!isDecimalNumber(value))
             throw badValue(item, field, value);
         return value;
     }
-    StoreFailure badValue(const ParsedItem& item, const char* field, const QString& value) const {
-        return {
-            QStringLiteral("宝贝 %1 的 %2 不是数字: \"%3\"").arg(item.numIid, QLatin1String(field), value),
-            QStringLiteral("insert into %1").arg(tableName())};
+    StoreFailure badValue(const ParsedItem& item, const char* field, const QString& value,
+                          const QString& what = QStringLiteral("不是数字")) const {
+        return {QStringLiteral("宝贝 %1 的 %2 %3: \"%4\"").arg(item.numIid, QLatin1String(field), what, value),
+                QStringLiteral("insert into %1").arg(tableName())};
+    }
+    StoreFailure outOfRange(const ParsedItem& item, const char* field, const QString& value) const {
+        return badValue(item, field, value, QStringLiteral("超出范围"));
     }
 
     QSqlDatabase db;
@@ -131,6 +152,19 @@ ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items,
                             const ItemStoreOptions& options) {
     ItemStoreOutcome outcome;
     const bool inTransaction = db.transaction();
+    if (options.beforeRows) {
+        try {
+            options.beforeRows();
+        } catch (const SqlError& e) {
+            // Nothing of the answer is kept, and nothing the hook did.
+            if (inTransaction)
+                db.rollback();
+            outcome.kind = ItemStoreOutcome::Failed;
+            outcome.error = e.text();
+            outcome.statement = QStringLiteral("delete");
+            return outcome;
+        }
+    }
     QList<const ParsedItem*> stored; // items whose rows are all stored
     {
         RowWriter writer(db, options.table);

@@ -1,10 +1,12 @@
 #pragma once
 // Stores the items of one item answer: one row per SKU (or per item without SKUs) into
 // `TB_Source` or `TB_Object`, and the item's link in `TB_URL` refreshed. Every value is bound;
-// a number field that is not a number stops the store as a bad value.
+// a number field that is not a number, a negative quantity or one beyond the int range stops the
+// store as a bad value.
 #include "downloads/ItemResponseParser.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 enum class ItemTable {
     Source, // TB_Source, source links (Tag 0)
@@ -18,6 +20,10 @@ struct ItemStoreOptions {
     // Target option "下载目标宝贝时，不下载主商家编码": links get an empty merchant code and are
     // refreshed whatever they held.
     bool noMainOuterId = false;
+    // Runs in the answer's transaction before its first row (the first answer of a run deletes the
+    // old rows here, so a run that gets no answer loses nothing). A SqlError it throws rolls the
+    // whole answer back and stops the store.
+    std::function<void()> beforeRows;
 };
 
 struct ItemStoreOutcome {

@@ -1,6 +1,7 @@
 #include "downloads/SourceDownload.h"
 
 #include "common/Dialogs.h"
+#include "downloads/DataCompleteness.h"
 #include "downloads/DownloadLinks.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
@@ -35,16 +36,19 @@ bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
             return false;
         }
         const QStringList batches = IdBatches(ids, kBatchSize);
-        // The previous download is discarded before anything is fetched.
-        runSql(db, QStringLiteral("delete from TB_Source"));
         unattended = unattendedRun;
         state.beginOperation(panel, progressCaption(0));
-        run(batches, {ItemTable::Source, QString(), false}, simpleSku);
+        run(batches, {ItemTable::Source, QString(), false, {}}, simpleSku);
         return true;
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return false;
     }
+}
+
+void SourceDownload::replaceOldRows() {
+    runSql(db, QStringLiteral("delete from TB_Source"));
+    SetDataIncomplete(ItemTable::Source, true, db);
 }
 
 QString SourceDownload::progressCaption(int percent) const {
@@ -59,6 +63,7 @@ void SourceDownload::progressShown(const QString& caption) {
 void SourceDownload::completeRun() {
     try {
         SetParameter(Parameter::SourceDownloadTime, state.runStartTime(), db);
+        SetDataIncomplete(ItemTable::Source, false, db);
         state.setCaption(panel, finishingCaption());
         const QList<CustomCode> codes = CustomCodes(db, kSourceLinkTag);
         for (int i = 0; i < codes.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // "下载源宝贝库存数据": replaces the contents of `TB_Source` with the items and SKUs of the checked
 // source links, twenty item ids to a request, then copies the links' custom merchant codes onto
-// their rows and records the run time in parameter 1.
+// their rows and records the run time in parameter 1. The old rows go with the first answer.
 //
 // Runs on the source busy panel with retry flow 0 and 200 ms pacing, without a session. A sync
 // plan starts it unattended and listens to finished(): an unattended run that completes shows no
@@ -13,7 +13,7 @@ class SourceDownload : public ItemDownload {
 public:
     SourceDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
 
-    // Checks the links, empties TB_Source and requests the first batch. Does nothing while a busy
+    // Checks the links and requests the first batch. Does nothing while a busy
     // panel is shown or a cancelled run's retry countdown runs out. Returns whether a run began
     // (finished() follows only then).
     // `simpleSku`: "简易SKU(尺码)".
@@ -28,6 +28,7 @@ signals:
 
 protected:
     QString progressCaption(int percent) const override;
+    void replaceOldRows() override;
     void progressShown(const QString& caption) override;
     void completeRun() override;
 

@@ -1,6 +1,7 @@
 #include "downloads/TargetDownload.h"
 
 #include "common/Dialogs.h"
+#include "downloads/DataCompleteness.h"
 #include "downloads/DownloadLinks.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
@@ -43,16 +44,20 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
         if (!askYesNo(QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?")))
             return false;
         const QStringList batches = IdBatches(ids, kBatchSize);
-        runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {user});
         options = runOptions;
         account = user;
         state.beginOperation(panel, QStringLiteral("店铺:") + user + QStringLiteral("\r\n正在下载中...(0%)"));
-        run(batches, {ItemTable::Target, user, runOptions.noMainOuterId}, runOptions.simpleSku);
+        run(batches, {ItemTable::Target, user, runOptions.noMainOuterId, {}}, runOptions.simpleSku);
         return true;
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return false;
     }
+}
+
+void TargetDownload::replaceOldRows() {
+    runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
+    SetDataIncomplete(ItemTable::Target, true, db);
 }
 
 QString TargetDownload::progressCaption(int percent) const {
@@ -64,6 +69,7 @@ QString TargetDownload::progressCaption(int percent) const {
 void TargetDownload::completeRun() {
     try {
         SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
+        SetDataIncomplete(ItemTable::Target, false, db);
         state.setCaption(panel, finishingCaption());
         if (options.noMainOuterId)
             runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});

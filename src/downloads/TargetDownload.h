@@ -1,7 +1,7 @@
 #pragma once
 // "下载目标店铺宝贝数据": replaces the current account's rows of `TB_Object` with the items and
 // SKUs of the checked target links, twenty item ids to a request, then applies the links' custom
-// merchant codes and records the run time in parameter 2.
+// merchant codes and records the run time in parameter 2. The old rows go with the first answer.
 //
 // Runs on the target busy panel with retry flow 1 and 100 ms pacing; the session goes along when
 // there is one. Every item must belong to the account: the first item of another seller ends the
@@ -18,13 +18,13 @@ class TargetDownload : public ItemDownload {
 public:
     TargetDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
 
-    // Checks the account and the links, asks, deletes the account's rows and requests the first
-    // batch. Does nothing while a busy panel is shown, or while a cancelled run's retry countdown
+    // Checks the account and the links, asks and requests the first batch. Does nothing while a busy panel is shown, or while a cancelled run's retry countdown
     // runs out (its end would otherwise resume it beside the new one). Returns whether a run began.
     bool start(const TargetDownloadOptions& options);
 
 protected:
     QString progressCaption(int percent) const override;
+    void replaceOldRows() override;
     void completeRun() override;
 
 private:

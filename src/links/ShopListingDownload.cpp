@@ -6,6 +6,7 @@
 #include "links/ShopListingPage.h"
 #include "taobao/ApiRequestChain.h"
 #include "taobao/ApiTexts.h"
+#include "taobao/ResponseParsing.h"
 
 QString ShopListingDownload::kindWord(int kind) {
     return kind == Warehouse ? QStringLiteral("仓库中") : QStringLiteral("销售中");
@@ -25,6 +26,9 @@ ShopListingDownload::ShopListingDownload(TaobaoSession& app, OperationState& sta
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { pageArrived(text); };
     handlers.ended = [this](ChainEnd) { stop(); };
+    // A page that is not the listing's own well-formed answer (an HTML page, a body cut short) is a
+    // failed request, not an empty page.
+    handlers.acceptsAnswer = [this](const QString& text) { return IsWellFormedAnswer(text, AnswerElementName(method())); };
     chain->setHandlers(std::move(handlers));
     pageTimer.setSingleShot(true);
     connect(&pageTimer, &QTimer::timeout, this, &ShopListingDownload::pageTimerTick);
@@ -36,7 +40,6 @@ void ShopListingDownload::start(int newKind, const QString& newCondition, qint64
     kind = newKind;
     condition = newCondition.trimmed();
     groupKey = newGroupKey;
-    shopNick = app.currentUserName;
     pageNo = 1;
     total.clear();
     handledSoFar = 0;
@@ -54,9 +57,11 @@ void ShopListingDownload::requestPage() {
         lines << QStringLiteral("q=") + condition;
     lines << QStringLiteral("page_no=") + QString::number(pageNo)
           << QStringLiteral("page_size=") + QString::number(kPageSize);
-    const QString method = kind == Warehouse ? QStringLiteral("taobao.items.inventory.get")
-                                             : QStringLiteral("taobao.items.onsale.get");
-    chain->send(method, lines);
+    chain->send(method(), lines);
+}
+
+QString ShopListingDownload::method() const {
+    return kind == Warehouse ? QStringLiteral("taobao.items.inventory.get") : QStringLiteral("taobao.items.onsale.get");
 }
 
 QString ShopListingDownload::caption() const {
@@ -77,7 +82,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
         handledSoFar = 0;
     total = page.totalResults;
     const ListingStoreResult stored =
-        StoreListingPage(db, page.items, shopNick, groupKey, TaobaoItemPrefix());
+        StoreListingPage(db, page.items, groupKey, TaobaoItemPrefix());
     handledSoFar += stored.handled;
     failedSoFar += stored.failed;
     if (firstStoreError.isEmpty() && !stored.errors.isEmpty())

@@ -4,7 +4,8 @@
 //
 // Runs on the link window's own operation state (its progress panel and cancel flag) through an
 // ApiRequestChain. The next page is requested when a page held a full 200 items, whatever became of
-// them in the store; items the store rejects are counted and reported at the end.
+// them in the store; items the store rejects are counted and reported at the end. An answer that
+// is not the method's well-formed answer is a transport failure: reported, the run ends.
 #include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
@@ -44,6 +45,7 @@ private:
     void finish();
     void stop();
     QString caption() const;
+    QString method() const;
 
     TaobaoSession& app;
     OperationState& state;
@@ -56,7 +58,6 @@ private:
     int pageNo = 1;
     QString condition;
     qint64 groupKey = 0;
-    QString shopNick;
     QString total;
     int handledSoFar = 0;
     int failedSoFar = 0;

@@ -42,9 +42,9 @@ ListingPage ParseListingPage(const QString& responseText) {
 }
 
 ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedItem>& items,
-                                    const QString& shopNick, qint64 groupKey, const QString& itemPrefix) {
+                                    qint64 groupKey, const QString& itemPrefix) {
     const QString findSql =
-        QStringLiteral("select count(*) from TB_URL where Tag=1 and nick=? and num_iid=?");
+        QStringLiteral("select count(*) from TB_URL where Tag=1 and trim(num_iid)=?");
     const QString insertSql =
         QStringLiteral("insert into TB_URL(Tag,uGroup,nick,approve_status,title,outer_id,num_iid,detail_url) "
                        "values(1,?,?,?,?,?,?,?)");
@@ -53,7 +53,7 @@ ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedIt
     for (const ListedItem& item : items) {
         try {
             const bool present =
-                scalarSql(db, findSql, {storedText(shopNick), storedText(item.numIid)}).toInt() > 0;
+                scalarSql(db, findSql, {storedText(item.numIid).trimmed()}).toInt() > 0;
             if (!present) {
                 runSql(db, insertSql,
                        {groupKey, storedText(item.nick), storedText(item.approveStatus),

@@ -29,8 +29,8 @@ struct ListingStoreResult {
     QStringList errors; // the store's texts
 };
 
-// Inserts each item as a target link of `groupKey` unless a target link of the shop `shopNick`
-// already has its id (in any group). An item the store rejects is left out and its error kept;
-// the others still go in. The page is one transaction.
+// Inserts each item as a target link of `groupKey` unless a target link already has its id (in any
+// group, whatever its shop: a pasted link has no shop name until its first download). An item the
+// store rejects is left out and its error kept; the others still go in. The page is one transaction.
 ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedItem>& items,
-                                    const QString& shopNick, qint64 groupKey, const QString& itemPrefix);
+                                    qint64 groupKey, const QString& itemPrefix);

@@ -1,5 +1,6 @@
 #include "sourcelists/SourceTotals.h"
 
+#include "downloads/DataCompleteness.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
@@ -23,5 +24,6 @@ SourceTotals ReadSourceTotals(const QSqlDatabase& db) {
 }
 
 QString SourceUpdateTimeText() {
-    return QStringLiteral("更新时间:") + GetParameter(Parameter::SourceDownloadTime);
+    return WithCompletenessMark(QStringLiteral("更新时间:") + GetParameter(Parameter::SourceDownloadTime),
+                                ItemTable::Source);
 }

@@ -14,5 +14,6 @@ struct SourceTotals {
 
 // Throws SqlError when the store cannot be read.
 SourceTotals ReadSourceTotals(const QSqlDatabase& db);
-// "更新时间:" + the time of the last completed source download.
+// "更新时间:" + the time of the last completed source download, marked when a later run left the
+// rows incomplete.
 QString SourceUpdateTimeText();

@@ -9,6 +9,8 @@ enum class Parameter : int {
     SourceLinkGroups = 4,         // checked groups of the source link window, names joined by ","
     TargetLinkGroups = 5,         // checked groups of the target link window, names joined by ","
     ShortSku = 6,                 // "1": both downloads keep SKU texts in their short form (size only)
+    SourceDataIncomplete = 7,     // "1": a source download replaced TB_Source and did not complete
+    TargetDataIncomplete = 8,     // "1": a target download replaced TB_Object rows and did not complete
     SourceShopSearchAddress = 10, // shop address in the search bar of the source link intake
     SourceShopSearchKeyword = 11, // search keyword there
     SourceShopSearchType = 12,    // shop type chosen there (index of the drop-down)

@@ -17,6 +17,25 @@ bool IsErrorResponse(const QString& responseText) {
     return responseText.contains(QLatin1String("<error_response>"));
 }
 
+QString AnswerElementName(const QString& method) {
+    QString name = method.startsWith(QLatin1String("taobao.")) ? method.mid(7) : method;
+    name.replace(u'.', u'_');
+    return name + QStringLiteral("_response");
+}
+
+bool IsWellFormedAnswer(const QString& responseText, const QString& element) {
+    QXmlStreamReader xml(responseText);
+    bool rootSeen = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !rootSeen) {
+            if (xml.name() != element)
+                return false;
+            rootSeen = true;
+        }
+    }
+    return rootSeen && !xml.hasError();
+}
+
 QString ApiErrorText(const QString& responseText) {
     return ExtractBetween(responseText, QStringLiteral("<msg>"), QStringLiteral("</msg>")) + u',' +
            ExtractBetween(responseText, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>")) + u',' +

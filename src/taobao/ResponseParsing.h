@@ -11,6 +11,12 @@ QString SkuSeparatorLine();
 // The response is the platform's error answer.
 bool IsErrorResponse(const QString& responseText);
 
+// The document element of `method`'s answer: "taobao.items.list.get" → "items_list_get_response".
+QString AnswerElementName(const QString& method);
+// The text is well-formed XML from its first to its last character and its document element is
+// `element`: the method's own answer, as opposed to a proxy's HTML page or a body cut short.
+bool IsWellFormedAnswer(const QString& responseText, const QString& element);
+
 // msg, sub_code and sub_msg of an error response joined by "," (missing parts empty, so the
 // two commas are always there).
 QString ApiErrorText(const QString& responseText);

@@ -4,6 +4,7 @@
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ui/ComparisonListModel.h"
 #include "comparison/ui/MatchModeBar.h"
+#include "downloads/DataCompleteness.h"
 #include "store/Database.h"
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
@@ -263,9 +264,15 @@ void ComparisonPage::reload(const QString& text) {
         emit refreshed();
 }
 
-bool ComparisonPage::fillList(const QString& text) {
+ComparisonSettings ComparisonPage::refreshSettings(const QString& text) {
     readView();
-    const ComparisonSettings settings = options.settings(session.currentUserName, currentSearch(text));
+    if (planOptions)
+        return planOptions->settings(session.currentUserName, planSearch);
+    return options.settings(session.currentUserName, currentSearch(text));
+}
+
+bool ComparisonPage::fillList(const QString& text) {
+    const ComparisonSettings settings = refreshSettings(text);
     auto progress = [this](const QString& caption) {
         ops.setCaption(OperationState::TargetPanel, caption);
         QCoreApplication::processEvents();
@@ -296,9 +303,18 @@ void ComparisonPage::finishRefresh(const ComparisonSettings& settings) {
     // The rows are in the store's order again.
     list->header()->setSortIndicatorShown(false);
     showTotals();
-    updateTime->setText(QStringLiteral("目标店铺更新时间:") + GetParameter(Parameter::TargetUpdateTime));
+    showUpdateTime();
     if (settings.view == ViewMode::All)
         showAllViewTotals();
+}
+
+void ComparisonPage::showUpdateTime() {
+    try {
+        updateTime->setText(WithCompletenessMark(
+            QStringLiteral("目标店铺更新时间:") + GetParameter(Parameter::TargetUpdateTime), ItemTable::Target));
+    } catch (const SqlError&) {
+        // The label keeps what it showed; the store's failure is told where it is used.
+    }
 }
 
 void ComparisonPage::enableSelectors() {
@@ -315,6 +331,27 @@ void ComparisonPage::selectDifferenceView() {
     if (!view->isChecked())
         view->click();
     view->setFocus();
+}
+
+void ComparisonPage::followSyncPlan(bool running) {
+    if (running == planOptions.has_value())
+        return;
+    if (running) {
+        // A copy: what the seller changes from now on reaches the live options only.
+        planOptions = options;
+        planOptions->view.mode = ViewMode::QuantityDiffers;
+        planOptions->view.showPrice = 0;
+        planOptions->view.showDigit = 0;
+        planOptions->view.uniqueOnly = uniqueOnly->isChecked();
+        planSearch = currentSearch(keyword->text().trimmed());
+        return;
+    }
+    const ComparisonSettings planned = planOptions->settings(session.currentUserName, planSearch);
+    planOptions.reset();
+    readView();
+    // The list shows what the controls say again; a step still running reads it when it ends.
+    if (!busy() && options.settings(session.currentUserName, currentSearch(keyword->text().trimmed())) != planned)
+        refresh();
 }
 
 void ComparisonPage::showStockModeTexts() {
@@ -358,7 +395,7 @@ void ComparisonPage::refreshClicked() {
 
 void ComparisonPage::associationModeChosen(int index) {
     const AssociationMode committed = options.associationMode();
-    if (busy() || index == committed) {
+    if (busy() || planOptions || index == committed) {
         modes->showAssociationMode(committed);
         return;
     }
@@ -379,7 +416,7 @@ void ComparisonPage::associationModeChosen(int index) {
 
 void ComparisonPage::stockModeChosen(int index) {
     const int committed = options.stockMode();
-    if (busy() || index == committed) {
+    if (busy() || planOptions || index == committed) {
         modes->showStockMode(committed);
         return;
     }

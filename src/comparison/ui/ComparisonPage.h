@@ -9,6 +9,7 @@
 #include "comparison/ComparisonOptions.h"
 
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -44,8 +45,15 @@ public:
     // "刷新": reads the list with an empty keyword.
     void refreshClicked();
     void clearList();
+    // "目标店铺更新时间:" with the stored time, marked when a target download left the rows incomplete.
+    void showUpdateTime();
     // Shows the stock-difference view (reading the list when it was not shown).
     void selectDifferenceView();
+    // A sync plan runs or stopped. While it runs the list is read the plan's way, whatever the
+    // controls show: the stock-difference view with the options and search of the moment it
+    // started. The seller's view changes wait until it stops (the list is then read as the
+    // controls say), and the two modes cannot be changed meanwhile.
+    void followSyncPlan(bool running);
     // Rows highlighted in the list, top to bottom.
     QList<int> selectedRows() const;
 
@@ -80,6 +88,8 @@ private:
     // The refresh between disabling and enabling the window; true when it reached its end.
     bool fillList(const QString& keyword);
     void finishRefresh(const ComparisonSettings& settings);
+    // What the next refresh reads with: the plan's settings while one runs, else the controls'.
+    ComparisonSettings refreshSettings(const QString& keyword);
 
     void viewModeClicked();
     void uniqueOnlyClicked();
@@ -108,6 +118,10 @@ private:
     QLabel* totals = nullptr;
     QLabel* updateTime = nullptr;
     QMenu* popup = nullptr;
+
+    // The options and search a running sync plan reads the list with.
+    std::optional<ComparisonOptions> planOptions;
+    ComparisonSearch planSearch;
 
     bool refreshing = false;
     bool sortAscending = false; // the list's direction flag: the first click sorts descending

@@ -232,9 +232,13 @@ void Application::runFirstShowSteps() {
 
 // In this order: the update time, the accounts, the list of the chosen account, the totals.
 void Application::runDeferredLoad() {
-    sources->showUpdateTime();
+    // The account chosen decides which rows the list reads; the list is then read on a worker
+    // while the source strip is filled here.
     accountsController->reloadAccountNames();
-    comparison->reload(QString());
+    connect(comparison, &ComparisonPage::backgroundReloadEnded, this, &Application::firstLoadFinished,
+            Qt::SingleShotConnection);
+    comparison->reloadInBackground();
+    sources->showUpdateTime();
     sources->showTotals();
 }
 

@@ -46,6 +46,11 @@ public:
     UploadController& uploads() { return *uploadController; }
     SyncPlanController& syncPlan() { return *planController; }
 
+signals:
+    // The start's deferred first load is over: source strip, accounts and the comparison list
+    // (read on a worker) are shown, or the list's failure was reported.
+    void firstLoadFinished();
+
 private:
     void buildParts();
     void placePages();

@@ -1,23 +1,25 @@
-// Storing downloaded items: 100 item answers of 20 items × 10 SKUs (20,000 rows) in the platform's
-// XML form, flattened, parsed and stored the way a download stores them (one transaction per
-// answer, the links refreshed), against the floor: the same rows inserted by one prepared
-// statement in one transaction.
-#include "common/ProgramFolder.h"
+// Storing downloaded items at a shop's size: 2,000 item answers of 20 items × 5 SKUs (200,000 rows)
+// in the platform's XML form, flattened, parsed and stored the way a download stores them (one
+// transaction per answer, the links refreshed) into a store that already holds 200,000 target
+// links, against the floor: the same rows inserted by one prepared statement in one transaction
+// through SQLite's C API.
+#include "bench/BenchStore.h"
 #include "downloads/ItemResponseParser.h"
 #include "downloads/ItemRowStore.h"
-#include "app/StoreCommands.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "taobao/ResponseParsing.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
+#include <array>
+#include <sqlite3.h>
 
 namespace {
-constexpr int kAnswers = 100;
+constexpr int kAnswers = 2000;
 constexpr int kItemsPerAnswer = 20;
-constexpr int kSkusPerItem = 10;
+constexpr int kSkusPerItem = 5;
+constexpr int kLinks = 200000;
 const QString kShop = QStringLiteral("岚雀测试店");
 const QString kColours[] = {QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("灰色"),
                             QStringLiteral("米白色"), QStringLiteral("卡其色")};
@@ -72,12 +74,17 @@ void clearRows() {
     runSql(appDb(), QStringLiteral("delete from TB_Object"));
 }
 
+// The shop's 40,000 items linked, and as many other links again four times (items of other
+// groups and shops), so every refresh looks its items up among 200,000 links.
 void addTargetLinks() {
     QSqlDatabase db = appDb();
     Transaction tx(db);
-    for (int a = 0; a < kAnswers; ++a) {
-        for (int i = 0; i < kItemsPerAnswer; ++i)
-            runSql(db, QStringLiteral("insert into TB_URL(Tag,num_iid) values(1,?)"), {itemId(a, i)});
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert into TB_URL(Tag,num_iid) values(1,?)"));
+    for (int link = 0; link < kLinks; ++link) {
+        insert.bindValue(0, QString::number(630000000000LL + link));
+        if (!insert.exec())
+            qFatal("link insert failed");
     }
     tx.commit();
 }
@@ -92,79 +99,92 @@ double ownRun(const QStringList& answers, int* stored) {
     timer.start();
     const ItemStoreOptions options{ItemTable::Target, kShop, false, {}};
     for (const QString& answer : answers) {
-        const ItemStoreOutcome outcome =
-            StoreItems(appDb(), ParseItemLines(FlattenXml(answer), true), options);
+        const ItemStoreOutcome outcome = StoreItems(appDb(), ParseItemLines(FlattenXml(answer), true), options);
         if (outcome.kind != ItemStoreOutcome::Stored)
             QTextStream(stderr) << "store failed: " << outcome.error << "\n";
     }
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double took = timer.nsecsElapsed() / 1e6;
     *stored = storedRows();
-    return ms;
+    return took;
 }
 
-// The rows as the download stores them, ready to bind.
-QList<QVariantList> floorRows(const QStringList& answers) {
-    QList<QVariantList> rows;
+// The rows as the download stores them, as UTF-8 ready to bind (texts) or numbers.
+using FloorRow = std::array<QByteArray, 14>;
+QList<FloorRow> floorRows(const QStringList& answers) {
+    QList<FloorRow> rows;
     for (const QString& answer : answers) {
         for (const ParsedItem& item : ParseItemLines(FlattenXml(answer), true)) {
             for (const ParsedSku& sku : item.skus) {
-                rows.append({item.title, item.articleNumber, item.isFenxiao.toLongLong(), sku.properties,
-                             item.nick, sku.outerId, item.approveStatus, item.outerId, sku.colour,
-                             sku.skuText, sku.quantity.toLongLong(), sku.price, item.numIid, sku.skuId});
+                rows.append({item.title.toUtf8(), item.articleNumber.toUtf8(), item.isFenxiao.toUtf8(),
+                             sku.properties.toUtf8(), item.nick.toUtf8(), sku.outerId.toUtf8(),
+                             item.approveStatus.toUtf8(), item.outerId.toUtf8(), sku.colour.toUtf8(),
+                             sku.skuText.toUtf8(), sku.quantity.toUtf8(), sku.price.toUtf8(),
+                             item.numIid.toUtf8(), sku.skuId.toUtf8()});
             }
         }
     }
     return rows;
 }
 
-double floorRun(const QList<QVariantList>& rows) {
+double floorRun(const QList<FloorRow>& rows) {
     clearRows();
+    sqlite3* db = sqliteHandle(appDb());
     QElapsedTimer timer;
     timer.start();
-    QSqlDatabase db = appDb();
-    Transaction tx(db);
-    QSqlQuery insert(db);
-    insert.prepare(
-        QStringLiteral("insert into TB_Object(title,oldcode,is_fenxiao,sku_properties,userid,outer_id_sku,"
-                       "approve_status,outer_id,color,sku,num,price,num_iid,sku_id) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    for (const QVariantList& row : rows) {
-        for (int i = 0; i < row.size(); ++i)
-            insert.bindValue(i, row.at(i));
-        insert.exec();
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    const char* sql = "insert into TB_Object(title,oldcode,is_fenxiao,sku_properties,userid,outer_id_sku,"
+                      "approve_status,outer_id,color,sku,num,price,num_iid,sku_id) "
+                      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) != SQLITE_OK)
+        qFatal("floor: %s", sqlite3_errmsg(db));
+    // Columns 2 (is_fenxiao) and 10 (num) are numbers, 11 (price) money; the rest text.
+    for (const FloorRow& row : rows) {
+        for (int i = 0; i < int(row.size()); ++i) {
+            if (i == 2 || i == 10)
+                sqlite3_bind_int64(insert, i + 1, row[size_t(i)].toLongLong());
+            else if (i == 11)
+                sqlite3_bind_double(insert, i + 1, row[size_t(i)].toDouble());
+            else
+                sqlite3_bind_text(insert, i + 1, row[size_t(i)].constData(), int(row[size_t(i)].size()),
+                                  SQLITE_STATIC);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            qFatal("floor: %s", sqlite3_errmsg(db));
+        sqlite3_reset(insert);
     }
-    tx.commit();
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     return timer.nsecsElapsed() / 1e6;
 }
 } // namespace
 
 void benchIngest() {
-    QTemporaryDir dir;
-    ProgramFolder::set(dir.path());
-    openStoreReportingErrors(ProgramFolder::databaseFile());
+    BenchFolder folder;
     addTargetLinks();
     QStringList answers;
     for (int a = 0; a < kAnswers; ++a)
         answers << answerXml(a);
-    const QList<QVariantList> rows = floorRows(answers);
+    const QList<FloorRow> rows = floorRows(answers);
 
     double own = 1e12;
     double floor = 1e12;
     int ownStored = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         own = std::min(own, ownRun(answers, &ownStored));
         floor = std::min(floor, floorRun(rows));
     }
     const int floorStored = storedRows();
-    Database::close();
-
-    QTextStream(stdout) << "ingest, " << kAnswers << " answers × " << kItemsPerAnswer << " items × "
-                        << kSkusPerItem << " SKUs, " << rows.size() << " rows (stored: own " << ownStored
-                        << ", floor " << floorStored << "):\n"
-                        << "  own (flatten, parse, store, refresh links): " << QString::number(own, 'f', 1)
-                        << " ms\n"
-                        << "  floor (one prepared insert, one transaction): "
-                        << QString::number(floor, 'f', 1) << " ms\n"
-                        << "  ratio " << QString::number(own / floor, 'f', 2)
-                        << " (best of 3; goal at most 3)\n";
+    printRatio(QStringLiteral("ingest: %1 answers × %2 items × %3 SKUs into a store with %4 links, own (flatten, "
+                              "parse, store, refresh links) %5 for %6 rows, floor (C API, one prepared insert, "
+                              "one transaction) %7 for %8 rows, best of 5, goal at most 2")
+                   .arg(kAnswers)
+                   .arg(kItemsPerAnswer)
+                   .arg(kSkusPerItem)
+                   .arg(kLinks)
+                   .arg(ms(own))
+                   .arg(ownStored)
+                   .arg(ms(floor))
+                   .arg(floorStored),
+               own / floor);
 }

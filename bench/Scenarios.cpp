@@ -7,6 +7,8 @@
 void benchStartup();
 void benchCompare();
 void benchIngest();
+void benchCustomCodes();
+void benchDeleteRows();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
@@ -14,6 +16,8 @@ const std::map<QString, std::function<void()>>& scenarios() {
         {QStringLiteral("startup"), benchStartup},
         {QStringLiteral("compare"), benchCompare},
         {QStringLiteral("ingest"), benchIngest},
+        {QStringLiteral("customcodes"), benchCustomCodes},
+        {QStringLiteral("deleterows"), benchDeleteRows},
     };
     return all;
 }

@@ -1,65 +1,60 @@
-// Start-up work on a large, up-to-date database: open, upgrade checks, main window creation
-// and first show (the splash delay is not part of the work).
-#include "common/ProgramFolder.h"
-#include "common/Timings.h"
+// What a seller waits for at the start, on a shop-sized store (200,000 target rows of the chosen
+// account paired with 200,000 source rows): from opening the store until the main window is shown
+// (open, upgrade checks, window creation, first show), and until the deferred first load is done
+// with the comparison list filled. The splash delay is not part of the work.
+#include "bench/BenchStore.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "store/Database.h"
 #include "app/StoreCommands.h"
-#include "store/SqlRun.h"
+#include "common/ProgramFolder.h"
+#include "common/Timings.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTextStream>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
-void fillTargetRows(int rows) {
-    QSqlDatabase db = appDb();
-    Transaction tx(db);
-    QSqlQuery insert(db);
-    insert.prepare("insert into TB_Object(UserID,title,outer_id,color,sku,outer_id_sku,num,price,num_iid,sku_id,"
-                   "approve_status) values(?,?,?,?,?,?,?,?,?,?,?)");
-    for (int i = 0; i < rows; ++i) {
-        insert.addBindValue(QStringLiteral("店主"));
-        insert.addBindValue(QStringLiteral("夏季新款纯棉T恤 %1").arg(i / 10));
-        insert.addBindValue(QStringLiteral("A%1").arg(i / 10, 6, 10, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("颜色%1").arg(i % 5));
-        insert.addBindValue(QStringLiteral("尺码:%1").arg(i % 2 ? "M" : "L"));
-        insert.addBindValue(QStringLiteral("A%1-%2").arg(i / 10).arg(i % 10));
-        insert.addBindValue(i % 50);
-        insert.addBindValue(19.9);
-        insert.addBindValue(QString::number(520000000000LL + i / 10));
-        insert.addBindValue(QString::number(4000000000LL + i));
-        insert.addBindValue(QStringLiteral("onsale"));
-        insert.exec();
-    }
-    tx.commit();
-}
+constexpr int kRows = 200000;
+constexpr double kShownGoalMs = 150;
+constexpr double kFilledGoalMs = 600;
 } // namespace
 
 void benchStartup() {
+    Timings::current().tipsStartMs = 3600 * 1000; // the tips job is not part of the start
+    // A folder of its own: each run opens the store anew.
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
-    Timings::current().deferredLoadMs = 3600 * 1000; // measure the window, not the later load
-    Timings::current().tipsStartMs = 3600 * 1000;
     openStoreReportingErrors(ProgramFolder::databaseFile());
-    fillTargetRows(100000);
+    fillPairs(kRows);
+    chooseBenchAccount();
     Database::close();
 
-    double best = 1e9;
+    double shown = 1e12, filled = 1e12;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         openStoreReportingErrors(ProgramFolder::databaseFile());
         {
             Application application;
+            QEventLoop loop;
+            QObject::connect(&application, &Application::firstLoadFinished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
             application.window().show();
             QCoreApplication::processEvents();
-            best = std::min(best, timer.nsecsElapsed() / 1e6);
+            shown = std::min(shown, timer.nsecsElapsed() / 1e6);
+            loop.exec();
+            filled = std::min(filled, timer.nsecsElapsed() / 1e6);
         }
         Database::close();
     }
-    QTextStream(stdout) << "start-up (open, upgrade checks, main window, first show), 100,000 TB_Object rows: "
-                        << QString::number(best, 'f', 1) << " ms (best of 5; goal under 300 ms)\n";
+    printRatio(QStringLiteral("startup: 200,000 target + 200,000 source rows, account chosen: window shown %1 "
+                              "(goal under %2 ms), list filled %3 (goal under %4 ms), best of 5; ratio of the "
+                              "list's time to its goal")
+                   .arg(ms(shown))
+                   .arg(kShownGoalMs)
+                   .arg(ms(filled))
+                   .arg(kFilledGoalMs),
+               filled / kFilledGoalMs);
 }

@@ -1,11 +1,13 @@
-// orvello-bench: measures the program's own work against a floor, one scenario per argument
-// (all of them when none is given).
-//   orvello-bench startup     open + upgrade checks + main window creation and first show,
-//                             on an up-to-date database holding 100,000 TB_Object rows
-//   orvello-bench ingest      100 item responses (20 items x 10 SKUs) parsed and stored, against
-//                             the same rows inserted by one prepared statement in one transaction
-//   orvello-bench compare     comparison refresh of 100,000 paired rows until the list's model holds
-//                             them, against the SQLite C API stepping the same statement
+// orvello-bench: measures the program's own work at a shop's size against a floor or a goal, one
+// scenario per argument (all of them when none is given). Each prints one line ending in its ratio.
+//   orvello-bench startup      open → window shown → first load done with the list filled,
+//                              200,000 target + 200,000 source rows, account chosen
+//   orvello-bench ingest       2,000 item answers (200,000 SKU rows) parsed and stored into a store
+//                              with 200,000 links, against one C API insert in one transaction
+//   orvello-bench compare      comparison refresh of 500,000 paired rows until the model holds them,
+//                              against the C API reading the 19 columns the list needs
+//   orvello-bench customcodes  1,000 custom codes applied to 200,000 target rows
+//   orvello-bench deleterows   40,000 scattered rows deleted from a 100,000-row list
 // Nothing is painted: without a display it runs on the offscreen platform.
 #include "bench/Scenarios.h"
 

@@ -260,6 +260,26 @@ void CompareModelTest::removeRows() {
     QCOMPARE(removed.size(), 2); // the run 1..2 and row 4
     m.removeRowsAt({0, 1, 2});
     QCOMPARE(m.rowCount(), 0);
+
+    // Many scattered rows go in one pass: every other row of 100 (50 runs), plus numbers that
+    // are no rows. The others stay, in order, and a view hears one reset.
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values << QString::number(i);
+    m.setRows(rowsWith(0, values));
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    removed.clear();
+    QList<int> odd{-1, 100, 7};
+    for (int i = 1; i < 100; i += 2)
+        odd << i;
+    m.removeRowsAt(odd);
+    QStringList even;
+    for (int i = 0; i < 100; i += 2)
+        even << QString::number(i);
+    QCOMPARE(textsAt(m, 0), even);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(m.row(1).uniqid(), 3); // the rows themselves moved, not only their texts
 }
 
 void CompareModelTest::totalsAndMemory() {

@@ -138,6 +138,8 @@ class CompareWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void firstLoadListsTheAccountsDifferences();
+    void firstLoadReadsWhileTheWindowRuns();
+    void closingDuringTheFirstLoad();
     void storeErrorLeavesTheWindowUsable();
     void viewModesEnableTheirSelectorsAndTheFormulaTab();
     void duplicateGroups_data();
@@ -187,6 +189,87 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
     part<QCheckBox>(w, "uniqueOnlyBox")->click();
     QCOMPARE(ends, 1);
     QCOMPARE(GetParameter(Parameter::HideNonUnique), QStringLiteral("1"));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+// The start hands the list's reading to a worker: when the deferred load has run, the window is
+// back in its event loop with the busy caption shown and its controls waiting; the rows arrive
+// through the loop.
+void CompareWindowTest::firstLoadReadsWhileTheWindowRuns() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
+    SetParameter(Parameter::LastAccount, kUser);
+    {
+        Transaction tx(appDb());
+        for (int i = 0; i < 3000; ++i)
+            addPair({QStringLiteral("K%1").arg(i), i % 5, i % 7});
+        tx.commit();
+    }
+    Database::close();
+
+    struct AtDeferredLoad {
+        bool ran = false;
+        int rows = -1;
+        bool panelShown = false;
+        QString caption;
+        bool pagesEnabled = true;
+    } seen;
+    program.whenWindowShown = [&](MainWindow* window) {
+        // Connected after the program's own handler, so this runs once the load has been started.
+        QObject::connect(window, &MainWindow::deferredFirstLoad, window, [&, window] {
+            seen.ran = true;
+            seen.rows = modelOf(window).rowCount();
+            seen.panelShown = !part<BusyPanel>(window, "targetBusyPanel")->isHidden();
+            seen.caption = part<BusyPanel>(window, "targetBusyPanel")->caption();
+            seen.pagesEnabled = part<QTabWidget>(window, "targetPages")->isEnabled();
+        });
+    };
+    MainWindow* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QVERIFY(seen.ran);
+    QCOMPARE(seen.rows, 0);
+    QVERIFY(seen.panelShown);
+    QVERIFY(seen.caption.startsWith(QStringLiteral("读取数据中...")));
+    QVERIFY(!seen.pagesEnabled);
+
+    // Pairs whose quantities differ: i % 5 != i % 7 (and not both 0).
+    int differing = 0;
+    for (int i = 0; i < 3000; ++i)
+        differing += i % 5 != i % 7 ? 1 : 0;
+    QCOMPARE(modelOf(w).rowCount(), differing);
+    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 %1 项").arg(differing));
+    QVERIFY(part<BusyPanel>(w, "targetBusyPanel")->isHidden());
+    QVERIFY(part<QTabWidget>(w, "targetPages")->isEnabled() && part<QToolBar>(w, "targetToolBar1")->isEnabled());
+    QVERIFY(!startedApp().operations().isBusy());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+// A seller who closes the window while the list is still being read: the worker stops, nothing
+// is left running and the store closes.
+void CompareWindowTest::closingDuringTheFirstLoad() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
+    SetParameter(Parameter::LastAccount, kUser);
+    {
+        Transaction tx(appDb());
+        for (int i = 0; i < 3000; ++i)
+            addPair({QStringLiteral("K%1").arg(i), 1, 2});
+        tx.commit();
+    }
+    Database::close();
+    bool started = false;
+    program.whenWindowShown = [&](MainWindow* window) {
+        QObject::connect(window, &MainWindow::deferredFirstLoad, window, [&] { started = true; });
+    };
+    QVERIFY(program.start());
+    QVERIFY(QTest::qWaitFor([&] { return started; }, 5000));
+    program.stop();
+    QVERIFY(!Database::isOpen());
     QCOMPARE(dialogs.problems(), QString());
 }
 

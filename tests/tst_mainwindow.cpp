@@ -380,6 +380,7 @@ void MainWindowTest::busyPanelPlacement() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     w->showNormal();
     w->resize(1100, 700);
     QTest::qWait(20);

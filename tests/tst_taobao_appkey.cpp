@@ -62,6 +62,7 @@ void AppKeyTest::validationKeepsDialogOpen() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     const QString before = rowText();
     dialogs.expect(kHintCaption, DialogIcon::Warning, message);
     whenDialogShows([&](AppKeyDialog* d) {
@@ -81,6 +82,7 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(startedApp().session().appKey, AppSettings::value(Setting::BuiltInKey1));
     QVERIFY(startedApp().session().useRelay);
     QVERIFY(startedApp().session().gatewayUrl.endsWith("/openapi/getdata.aspx"));
@@ -123,6 +125,7 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
     whenDialogShows([](AppKeyDialog* d) {
         d->customPair->click();
@@ -138,6 +141,7 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
 
     w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(startedApp().session().appSecret, QStringLiteral("ab'cd"));
     whenDialogShows([](AppKeyDialog* d) {
         QVERIFY(d->customPair->isChecked());
@@ -153,6 +157,7 @@ void AppKeyTest::cancelStillRebuildsContainer() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     startedApp().session().containerUrl.clear();
     whenDialogShows([](AppKeyDialog* d) { d->cancelButton->click(); });
     menuAction(w, Command::AppKeySettings)->trigger();

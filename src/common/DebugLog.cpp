@@ -6,10 +6,23 @@ DebugLog& DebugLog::instance() {
 }
 
 void DebugLog::append(const QString& text) {
-    lines.append(text);
-    if (lines.size() > kMaxEntries)
-        lines.remove(0, lines.size() - kMaxEntries);
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(text);
+        if (lines.size() > kMaxEntries)
+            lines.remove(0, lines.size() - kMaxEntries);
+    }
     emit appended(text);
+}
+
+QStringList DebugLog::history() const {
+    QMutexLocker lock(&mutex);
+    return lines;
+}
+
+void DebugLog::clear() {
+    QMutexLocker lock(&mutex);
+    lines.clear();
 }
 
 QString maskSessionKey(const QString& text, const QString& sessionKey) {

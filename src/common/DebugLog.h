@@ -1,9 +1,12 @@
 #pragma once
 // The debug pane's feed: request bodies, responses and diagnostic lines. Keeps a bounded
 // history so a long unattended run never grows memory without end. Callers mask secrets
-// before appending (see maskSessionKey).
+// before appending (see maskSessionKey). A worker thread may append too: `appended` then reaches
+// the pane through its event queue.
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 class DebugLog : public QObject {
     Q_OBJECT
@@ -15,8 +18,8 @@ public:
     void setEnabled(bool on) { shown = on; }
 
     void append(const QString& text);
-    QStringList history() const { return lines; }
-    void clear() { lines.clear(); }
+    QStringList history() const;
+    void clear();
 
     static constexpr int kMaxEntries = 2000;
 
@@ -24,7 +27,8 @@ signals:
     void appended(const QString& text);
 
 private:
-    bool shown = false;
+    std::atomic<bool> shown = false;
+    mutable QMutex mutex;
     QStringList lines;
 };
 

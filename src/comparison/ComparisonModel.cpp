@@ -209,6 +209,32 @@ bool ComparisonModel::setText(int row, int position, const QString& value) {
 void ComparisonModel::removeRowsAt(QList<int> rowNumbers) {
     std::sort(rowNumbers.begin(), rowNumbers.end());
     rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
+    rowNumbers.erase(std::remove_if(rowNumbers.begin(), rowNumbers.end(),
+                                    [this](int r) { return r < 0 || r >= rowCount(); }),
+                     rowNumbers.end());
+    if (rowNumbers.isEmpty())
+        return;
+    qsizetype runs = 1;
+    for (qsizetype i = 1; i < rowNumbers.size(); ++i) {
+        if (rowNumbers[i] != rowNumbers[i - 1] + 1)
+            ++runs;
+    }
+    if (runs > kMostRunsRemovedOneByOne) {
+        // Each removal signal costs the view and the vector a pass over the rows after it: for
+        // thousands of scattered rows one pass that keeps the others and a reset is far cheaper.
+        beginResetModel();
+        std::vector<bool> removed(rows.size(), false);
+        for (int r : rowNumbers)
+            removed[size_t(r)] = true;
+        size_t kept = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!removed[i])
+                rows[kept++] = std::move(rows[i]);
+        }
+        rows.erase(rows.begin() + qsizetype(kept), rows.end());
+        endResetModel();
+        return;
+    }
     // From the bottom, one contiguous run at a time.
     for (qsizetype i = rowNumbers.size() - 1; i >= 0;) {
         const int last = rowNumbers[i];
@@ -216,11 +242,9 @@ void ComparisonModel::removeRowsAt(QList<int> rowNumbers) {
         while (j > 0 && rowNumbers[j - 1] == rowNumbers[j] - 1)
             --j;
         const int first = rowNumbers[j];
-        if (first >= 0 && last < rowCount()) {
-            beginRemoveRows({}, first, last);
-            rows.erase(rows.begin() + first, rows.begin() + last + 1);
-            endRemoveRows();
-        }
+        beginRemoveRows({}, first, last);
+        rows.erase(rows.begin() + first, rows.begin() + last + 1);
+        endRemoveRows();
         i = j - 1;
     }
 }

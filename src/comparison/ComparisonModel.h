@@ -71,7 +71,10 @@ public:
     bool setTargetPrice(int row, const QString& price) {
         return setText(row, ComparisonRow::TargetPrice, price);
     }
+    // A few runs of rows are removed run by run, so the view keeps its scroll position and
+    // selection; more runs reset the model in one pass.
     void removeRowsAt(QList<int> rowNumbers);
+    static constexpr qsizetype kMostRunsRemovedOneByOne = 16;
 
     // Rows whose target and source quantity texts differ (the totals of "显示所有").
     int differingQuantityCount() const;

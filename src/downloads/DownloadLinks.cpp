@@ -3,6 +3,7 @@
 #include "store/SqlRun.h"
 
 #include <QSet>
+#include <QSqlError>
 
 QStringList CheckedLinkIds(const QSqlDatabase& db, int tag) {
     QSqlQuery query =
@@ -42,4 +43,28 @@ QList<CustomCode> CustomCodes(const QSqlDatabase& db, int tag) {
             codes.append({query.value(0).toString().trimmed(), code});
     }
     return codes;
+}
+
+void ApplyCustomCodes(const QSqlDatabase& db, int tag, const QString& account) {
+    const QList<CustomCode> codes = CustomCodes(db, tag);
+    if (codes.isEmpty())
+        return;
+    const bool target = tag == kTargetLinkTag;
+    Transaction tx(db);
+    QSqlQuery update(db);
+    if (!update.prepare(target ? QStringLiteral("update TB_Object set outer_id=? where num_iid=? and UserID=?")
+                               : QStringLiteral("update TB_Source set outer_id=? where num_iid=?")))
+        throw SqlError(update.lastError().text());
+    // The text columns refuse null: an absent text is the empty text.
+    auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    for (const CustomCode& c : codes) {
+        // "null" is how a main merchant code set to empty is kept for the shop's own items.
+        update.bindValue(0, target && c.code == QLatin1String("null") ? QStringLiteral("") : c.code);
+        update.bindValue(1, text(c.numIid));
+        if (target)
+            update.bindValue(2, text(account));
+        if (!update.exec())
+            throw SqlError(update.lastError().text());
+    }
+    tx.commit();
 }

@@ -22,3 +22,9 @@ struct CustomCode {
 };
 // Links of `tag` with a custom merchant code (not only blanks), in store order.
 QList<CustomCode> CustomCodes(const QSqlDatabase& db, int tag);
+
+// Gives the downloaded rows of each item the custom merchant code of its link: source rows take it
+// as stored (the text "null" included); target rows of `account` take it with "null" meaning empty.
+// Codes apply in store order, so of two links of one item the later one wins. One prepared
+// statement in one transaction. Throws SqlError; nothing is changed then.
+void ApplyCustomCodes(const QSqlDatabase& db, int tag, const QString& account = {});

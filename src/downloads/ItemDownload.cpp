@@ -110,9 +110,6 @@ void ItemDownload::endRun(bool completed) {
     emit finished(completed);
 }
 
-QString ItemDownload::finishingCaption(int row, int rows) {
-    const QString caption = QStringLiteral("下载完毕,正在刷新并保存数据...");
-    if (rows <= 0)
-        return caption;
-    return caption + QString::number(row) + u'/' + QString::number(rows);
+QString ItemDownload::finishingCaption() {
+    return QStringLiteral("下载完毕,正在刷新并保存数据...");
 }

@@ -61,8 +61,8 @@ protected:
     // Every batch is stored.
     virtual void completeRun() = 0;
 
-    // "下载完毕,正在刷新并保存数据..." (+ row number "/" row count while custom codes are applied).
-    static QString finishingCaption(int row = 0, int rows = 0);
+    // "下载完毕,正在刷新并保存数据...", while the run's last writes and the custom codes are applied.
+    static QString finishingCaption();
 
     TaobaoSession& app;
     OperationState& state;

@@ -7,7 +7,6 @@
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
 
-#include <QCoreApplication>
 
 namespace {
 ApiFlowSettings sourceFlow() {
@@ -65,16 +64,7 @@ void SourceDownload::completeRun() {
         SetParameter(Parameter::SourceDownloadTime, state.runStartTime(), db);
         SetDataIncomplete(ItemTable::Source, false, db);
         state.setCaption(panel, finishingCaption());
-        const QList<CustomCode> codes = CustomCodes(db, kSourceLinkTag);
-        for (int i = 0; i < codes.size(); ++i) {
-            state.setCaption(panel, finishingCaption(i + 1, int(codes.size())));
-            QCoreApplication::processEvents();
-            if (state.takeCancel())
-                break;
-            // Copied as stored, the text "null" included.
-            runSql(db, QStringLiteral("update TB_Source set outer_id=? where num_iid=?"),
-                   {codes[i].code, codes[i].numIid});
-        }
+        ApplyCustomCodes(db, kSourceLinkTag);
     } catch (const SqlError& e) {
         failRun(e.text());
         return;

@@ -7,7 +7,6 @@
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
 
-#include <QCoreApplication>
 
 namespace {
 ApiFlowSettings targetFlow() {
@@ -73,15 +72,7 @@ void TargetDownload::completeRun() {
         state.setCaption(panel, finishingCaption());
         if (options.noMainOuterId)
             runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});
-        const QList<CustomCode> codes = CustomCodes(db, kTargetLinkTag);
-        for (int i = 0; i < codes.size(); ++i) {
-            state.setCaption(panel, finishingCaption(i + 1, int(codes.size())));
-            QCoreApplication::processEvents();
-            // "null" is how a main merchant code set to empty is kept.
-            const QString code = codes[i].code == QLatin1String("null") ? QStringLiteral("") : codes[i].code;
-            runSql(db, QStringLiteral("update TB_Object set outer_id=? where num_iid=? and UserID=?"),
-                   {code, codes[i].numIid, account});
-        }
+        ApplyCustomCodes(db, kTargetLinkTag, account);
     } catch (const SqlError& e) {
         failRun(e.text());
         return;

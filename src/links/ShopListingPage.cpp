@@ -44,21 +44,21 @@ ListingPage ParseListingPage(const QString& responseText) {
 ListingStoreResult StoreListingPage(const QSqlDatabase& db, const QList<ListedItem>& items,
                                     qint64 groupKey, const QString& itemPrefix) {
     const QString findSql =
-        QStringLiteral("select count(*) from TB_URL where Tag=1 and trim(num_iid)=?");
+        QStringLiteral("select count(*) from TB_URL where Tag=1 and num_iid=?");
     const QString insertSql =
         QStringLiteral("insert into TB_URL(Tag,uGroup,nick,approve_status,title,outer_id,num_iid,detail_url) "
                        "values(1,?,?,?,?,?,?,?)");
     ListingStoreResult result;
     Transaction tx(db);
     for (const ListedItem& item : items) {
+        // Ids are kept trimmed, as pasted links keep theirs, so one indexed comparison finds either.
+        const QString id = storedText(item.numIid).trimmed();
         try {
-            const bool present =
-                scalarSql(db, findSql, {storedText(item.numIid).trimmed()}).toInt() > 0;
+            const bool present = scalarSql(db, findSql, {id}).toInt() > 0;
             if (!present) {
                 runSql(db, insertSql,
                        {groupKey, storedText(item.nick), storedText(item.approveStatus),
-                        storedText(item.title), storedText(item.outerId), storedText(item.numIid),
-                        itemPrefix + item.numIid});
+                        storedText(item.title), storedText(item.outerId), id, itemPrefix + id});
             }
             ++result.handled;
         } catch (const SqlError& e) {

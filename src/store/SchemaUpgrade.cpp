@@ -105,6 +105,12 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_Object_08", "TB_Object", "oldcode, sku"},
         {"IX_Source_Tmp_01", "TB_Source_Tmp", "PKValue"},
         {"IX_Object_Tmp_01", "TB_Object_Tmp", "PKValue"},
+        // Looking items up by id: the downloads refresh links and apply custom codes by item id, the
+        // link windows and the listing download ask whether an item is linked. Without these each
+        // lookup reads the whole table, and a download grows with the square of the shop's size.
+        {"IX_URL_01", "TB_URL", "Tag, num_iid"},
+        {"IX_Source_09", "TB_Source", "num_iid"},
+        {"IX_Object_09", "TB_Object", "num_iid"},
     };
     return all;
 }
@@ -112,8 +118,9 @@ const QList<IndexDefinition>& indexDefinitions() {
 void createPrimaryIndexes(const QSqlDatabase& db) {
     for (const IndexDefinition& index : indexDefinitions()) {
         const QString name = QLatin1String(index.name);
+        const bool rowTable = name.startsWith(QLatin1String("IX_Source_")) || name.startsWith(QLatin1String("IX_Object_"));
         const int number = name.right(2).toInt();
-        if (!name.contains(QLatin1String("Tmp")) && number >= 1 && number <= 5)
+        if (rowTable && !name.contains(QLatin1String("Tmp")) && number >= 1 && number <= 5)
             createIndexIfMissing(db, index);
     }
 }
@@ -163,6 +170,10 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { createTableIfMissing(db, "TB_Source_Promotion", promotionColumns()); },
         [&] { addColumnIfMissing(db, "TB_Source", "Promo_Price", moneyColumn("Promo_Price")); },
         [&] { addColumnIfMissing(db, "TB_Object", "Promo_Price", moneyColumn("Promo_Price")); },
+        [&] {
+            for (const char* name : {"IX_URL_01", "IX_Source_09", "IX_Object_09"})
+                index(name);
+        },
     };
 
     for (const auto& step : steps) {

@@ -48,7 +48,10 @@ MainWindow* TestProgram::start() {
     running = this;
     startup = std::make_unique<Startup>();
     QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {
-        QObject::connect(window, &MainWindow::deferredFirstLoad, window, [this] { firstLoadDone = true; });
+        QObject::connect(startup->application(), &Application::firstLoadFinished, window,
+                         [this] { firstLoadDone = true; });
+        if (whenWindowShown)
+            whenWindowShown(window);
     });
     if (!startup->begin())
         return nullptr;

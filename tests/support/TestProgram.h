@@ -2,6 +2,7 @@
 // Runs the real start-up against a temporary program folder of its own, with shrunk timings.
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class Application;
@@ -22,8 +23,10 @@ public:
     // The composition root of the started program (its pages, controllers and options).
     Application& application() const;
     bool started() const;
-    // Waits until the deferred first load has run.
+    // Waits until the deferred first load has run and the comparison list it reads is shown.
     bool waitForFirstLoad();
+    // Runs as the main window is first shown, before any deferred work (set before start()).
+    std::function<void(MainWindow*)> whenWindowShown;
     // Closes the windows and the database, as the end of the program would.
     void stop();
 

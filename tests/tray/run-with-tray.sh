@@ -49,13 +49,23 @@ if ! wait_for 10 xdpyinfo; then
   exit 1
 fi
 
-trayer --edge bottom --align right --widthtype request --height 32 --transparent false \
-  >"$work/trayer.log" 2>&1 &
-tray_pid=$!
-if ! wait_for 10 sh -c 'xwininfo -root -tree | grep -qi "panel"'; then
-  echo "trayer did not come up:"; cat "$work/trayer.log"
-  exit 1
-fi
+# On a loaded machine trayer has been seen to give up on a display that had just answered
+# xdpyinfo; it gets three tries before the run counts as failed.
+for attempt in 1 2 3; do
+  trayer --edge bottom --align right --widthtype request --height 32 --transparent false \
+    >"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+  wait_for 10 sh -c 'xwininfo -root -tree | grep -qi "panel"' && break
+  kill "$tray_pid" 2>/dev/null
+  wait "$tray_pid" 2>/dev/null
+  tray_pid=""
+  echo "trayer did not come up (try $attempt):"; cat "$work/trayer.log"
+  if [ "$attempt" = 3 ]; then
+    echo "Xvfb's log:"; cat "$work/xvfb.log"
+    exit 1
+  fi
+  sleep 1
+done
 
 # No desktop bus: Qt then embeds its icon in the X notification area that trayer provides.
 unset DBUS_SESSION_BUS_ADDRESS

@@ -1,6 +1,7 @@
 #include "comparison/ui/ComparisonPage.h"
 
 #include "common/Dialogs.h"
+#include "comparison/BackgroundRefresh.h"
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ui/ComparisonListModel.h"
 #include "comparison/ui/MatchModeBar.h"
@@ -31,6 +32,10 @@ ComparisonPage::ComparisonPage(ComparisonOptions& options, OperationState& opera
     : QWidget(parent), options(options), ops(operations), session(session) {
     setObjectName(QStringLiteral("comparisonPage"));
     listModel = new ComparisonListModel(this);
+    background = std::make_unique<BackgroundRefresh>();
+    connect(background.get(), &BackgroundRefresh::progress, this,
+            [this](const QString& caption) { ops.setCaption(OperationState::TargetPanel, caption); });
+    connect(background.get(), &BackgroundRefresh::finished, this, &ComparisonPage::backgroundRefreshEnded);
     modes = new MatchModeBar(this);
     modes->setObjectName(QStringLiteral("matchModeBar"));
 
@@ -278,25 +283,74 @@ bool ComparisonPage::fillList(const QString& text) {
         QCoreApplication::processEvents();
     };
     try {
-        RefreshResult result = ComparisonRefresh::run(appDb(), settings, progress);
-        if (result.status == RefreshResult::TooManyDuplicates) {
-            showWarning(kTooManyDuplicatesWarning);
-            clearList();
-            return false;
-        }
-        listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
-        listModel->setRows(std::move(result.rows));
-        finishRefresh(settings);
-        ops.hidePanel(OperationState::TargetPanel);
-        SetParameter(Parameter::HideNonUnique, uniqueOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        return true;
+        return showRefreshResult(settings, ComparisonRefresh::run(appDb(), settings, progress));
     } catch (const SqlError& e) {
-        clearList();
-        ops.hidePanel(OperationState::TargetPanel);
-        emit windowControlsEnabled(true);
-        showUnexpectedError(e.text());
+        showRefreshFailure(e.text());
         return false;
     }
+}
+
+bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, RefreshResult result) {
+    if (result.status == RefreshResult::TooManyDuplicates) {
+        showWarning(kTooManyDuplicatesWarning);
+        clearList();
+        return false;
+    }
+    listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
+    listModel->setRows(std::move(result.rows));
+    finishRefresh(settings);
+    ops.hidePanel(OperationState::TargetPanel);
+    try {
+        SetParameter(Parameter::HideNonUnique, uniqueOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const SqlError& e) {
+        showRefreshFailure(e.text());
+        return false;
+    }
+    return true;
+}
+
+void ComparisonPage::showRefreshFailure(const QString& error) {
+    clearList();
+    ops.hidePanel(OperationState::TargetPanel);
+    emit windowControlsEnabled(true);
+    showUnexpectedError(error);
+}
+
+void ComparisonPage::reloadInBackground() {
+    if (busy()) {
+        emit backgroundReloadEnded();
+        return;
+    }
+    // Only the program's store file can be read by a second connection.
+    const QString file = appDb().databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:")) {
+        reload(QString());
+        emit backgroundReloadEnded();
+        return;
+    }
+    refreshing = true;
+    emit windowControlsEnabled(false);
+    ops.showPanel(OperationState::TargetPanel, kReadingCaption);
+    backgroundSettings = refreshSettings(QString());
+    background->start(file, backgroundSettings);
+}
+
+void ComparisonPage::backgroundRefreshEnded() {
+    bool reachedEnd = false;
+    {
+        const auto done = qScopeGuard([this] {
+            ops.hidePanel(OperationState::TargetPanel);
+            emit windowControlsEnabled(true);
+            refreshing = false;
+        });
+        if (background->error().isEmpty())
+            reachedEnd = showRefreshResult(backgroundSettings, background->takeResult());
+        else
+            showRefreshFailure(background->error());
+    }
+    if (reachedEnd)
+        emit refreshed();
+    emit backgroundReloadEnded();
 }
 
 void ComparisonPage::finishRefresh(const ComparisonSettings& settings) {

@@ -6,9 +6,11 @@
 // reload(keyword) reads the list for the current account with the options; refresh() does so with
 // the keyword box's trimmed text (what a download or upload calls at its end). Every entry point
 // does nothing while a busy panel is shown.
+#include "comparison/BackgroundRefresh.h"
 #include "comparison/ComparisonOptions.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -41,6 +43,10 @@ public:
     // The stored options go into the controls (at the first show). Throws what the store throws.
     void loadStoredOptions();
     void reload(const QString& keyword);
+    // The start's first reading of the list: the same as reload(""), but the store is read on a
+    // worker thread, so the window is usable while the list fills (its controls wait, as in any
+    // refresh). `refreshed` follows when the rows are shown.
+    void reloadInBackground();
     void refresh();
     // "刷新": reads the list with an empty keyword.
     void refreshClicked();
@@ -60,6 +66,8 @@ public:
 signals:
     // A refresh reached its end and the list holds its rows.
     void refreshed();
+    // reloadInBackground() is over, whatever its outcome (at once when it could not start).
+    void backgroundReloadEnded();
     // A refresh holds the window: its controls are disabled until it ends.
     void windowControlsEnabled(bool enabled);
     // The page's tab caption and colour follow the stock-update mode.
@@ -87,6 +95,10 @@ private:
     void showAllViewTotals();
     // The refresh between disabling and enabling the window; true when it reached its end.
     bool fillList(const QString& keyword);
+    // The rows into the list (or the duplicates warning); true when the list shows them.
+    bool showRefreshResult(const ComparisonSettings& settings, RefreshResult result);
+    void showRefreshFailure(const QString& error);
+    void backgroundRefreshEnded();
     void finishRefresh(const ComparisonSettings& settings);
     // What the next refresh reads with: the plan's settings while one runs, else the controls'.
     ComparisonSettings refreshSettings(const QString& keyword);
@@ -122,6 +134,10 @@ private:
     // The options and search a running sync plan reads the list with.
     std::optional<ComparisonOptions> planOptions;
     ComparisonSearch planSearch;
+
+    // A member, not a child: it waits for its thread while the page's signals still work.
+    std::unique_ptr<BackgroundRefresh> background;
+    ComparisonSettings backgroundSettings; // what the background refresh reads with
 
     bool refreshing = false;
     bool sortAscending = false; // the list's direction flag: the first click sorts descending

@@ -1,6 +1,7 @@
 // The comparison list's own commands: columns, header sorting, the popup menu, check marks,
 // deleting rows and the totals line.
 #include "common/Dialogs.h"
+#include "comparison/TargetRowEdits.h"
 #include "comparison/ui/ComparisonListModel.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
@@ -8,31 +9,13 @@
 #include "taobao/OperationState.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
-// Rows deleted per statement, well below the store's limit of bound values.
-constexpr int kDeleteChunk = 500;
-
-void deleteTargetRows(const QList<qint64>& ids) {
-    QSqlDatabase db = appDb();
-    Transaction tx(db);
-    for (qsizetype from = 0; from < ids.size(); from += kDeleteChunk) {
-        const QList<qint64> chunk = ids.mid(from, kDeleteChunk);
-        QStringList marks;
-        QVariantList values;
-        for (qint64 id : chunk) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        runSql(db, QStringLiteral("Delete From TB_Object where Uniqid in (%1)").arg(marks.join(u',')),
-               values);
-    }
-    tx.commit();
-}
-
 QAction* namedAction(QMenu* menu, const QString& caption, const char* name) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
@@ -140,12 +123,20 @@ void ComparisonPage::deleteSelected() {
     for (int r : rows)
         ids << listModel->row(r).uniqid();
     try {
-        deleteTargetRows(ids);
+        DeleteTargetRows(appDb(), ids);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return;
     }
     listModel->removeRowsAt(rows);
+    // The view stays where the first deleted row was, whichever way the model removed them;
+    // nothing is selected, so a second delete cannot take a row the seller did not pick.
+    const int first = *std::min_element(rows.begin(), rows.end());
+    if (listModel->rowCount() > 0) {
+        const QModelIndex at = listModel->index(std::min(first, listModel->rowCount() - 1), 0);
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        list->scrollTo(at);
+    }
     showTotals();
 }
 

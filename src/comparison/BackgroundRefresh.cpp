@@ -2,15 +2,11 @@
 
 #include "store/SqlRun.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QThread>
 
 namespace {
 // Ends the read when the window closes with a refresh still running.
 struct Stopped {};
-
-std::atomic<int> connectionNumber = 0;
 } // namespace
 
 BackgroundRefresh::BackgroundRefresh(QObject* parent) : QObject(parent) {}
@@ -37,30 +33,18 @@ bool BackgroundRefresh::start(const QString& databaseFile, const ComparisonSetti
 
 // On the worker thread: everything it touches is its own until `finished` is delivered.
 void BackgroundRefresh::run(const QString& databaseFile, const ComparisonSettings& settings) {
-    const QString name = QStringLiteral("background-refresh-%1").arg(++connectionNumber);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            auto report = [this](const QString& caption) {
-                if (stopping)
-                    throw Stopped{};
-                emit progress(caption);
-            };
-            try {
-                result = ComparisonRefresh::run(db, settings, report);
-            } catch (const SqlError& e) {
-                failure = e.text();
-            } catch (const Stopped&) {
-                failure = QStringLiteral("stopped");
-            }
-            db.close();
-        }
+    auto report = [this](const QString& caption) {
+        if (stopping)
+            throw Stopped{};
+        emit progress(caption);
+    };
+    try {
+        result = ComparisonRefresh::runOnOwnConnections(databaseFile, settings, report);
+    } catch (const SqlError& e) {
+        failure = e.text();
+    } catch (const Stopped&) {
+        failure = QStringLiteral("stopped");
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 void BackgroundRefresh::workerEnded() {

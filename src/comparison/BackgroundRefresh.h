@@ -1,5 +1,5 @@
 #pragma once
-// A comparison refresh on a worker thread with a connection of its own, so the window stays
+// A comparison refresh on a worker thread with connections of its own, so the window stays
 // responsive while the store checks and reads. The rows come back to the thread that started it.
 #include "comparison/ComparisonRefresh.h"
 

@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <atomic>
 #include <cmath>
+#include <future>
 
 namespace {
 void logStatement(const SqlStatement& st) {
@@ -168,14 +171,20 @@ QString sourcesText(const ComparisonSettings& s, const QString& pairs) {
 // send whichever row comes last (or, adding, every one of them), and a view that filters by
 // quantity may list only one of its pairs. Such rows are marked and never checked, in every view;
 // their sources go to the debug pane.
-void markSeveralSources(const QSqlDatabase& db, const ComparisonSettings& s, std::vector<ComparisonRow>& rows) {
+using SeveralSources = QHash<qint64, QString>;
+
+SeveralSources findSeveralSources(const QSqlDatabase& db, const ComparisonSettings& s) {
+    SeveralSources sources;
     const SqlStatement statement = severalSourcesStatement(s);
     if (statement.lines.isEmpty())
-        return;
+        return sources;
     QSqlQuery q = exec(db, statement);
-    QHash<qint64, QString> sources;
     while (q.next())
         sources.insert(q.value(0).toLongLong(), q.value(1).toString());
+    return sources;
+}
+
+void markSeveralSources(const ComparisonSettings& s, const SeveralSources& sources, std::vector<ComparisonRow>& rows) {
     if (sources.isEmpty())
         return;
     QSet<qint64> logged;
@@ -195,6 +204,65 @@ void markSeveralSources(const QSqlDatabase& db, const ComparisonSettings& s, std
         }
     }
 }
+
+// The list's rows, read straight from SQLite (not through QVariants): every row passes here.
+void readRows(const QSqlDatabase& db, const ComparisonSettings& s, const std::function<void(const QString&)>& report,
+              std::vector<ComparisonRow>& rows) {
+    const SqlStatement statement = comparisonStatement(s);
+    logStatement(statement);
+    SqliteCursor q(db, statement.text(), statement.values);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastReport = 0;
+    ResultRow values;
+    int read = 0;
+    while (q.next()) {
+        readRow(q, values);
+        if (!findEnds(values.joined, values.ends))
+            rejoin(db, values);
+        ComparisonRow row;
+        if (buildRow(s, values, row))
+            rows.push_back(std::move(row));
+        ++read;
+        if ((read & 255) == 0 && clock.elapsed() - lastReport >= ComparisonRefresh::kProgressIntervalMs) {
+            lastReport = clock.elapsed();
+            report(kReadingCaption + QStringLiteral("(") + QString::number(read) + QStringLiteral(")"));
+        }
+    }
+}
+
+void finishRows(std::vector<ComparisonRow>& rows) {
+    // A view that lists a few of many rows does not keep room for all of them.
+    if (rows.size() < rows.capacity() / 2)
+        rows.shrink_to_fit();
+}
+
+// A connection of the calling thread's own to the store file, for as long as it lives.
+class OwnConnection {
+public:
+    explicit OwnConnection(const QString& databaseFile)
+        : name(QStringLiteral("refresh-%1").arg(++connectionNumber)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open())
+            failure = db.lastError().text();
+    }
+    ~OwnConnection() {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db() const {
+        if (!failure.isEmpty())
+            throw SqlError(failure);
+        return QSqlDatabase::database(name, false);
+    }
+
+private:
+    static inline std::atomic<int> connectionNumber = 0;
+    QString name;
+    QString failure;
+};
 } // namespace
 
 RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,
@@ -217,32 +285,45 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
         fillWorkTables(db, s);
     }
     report(kReadingCaption);
+    readRows(db, s, report, result.rows);
+    markSeveralSources(s, findSeveralSources(db, s), result.rows);
+    finishRows(result.rows);
+    return result;
+}
 
-    // Every row of the list passes here: read straight from SQLite, not through QVariants.
-    const SqlStatement statement = comparisonStatement(s);
-    logStatement(statement);
-    SqliteCursor q(db, statement.text(), statement.values);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastReport = 0;
-    ResultRow values;
-    int read = 0;
-    while (q.next()) {
-        readRow(q, values);
-        if (!findEnds(values.joined, values.ends))
-            rejoin(db, values);
-        ComparisonRow row;
-        if (buildRow(s, values, row))
-            result.rows.push_back(std::move(row));
-        ++read;
-        if ((read & 255) == 0 && clock.elapsed() - lastReport >= kProgressIntervalMs) {
-            lastReport = clock.elapsed();
-            report(kReadingCaption + QStringLiteral("(") + QString::number(read) + QStringLiteral(")"));
-        }
+RefreshResult ComparisonRefresh::runOnOwnConnections(const QString& databaseFile, const ComparisonSettings& s,
+                                                     const Progress& progress) {
+    auto report = [&](const QString& caption) {
+        if (progress)
+            progress(caption);
+    };
+    // The work tables of the uniqueness filter are written before the list reads them: one after
+    // the other, on one connection.
+    if (!runsUniquenessCheck(s)) {
+        OwnConnection connection(databaseFile);
+        return run(connection.db(), s, progress);
     }
-    markSeveralSources(db, s, result.rows);
-    // A view that lists a few of many rows does not keep room for all of them.
-    if (result.rows.size() < result.rows.capacity() / 2)
-        result.rows.shrink_to_fit();
+    // The check, the list's rows and the targets with several sources are three reads of the
+    // same store: each on a connection of its own, side by side. A refused check drops the rows.
+    report(kCheckingCaption);
+    std::future<CheckOutcome> check = std::async(std::launch::async, [&] {
+        OwnConnection connection(databaseFile);
+        return checkUniqueness(connection.db(), s);
+    });
+    std::future<SeveralSources> several = std::async(std::launch::async, [&] {
+        OwnConnection connection(databaseFile);
+        return findSeveralSources(connection.db(), s);
+    });
+    RefreshResult result;
+    {
+        OwnConnection connection(databaseFile);
+        readRows(connection.db(), s, report, result.rows);
+    }
+    if (check.get().tooManyDuplicates) {
+        several.wait();
+        return {RefreshResult::TooManyDuplicates, {}};
+    }
+    markSeveralSources(s, several.get(), result.rows);
+    finishRows(result.rows);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "downloads/BoundStatement.h"
 #include "downloads/LinkRefresh.h"
 #include "store/SqlRun.h"
+#include "store/SqliteCursor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,21 +43,19 @@ public:
 
     void store(const ParsedItem& item) {
         if (item.skus.isEmpty()) {
-            ExecBound(prepared(itemInsert, insertSql(false)),
+            insertRow(itemInsert, insertSql(false),
                       {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
                        item.approveStatus, item.outerId, quantity(item, "num", item.num),
                        decimal(item, "price", item.price), item.numIid});
-            ++rows;
             return;
         }
-        QSqlQuery& insert = prepared(skuInsert, insertSql(true));
         const QVariant isFenxiao = whole(item, "is_fenxiao", item.isFenxiao);
         for (const ParsedSku& sku : item.skus) {
-            ExecBound(insert, {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick,
-                               sku.outerId, item.approveStatus, item.outerId, sku.colour, sku.skuText,
-                               quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
-                               item.numIid, sku.skuId});
-            ++rows;
+            insertRow(skuInsert, insertSql(true),
+                      {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick, sku.outerId,
+                       item.approveStatus, item.outerId, sku.colour, sku.skuText,
+                       quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
+                       item.numIid, sku.skuId});
         }
     }
 
@@ -80,16 +79,17 @@ private:
             .arg(tableName(), seller);
     }
 
-    QSqlQuery& prepared(std::optional<QSqlQuery>& query, const QString& sql) {
-        if (!query) {
-            query.emplace(db);
-            if (!query->prepare(sql)) {
-                StoreFailure failure{StoreErrorText(query->lastError()), sql};
-                query.reset();
-                throw failure;
-            }
+    // Every row of a download passes here: straight through SQLite, the statement prepared once
+    // per answer. A null text goes in as empty text, as everywhere in the store.
+    void insertRow(std::optional<SqliteCursor>& insert, const QString& sql, const QVariantList& values) {
+        try {
+            if (!insert)
+                insert.emplace(db, sql, QVariantList());
+            insert->execAgain(values);
+        } catch (const SqlError&) {
+            throw StoreFailure{SqliteCursor::lastEngineError(db), sql};
         }
-        return *query;
+        ++rows;
     }
 
     // A whole number, signed; one that does not fit 64 bits is out of range, never 0.
@@ -131,8 +131,8 @@ private:
 
     QSqlDatabase db;
     ItemTable table;
-    std::optional<QSqlQuery> itemInsert;
-    std::optional<QSqlQuery> skuInsert;
+    std::optional<SqliteCursor> itemInsert;
+    std::optional<SqliteCursor> skuInsert;
 };
 
 void fail(ItemStoreOutcome& outcome, const StoreFailure& failure) {

@@ -60,6 +60,19 @@ bool SqliteCursor::next() {
     fail(QStringLiteral("step"));
 }
 
+QString SqliteCursor::lastEngineError(const QSqlDatabase& db) {
+    sqlite3* connection = connectionOf(db);
+    return connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QStringLiteral("the store is not open");
+}
+
+void SqliteCursor::execAgain(const QVariantList& values) {
+    sqlite3_reset(statement);
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    while (next()) {
+    }
+}
+
 qint64 SqliteCursor::integer(int column) const {
     return sqlite3_column_int64(statement, column);
 }

@@ -20,6 +20,13 @@ public:
 
     // The next row; false at the end. Throws SqlError when the step fails.
     bool next();
+    // Runs the statement again from its start with `values` bound in their place: the way to
+    // insert many rows with one prepared statement. Throws SqlError when the step fails.
+    void execAgain(const QVariantList& values);
+
+    // The engine's own words for the last failure on `db`'s connection ("database or disk is
+    // full"), as the messages show them.
+    static QString lastEngineError(const QSqlDatabase& db);
 
     qint64 integer(int column) const;
     double real(int column) const;

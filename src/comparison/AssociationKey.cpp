@@ -73,6 +73,10 @@ QString qualifiedKeyExpression(AssociationMode mode) {
     return joinedParts(mode, QStringLiteral("b."));
 }
 
+QString targetKeyExpression(AssociationMode mode) {
+    return joinedParts(mode, QStringLiteral("a."));
+}
+
 QString pairCondition(AssociationMode mode) {
     return QString::fromLatin1(row(mode).pair);
 }

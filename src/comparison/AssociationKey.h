@@ -26,6 +26,8 @@ bool isValidAssociationMode(int mode);
 QString keyExpression(AssociationMode mode);
 // The same over the source side of the comparison join (alias b).
 QString qualifiedKeyExpression(AssociationMode mode);
+// The same over the target row ("a.").
+QString targetKeyExpression(AssociationMode mode);
 // The join condition between target a and source b, starting with "on ".
 QString pairCondition(AssociationMode mode);
 

@@ -187,6 +187,7 @@ void MainWindowTest::firstShowCreatesParameter6Once() {
 
     w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(scalarSql(appDb(), "select count(*) from _Parameter where NM=6").toInt(), 1);
     QVERIFY(!part<QCheckBox>(w, "shortSkuBox")->isChecked());
     QCOMPARE(dialogs.problems(), QString());
@@ -201,6 +202,7 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(part<QComboBox>(w, "stockModeBox")->currentText(), QStringLiteral("2.增量"));
     QCOMPARE(part<QComboBox>(w, "associationModeBox")->currentText(), QStringLiteral("货号+颜色"));
     QCOMPARE(startedApp().comparisonOptions().associationMode(), 7);
@@ -238,6 +240,7 @@ void MainWindowTest::outOfRangeAssociationModeReadsAsFirst() {
     Database::close();
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QCOMPARE(part<QComboBox>(w, "associationModeBox")->currentIndex(), 0);
     QCOMPARE(startedApp().comparisonOptions().associationMode(), 0);
     QVERIFY(program.waitForFirstLoad());
@@ -349,6 +352,7 @@ void MainWindowTest::debugPaneToggle() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     // Keys reach the window before the focused control.
     QTest::keyClick(part<QLineEdit>(w, "comparisonKeyword"), Qt::Key_I, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(part<QPlainTextEdit>(w, "debugPane")->isVisible(), toggles);
@@ -365,6 +369,7 @@ void MainWindowTest::exitAsksAndCloseEnds() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     dialogs.expect(kHintCaption, DialogIcon::Question, "是否要退出软件?", DialogAnswer::No);
     menuAction(w, Command::Exit)->trigger();
     QVERIFY(w->isVisible());
@@ -408,6 +413,7 @@ void MainWindowTest::busyPanelsFollowOperationState() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     bool resumed = false;
     startedApp().operations().setFlowResume(OperationState::TargetDownloadFlow, {[&] { resumed = true; }, [] {}});
     startedApp().operations().beginOperation(OperationState::TargetPanel, "正在下载目标店铺宝贝数据...(0%)");
@@ -447,6 +453,7 @@ void MainWindowTest::menuButtonLeavesHoverWhenItsMenuCloses() {
     TestProgram program;
     MainWindow* w = program.start();
     QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
     QToolButton* button = part<QToolButton>(w, "sourceToolsButton");
     button->setAttribute(Qt::WA_UnderMouse, true);
     QCursor::setPos(button->mapToGlobal(QPoint(button->width() + 200, button->height() + 200)));

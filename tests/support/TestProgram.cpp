@@ -46,6 +46,7 @@ bool TestProgram::openStore() {
 
 MainWindow* TestProgram::start() {
     running = this;
+    firstLoadDone = false; // a restart waits for its own first load
     startup = std::make_unique<Startup>();
     QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {
         QObject::connect(startup->application(), &Application::firstLoadFinished, window,

@@ -6,18 +6,6 @@
 
 #include <cstdlib>
 
-namespace {
-bool digitsOnly(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     startFuzzApplication(argc, argv);
     return 0;
@@ -38,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (trimmed.isEmpty() || !CheckLinkLines({trimmed}, prefixes).isEmpty())
             continue;
         // A line the check lets through always yields an id the platform can be asked for.
-        if (!digitsOnly(ItemIdOfLine(trimmed, prefixes)))
+        if (!IsItemId(ItemIdOfLine(trimmed, prefixes)))
             std::abort();
     }
     return 0;

@@ -56,15 +56,26 @@ void addPair(const Pair& p, const QString& user = kUser) {
            {p.title, p.outerId, p.sourceNum});
 }
 
-// A program whose store holds the account "店主" (remembered as the last one) and what `fill` adds.
-MainWindow* startWith(TestProgram& program, const std::function<void()>& fill) {
+// The program's store holds the account "店主" (remembered as the last one) and what `fill` adds.
+bool prepareStore(TestProgram& program, const std::function<void()>& fill) {
     if (!program.openStore())
-        return nullptr;
+        return false;
     runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
     SetParameter(Parameter::LastAccount, kUser);
     SetParameter(Parameter::TargetUpdateTime, QStringLiteral("2026/05/01 09:30:00"));
-    fill();
+    {
+        Transaction tx(appDb());
+        fill();
+        tx.commit();
+    }
     Database::close();
+    return true;
+}
+
+// A program started on such a store, its first load done.
+MainWindow* startWith(TestProgram& program, const std::function<void()>& fill) {
+    if (!prepareStore(program, fill))
+        return nullptr;
     MainWindow* w = program.start();
     return w && program.waitForFirstLoad() ? w : nullptr;
 }
@@ -198,16 +209,10 @@ void CompareWindowTest::firstLoadListsTheAccountsDifferences() {
 void CompareWindowTest::firstLoadReadsWhileTheWindowRuns() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    QVERIFY(program.openStore());
-    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
-    SetParameter(Parameter::LastAccount, kUser);
-    {
-        Transaction tx(appDb());
+    QVERIFY(prepareStore(program, [] {
         for (int i = 0; i < 3000; ++i)
             addPair({QStringLiteral("K%1").arg(i), i % 5, i % 7});
-        tx.commit();
-    }
-    Database::close();
+    }));
 
     struct AtDeferredLoad {
         bool ran = false;
@@ -252,16 +257,10 @@ void CompareWindowTest::firstLoadReadsWhileTheWindowRuns() {
 void CompareWindowTest::closingDuringTheFirstLoad() {
     ScriptedDialogs dialogs;
     TestProgram program;
-    QVERIFY(program.openStore());
-    runSql(appDb(), "insert into _Account(UserName,Password,remark) values(?,'','')", {kUser});
-    SetParameter(Parameter::LastAccount, kUser);
-    {
-        Transaction tx(appDb());
+    QVERIFY(prepareStore(program, [] {
         for (int i = 0; i < 3000; ++i)
             addPair({QStringLiteral("K%1").arg(i), 1, 2});
-        tx.commit();
-    }
-    Database::close();
+    }));
     bool started = false;
     program.whenWindowShown = [&](MainWindow* window) {
         QObject::connect(window, &MainWindow::deferredFirstLoad, window, [&] { started = true; });

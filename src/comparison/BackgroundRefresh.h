@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <memory>
 
 class QThread;
 
@@ -17,10 +16,9 @@ public:
     // Stops a refresh still running and waits for its thread.
     ~BackgroundRefresh() override;
 
-    // Starts reading `databaseFile` (the program's store: WAL lets this connection read while the
+    // Starts reading `databaseFile` (the program's store: WAL lets these connections read while the
     // window's connection stays usable). False, and nothing started, while a refresh runs.
     bool start(const QString& databaseFile, const ComparisonSettings& settings);
-    bool isRunning() const { return worker != nullptr; }
 
     // After `finished`: the outcome. The result is moved out.
     RefreshResult takeResult() { return std::move(result); }

@@ -82,8 +82,9 @@ qsizetype prefixMatchLength(const QString& line, const QString& prefix) {
     return lineScheme + rest.size();
 }
 
-// An item id is a number of digits only.
-bool isItemId(const QString& text) {
+} // namespace
+
+bool IsItemId(const QString& text) {
     if (text.isEmpty())
         return false;
     for (QChar c : text) {
@@ -92,7 +93,6 @@ bool isItemId(const QString& text) {
     }
     return true;
 }
-} // namespace
 
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes) {
     qsizetype matched = prefixMatchLength(line, prefixes.taobao);
@@ -111,7 +111,7 @@ QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes)
             continue;
         const bool known =
             prefixMatchLength(line, prefixes.taobao) >= 0 || prefixMatchLength(line, prefixes.tmall) >= 0;
-        if (known && isItemId(ItemIdOfLine(line, prefixes)))
+        if (known && IsItemId(ItemIdOfLine(line, prefixes)))
             continue;
         report += QStringLiteral("第 %1 行:").arg(i + 1) + line + QStringLiteral("\r\n\r\n");
     }

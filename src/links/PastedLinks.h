@@ -27,6 +27,8 @@ int LinkLineCount(const QString& text);
 // "http://", "https://" or "//": "第 N 行:" + line + two line breaks (N counts empty lines too). Empty when
 // all pass.
 QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes);
+// An item id is a number of digits only.
+bool IsItemId(const QString& text);
 // The id of a checked line: the text after whichever prefix it begins with (as CheckLinkLines matches).
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes);
 

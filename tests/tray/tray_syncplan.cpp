@@ -105,16 +105,25 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消执行同步计划"));
 
-    // A click on the icon does not bring the window back.
-    const QPoint centre = iconInPanel().value_or(QRect()).center();
+    // A click on the icon does not bring the window back. The panel resizes itself around a new
+    // icon, so on a loaded machine the first click can land where the icon was a moment before:
+    // the place is read again before each of a few clicks.
     QSignalSpy activated(window->findChild<QSystemTrayIcon*>(), &QSystemTrayIcon::activated);
-    QProcess click;
-    click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-    if (click.waitForFinished(5000) && click.exitCode() == 0) {
+    bool clickTried = false;
+    for (int attempt = 0; attempt < 5 && activated.isEmpty(); ++attempt) {
+        const QPoint centre = iconInPanel().value_or(QRect()).center();
+        QProcess click;
+        click.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+        if (!click.waitForFinished(5000) || click.exitCode() != 0)
+            break;
+        clickTried = true;
+        activated.wait(2000);
+    }
+    if (clickTried) {
         // The click reached the icon, and the window stayed where it was.
-        QTRY_VERIFY_WITH_TIMEOUT(!activated.isEmpty(), 5000);
+        QVERIFY(!activated.isEmpty());
         QTest::qWait(300);
         QVERIFY(!window->isVisible());
         QVERIFY(window->findChild<QSystemTrayIcon*>()->isVisible());

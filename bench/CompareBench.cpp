@@ -31,7 +31,7 @@ SqlStatement bareColumnsStatement(const ComparisonSettings& s) {
         "select a.Uniqid,a.bCheck,a.num,a.price,a.is_fenxiao,b.price,b.num,a.approve_status,"
         "b.approve_status,a.UserID,a.title,a.outer_id,a.color,a.sku,a.outer_id_sku,a.num_iid,a.sku_id,"
         "a.sku_properties,a.oldcode from TB_Object a");
-    st.values.remove(0, 4); // the status words and the text format of the refresh's own select line
+    st.values.remove(0, 3); // the status words of the refresh's own select line
     return st;
 }
 

@@ -120,7 +120,7 @@ struct FormulaControls {
     QPushButton* save;
 };
 
-ComparisonModel& modelOf(MainWindow* w) {
+ComparisonModel& modelOf(MainWindow*) {
     return startedApp().comparisonPage().model();
 }
 

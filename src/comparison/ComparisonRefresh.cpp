@@ -2,6 +2,7 @@
 
 #include "common/DebugLog.h"
 #include "comparison/ComparisonSql.h"
+#include "store/Database.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
 
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QStringDecoder>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -65,23 +67,38 @@ struct ResultRow {
     std::array<quint32, kTextFieldCount> ends{};
 };
 
-// The end of every text in `joined`; false when a text holds the separator itself.
-bool findEnds(const QString& joined, std::array<quint32, kTextFieldCount>& ends) {
-    const QChar* chars = joined.constData();
-    const qsizetype size = joined.size();
-    int field = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (chars[i] == kTextSeparator) {
-            if (field == kTextFieldCount - 1)
-                return false;
-            ends[size_t(field++)] = quint32(i);
+// Joins the target's texts into one string the row keeps, straight from the store's UTF-8 (one
+// allocation per row), each text followed by a character that belongs to none: where each text
+// ends is known as it is written, so a text may hold any character.
+class TextJoiner {
+public:
+    void join(const SqliteCursor& q, ResultRow& r) {
+        std::array<QByteArrayView, kTextFieldCount> texts;
+        qsizetype bytes = 0;
+        for (int field = 0; field < kTextFieldCount; ++field) {
+            texts[size_t(field)] = q.utf8(ColTexts + field);
+            bytes += texts[size_t(field)].size();
         }
+        // UTF-8 never takes fewer bytes than UTF-16 takes units.
+        if (scratch.size() < bytes + kTextFieldCount)
+            scratch.resize(bytes + kTextFieldCount);
+        QChar* const start = scratch.data();
+        QChar* out = start;
+        for (int field = 0; field < kTextFieldCount; ++field) {
+            out = decoder.appendToBuffer(out, texts[size_t(field)]);
+            r.ends[size_t(field)] = quint32(out - start);
+            *out++ = kGap;
+        }
+        r.joined = QString(start, out - start);
     }
-    ends[size_t(field)] = quint32(size);
-    return field == kTextFieldCount - 1 && size < qsizetype(UINT32_MAX);
-}
 
-void readRow(const SqliteCursor& q, ResultRow& r) {
+private:
+    static constexpr QChar kGap = QChar(0x1f);
+    QString scratch;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
+
+void readRow(const SqliteCursor& q, TextJoiner& texts, ResultRow& r) {
     r.uniqid = q.integer(ColUniqid);
     r.stored = q.integer(ColCheck) != 0;
     r.num = q.integer(ColNum);
@@ -91,23 +108,7 @@ void readRow(const SqliteCursor& q, ResultRow& r) {
     r.sourceQuantity = q.integer(ColSourceQuantity);
     r.onSale = q.integer(ColOnSale) == 1;
     r.sourceState = int(q.integer(ColSourceState));
-    r.joined = q.text(ColTexts);
-}
-
-// A text holds the separator: the target's texts once more, one by one, joined anew with their
-// ends known.
-void rejoin(const QSqlDatabase& db, ResultRow& r) {
-    QSqlQuery one = exec(db, targetTextsStatement(r.uniqid));
-    const bool found = one.next();
-    QString joined;
-    for (int field = 0; field < kTextFieldCount; ++field) {
-        if (field > 0)
-            joined.append(kTextSeparator);
-        if (found)
-            joined.append(one.value(field).toString());
-        r.ends[size_t(field)] = quint32(joined.size());
-    }
-    r.joined = joined;
+    texts.join(q, r);
 }
 
 qint64 moneyUnits(double value) {
@@ -215,11 +216,10 @@ void readRows(const QSqlDatabase& db, const ComparisonSettings& s, const std::fu
     clock.start();
     qint64 lastReport = 0;
     ResultRow values;
+    TextJoiner texts;
     int read = 0;
     while (q.next()) {
-        readRow(q, values);
-        if (!findEnds(values.joined, values.ends))
-            rejoin(db, values);
+        readRow(q, texts, values);
         ComparisonRow row;
         if (buildRow(s, values, row))
             rows.push_back(std::move(row));
@@ -247,6 +247,8 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
         if (!db.open())
             failure = db.lastError().text();
+        else
+            tuneConnection(db, &failure);
     }
     ~OwnConnection() {
         QSqlDatabase::database(name, false).close();

@@ -7,18 +7,15 @@ const QString kTargetTextColumns =
 const QString kTrimmedStatus = QStringLiteral("trim(%1.approve_status,char(32,9,10,11,12,13))");
 
 // The select line: the target's numbers, the source price and quantity, the two statuses as
-// numbers (target on sale 1/0; source 1 on sale, 2 delisted, 0 neither), then the joined texts
-// (printf joins them in one pass, where a chain of || would copy the growing text again and again).
+// numbers (target on sale 1/0; source 1 on sale, 2 delisted, 0 neither), then the target's texts.
 void addSelectLine(SqlStatement& st, const QString& sourcePrice, const QString& sourceQuantity,
                    bool sourceStatus) {
-    QStringList texts, format;
-    for (const QString& column : kTargetTextColumns.split(u',')) {
+    QStringList texts;
+    for (const QString& column : kTargetTextColumns.split(u','))
         texts << QStringLiteral("a.") + column;
-        format << QStringLiteral("%s");
-    }
     st.lines << QStringLiteral(
                     "select a.Uniqid,a.bCheck,a.num,a.price,a.is_fenxiao,COALESCE(%1,0),COALESCE(%2,0),"
-                    "%3=?,%4,printf(?,%5) from TB_Object a")
+                    "%3=?,%4,%5 from TB_Object a")
                     .arg(sourcePrice, sourceQuantity, kTrimmedStatus.arg(QStringLiteral("a")),
                          sourceStatus ? QStringLiteral("case %1 when ? then 1 when ? then 2 else 0 end")
                                             .arg(kTrimmedStatus.arg(QStringLiteral("b")))
@@ -27,7 +24,6 @@ void addSelectLine(SqlStatement& st, const QString& sourcePrice, const QString& 
     st.values << QStringLiteral("onsale");
     if (sourceStatus)
         st.values << QStringLiteral("onsale") << QStringLiteral("instock");
-    st.values << format.join(kTextSeparator);
 }
 
 // The join lines that pair the target rows `a` with the source rows `b` of the view's kind.
@@ -310,8 +306,4 @@ SqlStatement quantityFormulaSql(const QuantityFormula& f, const QString& column)
             st.values << values;
     }
     return st;
-}
-
-SqlStatement targetTextsStatement(qint64 uniqid) {
-    return {{QStringLiteral("select %1 from TB_Object where Uniqid=?").arg(kTargetTextColumns)}, {uniqid}};
 }

@@ -24,9 +24,8 @@ QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s);
 // Whether a refresh with these settings runs the duplicate count first.
 bool runsUniquenessCheck(const ComparisonSettings& s);
 
-// Columns of the comparison query's result. The target row's texts come joined in one column,
-// separated by kTextSeparator, in the order of TextField: far fewer values to carry out of the
-// store per row.
+// Columns of the comparison query's result. The target row's texts come last, from ColTexts on,
+// in the order of TextField.
 enum ComparisonColumn {
     ColUniqid = 0,
     ColCheck,
@@ -38,7 +37,6 @@ enum ComparisonColumn {
     ColOnSale,      // 1 when the target row is "onsale"
     ColSourceState, // 1 source "onsale", 2 source "instock", 0 neither or no source status
     ColTexts,
-    kComparisonColumnCount
 };
 enum TextField {
     TextUserId = 0,
@@ -53,7 +51,6 @@ enum TextField {
     TextOldCode,
     kTextFieldCount
 };
-inline constexpr QChar kTextSeparator = QChar(0x1f);
 SqlStatement comparisonStatement(const ComparisonSettings& s);
 // The account's target rows paired with more than one row of the view's source, whatever the
 // view's filters: (Uniqid, "quantity price,quantity price,..." of its source rows, as stored).
@@ -62,6 +59,3 @@ SqlStatement severalSourcesStatement(const ComparisonSettings& s);
 // The quantity formula applied to `column` inside a statement, with the same exact result as
 // QuantityFormula::applyTo (the rounding, the floor at 0): one line, its values in order.
 SqlStatement quantityFormulaSql(const QuantityFormula& formula, const QString& column);
-// The target row's texts (TextField order) by its key: for the rare row whose joined texts
-// cannot be split because a text itself holds the separator.
-SqlStatement targetTextsStatement(qint64 uniqid);

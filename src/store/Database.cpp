@@ -43,6 +43,11 @@ bool acceptsChanges(QSqlDatabase& db, QString* error) {
 }
 } // namespace
 
+bool tuneConnection(QSqlDatabase& db, QString* error) {
+    return exec(db, QStringLiteral("pragma cache_size=-65536"), error) &&
+           exec(db, QStringLiteral("pragma temp_store=MEMORY"), error);
+}
+
 bool Database::open(const QString& file, QString* error) {
     close();
     const QFileInfo info(file);
@@ -72,6 +77,7 @@ bool Database::open(const QString& file, QString* error) {
         ok = ok && acceptsChanges(db, &failure);
         ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
         ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);
+        ok = ok && tuneConnection(db, &failure);
     }
     if (!ok) {
         if (error)

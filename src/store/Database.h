@@ -20,6 +20,11 @@ public:
     static void setHideNonUniqueAtOpen(int value);
 };
 
+// Settings every connection to the store takes: a page cache that holds the hot parts of a
+// shop-sized store's tables and indexes (SQLite's default of 2 MB is re-read from the file many
+// times over by a list of 200,000 rows) and sorting done in memory. False with the engine's text.
+bool tuneConnection(QSqlDatabase& db, QString* error);
+
 // Shorthand for the program's connection.
 inline QSqlDatabase appDb() {
     return Database::connection();

@@ -87,6 +87,12 @@ QString SqliteCursor::text(int column) const {
     return chars ? QString(static_cast<const QChar*>(chars), bytes / 2) : QString();
 }
 
+QByteArrayView SqliteCursor::utf8(int column) const {
+    const unsigned char* chars = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    return chars ? QByteArrayView(chars, bytes) : QByteArrayView();
+}
+
 void SqliteCursor::fail(const QString& what) const {
     throw SqlError(QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" (") + what + u')');
 }

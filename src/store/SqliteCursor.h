@@ -2,6 +2,7 @@
 // Steps one statement straight through SQLite's C API on the program's connection. For the few
 // reads that fill a big list, where converting every column into a QVariant would cost more
 // than the read itself. Everything else goes through runSql().
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -31,6 +32,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column's text as the store keeps it (UTF-8), valid until the next step: no copy.
+    QByteArrayView utf8(int column) const;
 
 private:
     void bind(int position, const QVariant& value);

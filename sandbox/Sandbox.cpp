@@ -14,6 +14,26 @@ Sandbox::Sandbox(Catalogue catalogue, bool verbose, QObject* parent)
     state.current = std::move(catalogue);
 }
 
+bool Sandbox::keepStateIn(const QString& file, QString* error) {
+    StateFile kept(file);
+    if (kept.exists()) {
+        Catalogue saved;
+        if (!kept.load(&saved, error))
+            return false;
+        state.current = std::move(saved);
+    }
+    stateFile = std::move(kept);
+    saveState();
+    return true;
+}
+
+// Every request may have changed the shop: a call that ran, a control request, a reset.
+void Sandbox::saveState() {
+    QString error;
+    if (stateFile && !stateFile->save(state.current, &error))
+        std::fprintf(stderr, "orvello-sandbox: the state was not saved: %s\n", qPrintable(error));
+}
+
 bool Sandbox::listen(quint16 port, QString* error) {
     return server.listen(port, error);
 }
@@ -28,6 +48,7 @@ void Sandbox::handle(HttpExchange* exchange) {
         exchange->respond(loginPages.handle(request, state.current));
     else
         exchange->respond(HttpResponse::text(404, "orvello-sandbox: no such page\n"));
+    saveState();
 }
 
 void Sandbox::handleApi(HttpExchange* exchange) {
@@ -155,6 +176,7 @@ void Sandbox::endStalls() {
 
 void Sandbox::record(qint64 seq, const QString& answered, const QString& detail) {
     state.log.setAnswer(seq, answered, detail);
+    saveState(); // a stalled call runs after its request was taken
     if (verbose) {
         std::fprintf(stderr, "orvello-sandbox #%lld %s %s\n", static_cast<long long>(seq),
                      qPrintable(answered), qPrintable(detail));

@@ -5,9 +5,11 @@
 #include "HttpServer.h"
 #include "LoginPages.h"
 #include "SandboxState.h"
+#include "StateFile.h"
 
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 class QTimer;
 
@@ -15,6 +17,10 @@ class Sandbox : public QObject {
     Q_OBJECT
 public:
     Sandbox(Catalogue catalogue, bool verbose, QObject* parent = nullptr);
+    // Keeps the working catalogue in `file` from now on: taken from it when it exists (a reset
+    // still returns to the catalogue given above), written after every change. False with
+    // `error` set when the file exists but cannot be read.
+    bool keepStateIn(const QString& file, QString* error);
     bool listen(quint16 port, QString* error);
     quint16 port() const { return server.port(); }
 
@@ -29,6 +35,7 @@ private:
     void stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
     void endStalls();
     void record(qint64 seq, const QString& answered, const QString& detail);
+    void saveState();
 
     SandboxState state;
     ControlApi control;
@@ -40,4 +47,5 @@ private:
     };
     QList<Held> held; // requests a stall is holding
     bool verbose;
+    std::optional<StateFile> stateFile;
 };

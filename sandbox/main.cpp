@@ -27,9 +27,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption stdinOption(
         QStringLiteral("exit-on-stdin-eof"),
         QStringLiteral("Quit when standard input closes (the parent ended)."));
+    const QCommandLineOption stateOption(
+        {QStringLiteral("s"), QStringLiteral("state")},
+        QStringLiteral("Keep the shops' state in this file between runs (read at start when it exists)."),
+        QStringLiteral("file"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("One line per API request on standard error."));
-    parser.addOptions({portOption, catalogueOption, stdinOption, verboseOption});
+    parser.addOptions({portOption, catalogueOption, stateOption, stdinOption, verboseOption});
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Same as --port."),
                                  QStringLiteral("[port"));
     parser.addPositionalArgument(QStringLiteral("catalogue"), QStringLiteral("Same as --catalogue."),
@@ -69,6 +73,10 @@ int main(int argc, char* argv[]) {
     }
 
     Sandbox sandbox(std::move(catalogue), parser.isSet(verboseOption));
+    if (parser.isSet(stateOption) && !sandbox.keepStateIn(parser.value(stateOption), &error)) {
+        std::fprintf(stderr, "orvello-sandbox: %s\n", qPrintable(error));
+        return 2;
+    }
     if (!sandbox.listen(port, &error)) {
         std::fprintf(stderr, "orvello-sandbox: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
                      qPrintable(error));

@@ -23,14 +23,16 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$folder"
 
-# The sandbox runs for as long as the program does. It takes the same port every time when it can,
+# The sandbox runs for as long as the program does, and keeps its shops in the demo folder: what was
+# pushed to the shop is still there at the next run, as the program's store remembers it. It takes the same port every time when it can,
 # so the item links stored in the demo folder keep working between runs.
 sandbox_out="$(mktemp)"
 sandbox_pid=""
 trap 'if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; fi; rm -f "$sandbox_out"' EXIT
 start_sandbox() {
   : >"$sandbox_out"
-  "$build/sandbox/orvello-sandbox" --port "$1" --catalogue "$catalogue" >"$sandbox_out" 2>&1 &
+  "$build/sandbox/orvello-sandbox" --port "$1" --catalogue "$catalogue" --state "$folder/sandbox-state.json" \
+    >"$sandbox_out" 2>&1 &
   sandbox_pid=$!
   for _ in $(seq 1 100); do
     grep -q '^listening on ' "$sandbox_out" && return 0

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -278,17 +279,19 @@ private slots:
     void applyThenCloseRunsTheCallAndSendsNothing();
     void stallHoldsOneCallWithoutBlockingOthers();
     void resetRestoresTheCatalogue();
+    void stateFileKeepsTheShopAcrossRuns();
 
 private:
-    Answer call(const QString& method, const Pairs& own) {
-        return client.post(sandbox.gatewayUrl(), signedBody(method, own));
+    Answer call(const QString& method, const Pairs& own, const SandboxProcess* on = nullptr) {
+        return client.post((on ? on : &sandbox)->gatewayUrl(), signedBody(method, own));
     }
-    Answer addStock(const QString& numIid, int amount) {
+    Answer addStock(const QString& numIid, int amount, const SandboxProcess* on = nullptr) {
         return call(QStringLiteral("taobao.item.quantity.update"),
                     {{QStringLiteral("session"), SellerSession},
                      {QStringLiteral("num_iid"), numIid},
                      {QStringLiteral("quantity"), QString::number(amount)},
-                     {QStringLiteral("type"), QStringLiteral("2")}});
+                     {QStringLiteral("type"), QStringLiteral("2")}},
+                    on);
     }
 
     SandboxProcess sandbox;
@@ -917,6 +920,49 @@ void SandboxTest::resetRestoresTheCatalogue() {
     QCOMPARE(sandbox.state(), loaded);
     QVERIFY(sandbox.calls().isEmpty());
     QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0); // the fault went with the reset
+}
+
+// A run that ends without warning (the process is killed) has already saved every change; the
+// next run starts where it ended, a reset returns to the catalogue, and a state file that cannot
+// be read stops the start without being overwritten.
+void SandboxTest::stateFileKeepsTheShopAcrossRuns() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("state.json"));
+    const int catalogued = sandbox.item(SellerPlainItem).value(QStringLiteral("num")).toInt();
+    auto quantityIn = [&](const SandboxProcess& run) {
+        return run.item(SellerPlainItem).value(QStringLiteral("num")).toInt();
+    };
+    {
+        SandboxProcess first;
+        first.keepStateIn(file);
+        QVERIFY2(first.start(), qPrintable(first.errorString()));
+        QCOMPARE(errorCode(addStock(SellerPlainItem, 4, &first).body), 0);
+        QCOMPARE(quantityIn(first), catalogued + 4);
+    }
+    {
+        SandboxProcess second;
+        second.keepStateIn(file);
+        QVERIFY2(second.start(), qPrintable(second.errorString()));
+        QCOMPARE(quantityIn(second), catalogued + 4);
+        QVERIFY(second.reset());
+        QCOMPARE(quantityIn(second), catalogued);
+    }
+    {
+        SandboxProcess third;
+        third.keepStateIn(file);
+        QVERIFY2(third.start(), qPrintable(third.errorString()));
+        QCOMPARE(quantityIn(third), catalogued);
+    }
+
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"shops\": [");
+    damaged.close();
+    SandboxProcess refused;
+    refused.keepStateIn(file);
+    QVERIFY(!refused.start());
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), QByteArray("{\"shops\": ["));
 }
 
 QTEST_GUILESS_MAIN(SandboxTest)

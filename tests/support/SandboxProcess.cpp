@@ -29,9 +29,11 @@ bool SandboxProcess::start() {
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // --exit-on-stdin-eof: the sandbox ends with the test even when the test is killed.
-    process->start(QStringLiteral(ORVELLO_SANDBOX_PATH),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue"),
-                    catalogueFile, QStringLiteral("--exit-on-stdin-eof")});
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue"),
+                          catalogueFile, QStringLiteral("--exit-on-stdin-eof")};
+    if (!stateFile.isEmpty())
+        arguments << QStringLiteral("--state") << stateFile;
+    process->start(QStringLiteral(ORVELLO_SANDBOX_PATH), arguments);
     if (!process->waitForStarted(StartTimeoutMs)) {
         problem = QStringLiteral("orvello-sandbox did not start: ") + process->errorString();
         return false;

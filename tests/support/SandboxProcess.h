@@ -23,6 +23,8 @@ public:
     SandboxProcess(const SandboxProcess&) = delete;
     SandboxProcess& operator=(const SandboxProcess&) = delete;
 
+    // Before start(): the shops' state is kept in `file` between runs (read at start when it exists).
+    void keepStateIn(const QString& file) { stateFile = file; }
     // Starts on port 0 and waits (at most 10 s) for the line that names the port.
     bool start();
     QString errorString() const { return problem; }
@@ -58,6 +60,7 @@ private:
     QJsonDocument control(const QByteArray& verb, const QString& path, const QByteArray& body = {}) const;
 
     QString catalogueFile;
+    QString stateFile;
     std::unique_ptr<QProcess> process;
     quint16 listeningPort = 0;
     mutable QString problem;

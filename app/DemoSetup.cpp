@@ -4,13 +4,39 @@
 #include "accounts/AccountStore.h"
 #include "common/AppSettings.h"
 #include "common/Dialogs.h"
+#include "links/LinkGroups.h"
+#include "links/LinkMode.h"
+#include "links/PastedLinks.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
+// The links of `file` in a new group of the mode, the only group ticked; nothing when the mode
+// already has links (a demo that was set up before keeps what the user did with it).
+void addReadyLinks(int mode, const QString& groupName, const QString& file) {
+    if (file.isEmpty())
+        return;
+    if (scalarSql(appDb(), QStringLiteral("select count(*) from TB_URL where Tag=?"), {mode}).toInt() > 0)
+        return;
+    QFile links(file);
+    if (!links.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        showUnexpectedError(file + QStringLiteral(": ") + links.errorString());
+        return;
+    }
+    const QStringList lines = LinkLinesOf(QString::fromUtf8(links.readAll()));
+    LinkGroups groups(appDb(), mode);
+    if (!groups.exists(groupName))
+        groups.create(groupName);
+    const ItemPrefixPair prefixes = CurrentItemPrefixes();
+    InsertLinkLines(appDb(), mode, groups.keyOf(groupName), lines,
+                    [&](const QString& line) { return ItemIdOfLine(line, prefixes); });
+    groups.storeFilter({groupName});
+}
+
 QString argumentAfter(const QStringList& args, const QString& name) {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
@@ -22,6 +48,8 @@ DemoSetup DemoSetup::fromArguments(const QStringList& arguments) {
     demo.sandboxHost = argumentAfter(arguments, QStringLiteral("--sandbox"));
     demo.accountName = argumentAfter(arguments, QStringLiteral("--demo-account"));
     demo.accountPassword = argumentAfter(arguments, QStringLiteral("--demo-password"));
+    demo.readyTargetLinks = argumentAfter(arguments, QStringLiteral("--demo-target-links"));
+    demo.readySourceLinks = argumentAfter(arguments, QStringLiteral("--demo-source-links"));
     return demo;
 }
 
@@ -50,6 +78,8 @@ void DemoSetup::applyToStore() const {
         }
         if (GetParameter(Parameter::LastAccount).trimmed().isEmpty())
             SetParameter(Parameter::LastAccount, accountName);
+        addReadyLinks(LinkMode::Target, QStringLiteral("我的店铺"), readyTargetLinks);
+        addReadyLinks(LinkMode::Source, QStringLiteral("织语服饰批发"), readySourceLinks);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }

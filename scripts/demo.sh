@@ -4,6 +4,8 @@
 #   bash scripts/demo.sh                  run the program (needs a display)
 #   bash scripts/demo.sh --screenshot F   render the main window offscreen to F (PNG) and exit
 #   bash scripts/demo.sh --fresh ...      start from an empty demo folder
+#   bash scripts/demo.sh --ready ...      start anew with the groups and links already set up:
+#                                         log in, download both sides, and the list is there
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -13,9 +15,11 @@ folder="${ORVELLO_DEMO_FOLDER:-$here/demo-folder}"
 catalogue="$here/sandbox/demo-catalogue.json"
 
 args=()
+ready=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --fresh) rm -rf "$folder" ;;
+    --ready) rm -rf "$folder"; ready=1 ;;
     --screenshot) args+=(--screenshot "$(realpath -m "$2")"); shift ;;
     *) args+=("$1") ;;
   esac
@@ -56,6 +60,15 @@ for k in $(seq 0 49); do
 done
 echo "Sandbox platform on $host"
 echo "Supplier item links to paste: $links"
+if [ -n "$ready" ]; then
+  # The demo shop's own items, as its listing download would find them.
+  shop_links="$folder/shop-links.txt"
+  : >"$shop_links"
+  for k in $(seq 0 29); do
+    printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((630871245002 + 7 * k))" >>"$shop_links"
+  done
+  args+=(--demo-target-links "$shop_links" --demo-source-links "$links")
+fi
 
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then
   export QT_QPA_PLATFORM=offscreen

@@ -5,6 +5,7 @@
 #include "common/ProgramFolder.h"
 #include "app/MainWindow.h"
 #include "widgets/QtDialogs.h"
+#include "widgets/QtTranslations.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     PrepareEmbeddedBrowser(); // before the application exists
     QApplication app(argc, argv);
     applyApplicationLook();
+    if (!installQtChineseTexts(&app))
+        qWarning("Qt's Chinese translations are not installed (qt6-translations-l10n): standard buttons show English");
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
 

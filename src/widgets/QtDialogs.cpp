@@ -30,14 +30,6 @@ DialogAnswer QtDialogs::message(const QString& caption, DialogIcon icon, const Q
         break;
     case DialogButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     }
-    const std::pair<QMessageBox::StandardButton, QString> names[] = {{QMessageBox::Yes, QStringLiteral("是(&Y)")},
-                                                                   {QMessageBox::No, QStringLiteral("否(&N)")},
-                                                                   {QMessageBox::Ok, QStringLiteral("确定")},
-                                                                   {QMessageBox::Cancel, QStringLiteral("取消")}};
-    for (const auto& [which, name] : names) {
-        if (QAbstractButton* button = box.button(which))
-            button->setText(name);
-    }
     switch (box.exec()) {
     case QMessageBox::Yes: return DialogAnswer::Yes;
     case QMessageBox::No: return DialogAnswer::No;

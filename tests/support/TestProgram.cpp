@@ -8,7 +8,9 @@
 #include "app/Startup.h"
 #include "app/StoreCommands.h"
 #include "store/Database.h"
+#include "widgets/QtTranslations.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -46,6 +48,7 @@ bool TestProgram::openStore() {
 
 MainWindow* TestProgram::start() {
     running = this;
+    installQtChineseTexts(qApp); // as the program does
     firstLoadDone = false; // a restart waits for its own first load
     startup = std::make_unique<Startup>();
     QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {

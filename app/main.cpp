@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "widgets/QtDialogs.h"
 #include "widgets/QtTranslations.h"
+#include "widgets/WindowsFitScreen.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     applyApplicationLook();
     if (!installQtChineseTexts(&app))
         qWarning("Qt's Chinese translations are not installed (qt6-translations-l10n): standard buttons show English");
+    WindowsFitScreen::install();
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
 

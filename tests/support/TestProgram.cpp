@@ -9,6 +9,7 @@
 #include "app/StoreCommands.h"
 #include "store/Database.h"
 #include "widgets/QtTranslations.h"
+#include "widgets/WindowsFitScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ bool TestProgram::openStore() {
 MainWindow* TestProgram::start() {
     running = this;
     installQtChineseTexts(qApp); // as the program does
+    WindowsFitScreen::install();
     firstLoadDone = false; // a restart waits for its own first load
     startup = std::make_unique<Startup>();
     QObject::connect(startup.get(), &Startup::mainWindowShown, startup.get(), [this](MainWindow* window) {

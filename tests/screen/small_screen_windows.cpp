@@ -1,0 +1,116 @@
+// Every window the walk through the program opens fits a 1024×768 screen with its buttons inside
+// it (run on a screen of that size: see tests/CMakeLists.txt). With ORVELLO_SCREENSHOTS=DIR each
+// window is also saved there as a picture, to be looked at.
+#include "app/MainWindow.h"
+#include "links/LinkGroups.h"
+#include "links/LinkMode.h"
+#include "store/Database.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+#include "support/WindowParts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Where the window or one of its buttons does not fit; empty when all do.
+QString misfits(QWidget* window) {
+    QStringList problems;
+    const QRect available = window->screen()->availableGeometry();
+    if (!available.contains(window->frameGeometry()))
+        problems << QStringLiteral("window %1 outside the screen %2")
+                        .arg(QDebug::toString(window->frameGeometry()), QDebug::toString(available));
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || button->window() != window)
+            continue;
+        const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (!window->rect().contains(place))
+            problems << QStringLiteral("button \"%1\" at %2 outside the window %3")
+                            .arg(button->text(), QDebug::toString(place), QDebug::toString(window->rect()));
+    }
+    return problems.join(u'\n');
+}
+
+void saveScreenshot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("ORVELLO_SCREENSHOTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Opens a modal window with `open`, hands it to `look` while it is shown, then closes it.
+void whileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& look) {
+    QWidget* before = QApplication::activeModalWidget();
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* shown = nullptr;
+        if (!QTest::qWaitFor([&] {
+                shown = QApplication::activeModalWidget();
+                return shown && shown != before;
+            }, 5000))
+            return;
+        QTest::qWait(50); // a fit after the first show has run
+        look(shown);
+        looked = true;
+        shown->close();
+    });
+    open();
+    QVERIFY2(QTest::qWaitFor([&] { return looked; }, 5000), "no window opened");
+}
+} // namespace
+
+class SmallScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyWindowOfTheWalkFits();
+};
+
+void SmallScreenTest::everyWindowOfTheWalkFits() {
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1024, 768));
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* window = program.start();
+    QVERIFY(window);
+    QVERIFY(program.waitForFirstLoad());
+    for (int mode : {LinkMode::Source, LinkMode::Target}) {
+        LinkGroups groups(appDb(), mode);
+        groups.create(QStringLiteral("测试组"));
+        groups.storeFilter({QStringLiteral("测试组")});
+    }
+    QTest::qWait(50);
+    QCOMPARE(misfits(window), QString());
+    saveScreenshot(window, QStringLiteral("main-window"));
+
+    const std::pair<Command, QString> linkWindows[] = {{Command::ConfigureTargetLinks, QStringLiteral("target-links")},
+                                                       {Command::ConfigureSourceLinks, QStringLiteral("source-links")}};
+    for (const auto& [command, name] : linkWindows) {
+        whileShown([&] { toolbarAction(window, command)->trigger(); },
+                   [&](QWidget* links) {
+                       QCOMPARE(misfits(links), QString());
+                       saveScreenshot(links, name);
+                       whileShown([&] { links->findChild<QAction*>(QStringLiteral("addLinksAction"))->trigger(); },
+                                  [&](QWidget* paste) {
+                                      QCOMPARE(misfits(paste), QString());
+                                      saveScreenshot(paste, name + QStringLiteral("-paste"));
+                                  });
+                   });
+    }
+    const std::pair<Command, QString> others[] = {{Command::SyncPlanSettings, QStringLiteral("sync-plan-settings")},
+                                                  {Command::AccountAdmin, QStringLiteral("accounts")},
+                                                  {Command::AppKeySettings, QStringLiteral("app-key")}};
+    for (const auto& [command, name] : others) {
+        whileShown([&] { menuAction(window, command)->trigger(); },
+                   [&](QWidget* shown) {
+                       QCOMPARE(misfits(shown), QString());
+                       saveScreenshot(shown, name);
+                   });
+    }
+}
+
+QTEST_MAIN(SmallScreenTest)
+#include "small_screen_windows.moc"

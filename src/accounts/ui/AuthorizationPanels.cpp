@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QMainWindow>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -73,6 +75,7 @@ QFrame* makePanel(QWidget* parent, QSize size) {
 } // namespace
 
 AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window), window(window) {
+    prepareWindowForBrowsers();
     frameForContainer = makePanel(&window, kContainerPanelSize);
     frameForContainer->setObjectName(QStringLiteral("containerBrowserPanel"));
     // Behind everything is not enough: the toolbars and the source area paint no background of their
@@ -88,6 +91,20 @@ AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window)
     containerReader = new PageReader(this);
     authReader = new PageReader(this);
     centre();
+}
+
+// The browser views draw through OpenGL. A window already on screen that meets its first such
+// child is created anew by Qt, and the whole window flashes black for a frame at the first login.
+// A hidden child of that kind from the start has the window made ready for them before it is shown.
+// (The offscreen platform draws no OpenGL and never recreates a window.)
+void AuthorizationPanels::prepareWindowForBrowsers() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    auto* openGlReady = new QOpenGLWidget(&window);
+    openGlReady->setObjectName(QStringLiteral("openGlReady"));
+    openGlReady->resize(1, 1);
+    openGlReady->hide();
 }
 
 AuthorizationPanels::~AuthorizationPanels() {

@@ -448,6 +448,10 @@ void SyncPlanTest::failedStepHaltsThePlan() {
         p.dialogs.expect("提示", DialogIcon::Warning, kNoOwnSourceLinks);
     QTRY_COMPARE(p.plan().state(), SyncPlan::State::Halted);
     QCOMPARE(p.dialogs.problems(), QString());
+    // No tray icon here: the window comes back and its status bar names the button, not an icon.
+    QVERIFY(!p.window->isMinimized());
+    QCOMPARE(part<QLabel>(p.window, "syncPlanState")->text(),
+             QStringLiteral("同步计划状态:出错已暂停(%1)  请点击\"取消执行同步计划\"后处理错误.").arg(kSeller));
     QVERIFY(!p.plan().isCounting());
     QVERIFY(!p.planner->trayAnimation().isRunning());
     QVERIFY(part<QPushButton>(p.window, "syncPlanStop")->isVisible());

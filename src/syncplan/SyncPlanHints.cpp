@@ -2,7 +2,9 @@
 
 namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
-}
+const QString kTrayInstruction = QStringLiteral("请右击此图标,\"取消执行同步计划\"后处理错误.");
+const QString kWindowInstruction = QStringLiteral("请点击\"取消执行同步计划\"后处理错误.");
+} // namespace
 
 namespace SyncPlanHints {
 
@@ -17,7 +19,11 @@ QString running(const QString& account) {
 
 QString halted(const QString& account) {
     return QStringLiteral("同步计划状态:出错已暂停(") + account + u')' + kLineBreak +
-           QStringLiteral("请右击此图标,\"取消执行同步计划\"后处理错误.");
+           kTrayInstruction;
+}
+
+QString inWindow(const QString& hint) {
+    return QString(hint).replace(kTrayInstruction, kWindowInstruction);
 }
 
 QString downloaded(const QString& account, const QString& downloadTime) {

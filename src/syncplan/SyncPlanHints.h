@@ -8,6 +8,9 @@ QString waiting(int minutes, const QString& account);
 // "同步计划状态: 执行中...(account)"
 // A step ended with an error box: the plan stands still until it is stopped from the tray menu.
 QString halted(const QString& account);
+// A hint as the window's status bar shows it, beside its own "取消执行同步计划" button: the
+// halted hint's instruction names the button instead of the tray icon.
+QString inWindow(const QString& hint);
 QString running(const QString& account);
 // "同步计划状态:(account)" + "完成下载:" + time
 QString downloaded(const QString& account, const QString& downloadTime);

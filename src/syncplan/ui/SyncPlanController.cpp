@@ -1,4 +1,5 @@
 #include "syncplan/ui/SyncPlanController.h"
+#include "syncplan/SyncPlanHints.h"
 
 #include "common/Dialogs.h"
 #include "store/Database.h"
@@ -55,7 +56,7 @@ void SyncPlanController::buildStatusWidgets(QStatusBar& statusBar) {
 void SyncPlanController::connectPlan() {
     connect(syncPlan, &SyncPlan::hintChanged, this, [this](const QString& hint) {
         tray.setToolTip(hint);
-        planState->setText(oneLine(hint));
+        planState->setText(oneLine(SyncPlanHints::inWindow(hint)));
     });
     connect(syncPlan, &SyncPlan::stepRunningChanged, this, [this](bool running) {
         if (running)
@@ -67,6 +68,10 @@ void SyncPlanController::connectPlan() {
         const bool running = state != SyncPlan::State::Idle;
         planState->setVisible(running);
         planStop->setVisible(running);
+        // Without a tray icon the halted plan is seen, and stopped, in the window: it comes back
+        // from the task bar once the error box is closed.
+        if (state == SyncPlan::State::Halted && !tray.isVisible())
+            window.showNormal();
     });
     // A step's transport failure rests the icon, as it always has.
     connect(&ops, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
@@ -75,7 +80,7 @@ void SyncPlanController::connectPlan() {
 // The steps write their progress into the tray hint themselves; the status bar follows it.
 void SyncPlanController::showStepHint(const QString& hint) {
     if (syncPlan->isRunning())
-        planState->setText(oneLine(hint));
+        planState->setText(oneLine(SyncPlanHints::inWindow(hint)));
 }
 
 void SyncPlanController::editPlanSettings() {

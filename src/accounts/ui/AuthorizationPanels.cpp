@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QMainWindow>
@@ -96,10 +97,15 @@ AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window)
 // The browser views draw through OpenGL. A window already on screen that meets its first such
 // child is created anew by Qt, and the whole window flashes black for a frame at the first login.
 // A hidden child of that kind from the start has the window made ready for them before it is shown.
-// (The offscreen platform draws no OpenGL and never recreates a window.)
+// Only where OpenGL works: without it such a child would keep the window from showing at all
+// (the shared context is valid exactly when it does). The offscreen platform never recreates a
+// window and cannot show such a child.
 void AuthorizationPanels::prepareWindowForBrowsers() {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
         return;
     auto* openGlReady = new QOpenGLWidget(&window);
     openGlReady->setObjectName(QStringLiteral("openGlReady"));

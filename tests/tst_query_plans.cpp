@@ -171,6 +171,21 @@ void showPlan(const QString& sql, const QList<PlanLine>& plan) {
     for (const PlanLine& line : plan)
         qDebug().noquote() << "   " << line.id << line.parent << line.detail;
 }
+// Every line of the recorded statements' plans that `isFault` names, with its statement; a plan
+// SQLite cannot make is always one.
+QStringList planFaults(const QStringList& statements,
+                       const std::function<bool(const QList<PlanLine>& plan, qsizetype line)>& isFault) {
+    QStringList faults;
+    for (const QString& sql : statements) {
+        const QList<PlanLine> plan = planOf(sql);
+        showPlan(sql, plan);
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            if (isFault(plan, i) || plan[i].detail.startsWith(QLatin1String("cannot plan")))
+                faults << sql + QStringLiteral("\n    ") + plan[i].detail;
+        }
+    }
+    return faults;
+}
 } // namespace
 
 class QueryPlansTest : public QObject {
@@ -188,15 +203,8 @@ void QueryPlansTest::perItemWorkFindsItsRowsByIndex() {
     QVERIFY(program.openStore());
     const QStringList statements = recordedBy(runPerItemFlows);
     QVERIFY(statements.size() > 10);
-    QStringList faults;
-    for (const QString& sql : statements) {
-        const QList<PlanLine> plan = planOf(sql);
-        showPlan(sql, plan);
-        for (const PlanLine& line : plan) {
-            if (scansLargeTable(line.detail) || line.detail.startsWith(QLatin1String("cannot plan")))
-                faults << sql + QStringLiteral("\n    ") + line.detail;
-        }
-    }
+    const QStringList faults = planFaults(
+        statements, [](const QList<PlanLine>& plan, qsizetype i) { return scansLargeTable(plan[i].detail); });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -210,16 +218,9 @@ void QueryPlansTest::listRefreshReadsAGrowingTableOnlyOnce() {
     QVERIFY(program.openStore());
     const QStringList statements = recordedBy(runListRefreshes);
     QVERIFY(statements.size() > 20);
-    QStringList faults;
-    for (const QString& sql : statements) {
-        const QList<PlanLine> plan = planOf(sql);
-        showPlan(sql, plan);
-        for (qsizetype i = 0; i < plan.size(); ++i) {
-            if ((scansLargeTable(plan[i].detail) && runsPerRow(plan, i)) ||
-                plan[i].detail.startsWith(QLatin1String("cannot plan")))
-                faults << sql + QStringLiteral("\n    ") + plan[i].detail;
-        }
-    }
+    const QStringList faults = planFaults(statements, [](const QList<PlanLine>& plan, qsizetype i) {
+        return scansLargeTable(plan[i].detail) && runsPerRow(plan, i);
+    });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(dialogs.problems(), QString());
 }

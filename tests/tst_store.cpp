@@ -410,7 +410,7 @@ void StoreTest::cursorReadsAsRunSqlBinds() {
     QVERIFY(cursor.next());
     QCOMPARE(cursor.integer(0), qint64(7));
     QCOMPARE(cursor.real(1), 12.5);
-    QCOMPARE(cursor.text(2), QStringLiteral("O'Neil \"冬季\", 外套"));
+    QCOMPARE(QString::fromUtf8(cursor.utf8(2)), QStringLiteral("O'Neil \"冬季\", 外套"));
     QVERIFY(!cursor.next());
 
     bool failed = false;

@@ -81,12 +81,6 @@ double SqliteCursor::real(int column) const {
     return sqlite3_column_double(statement, column);
 }
 
-QString SqliteCursor::text(int column) const {
-    const void* chars = sqlite3_column_text16(statement, column);
-    const int bytes = sqlite3_column_bytes16(statement, column);
-    return chars ? QString(static_cast<const QChar*>(chars), bytes / 2) : QString();
-}
-
 QByteArrayView SqliteCursor::utf8(int column) const {
     const unsigned char* chars = sqlite3_column_text(statement, column);
     const int bytes = sqlite3_column_bytes(statement, column);

@@ -31,7 +31,6 @@ public:
 
     qint64 integer(int column) const;
     double real(int column) const;
-    QString text(int column) const;
     // The column's text as the store keeps it (UTF-8), valid until the next step: no copy.
     QByteArrayView utf8(int column) const;
 

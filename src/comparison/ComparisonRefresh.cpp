@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QStringDecoder>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -153,39 +154,68 @@ bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
     return true;
 }
 
-// The sources of a target row as the debug pane shows them: "源1: 源数量 3, 源价格 30".
-QString sourcesText(const ComparisonSettings& s, const QString& pairs) {
-    QStringList shown;
-    const QStringList list = pairs.split(u',');
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString quantity = list[i].section(u' ', 0, 0);
-        const QString price = list[i].section(u' ', 1, 1);
-        shown << QStringLiteral("源%1: 源数量 %2, 源价格 %3")
-                     .arg(i + 1)
-                     .arg(s.quantity.apply(quantity), s.price.enabled ? s.price.apply(price)
-                                                                      : moneyText(price.toDouble()));
-    }
-    return shown.join(QStringLiteral("; "));
-}
-
 // A target row paired with several source rows cannot say which source counts: pushing it would
 // send whichever row comes last (or, adding, every one of them), and a view that filters by
 // quantity may list only one of its pairs. Such rows are marked and never checked, in every view;
-// their sources go to the debug pane.
-using SeveralSources = QHash<qint64, QString>;
+// their sources go to the debug pane as "源数量 3, 源价格 30", one text per source row (the texts
+// only while the pane records).
+using SeveralSources = QHash<qint64, QStringList>;
 
 SeveralSources findSeveralSources(const QSqlDatabase& db, const ComparisonSettings& s) {
     SeveralSources sources;
     const SqlStatement statement = severalSourcesStatement(s);
     if (statement.lines.isEmpty())
         return sources;
+    const bool describe = DebugLog::instance().enabled();
     QSqlQuery q = exec(db, statement);
-    while (q.next())
-        sources.insert(q.value(0).toLongLong(), q.value(1).toString());
+    while (q.next()) {
+        QStringList& texts = sources[q.value(0).toLongLong()];
+        if (!describe)
+            continue;
+        for (const QString& pair : q.value(1).toString().split(u',')) {
+            const QString quantity = pair.section(u' ', 0, 0);
+            const QString price = pair.section(u' ', 1, 1);
+            texts << QStringLiteral("源数量 %1, 源价格 %2")
+                         .arg(s.quantity.apply(quantity),
+                              s.price.enabled ? s.price.apply(price) : moneyText(price.toDouble()));
+        }
+    }
     return sources;
 }
 
-void markSeveralSources(const ComparisonSettings& s, const SeveralSources& sources, std::vector<ComparisonRow>& rows) {
+// The same from the list itself, where it holds every pair: a target row listed more than once.
+SeveralSources severalSourcesInList(const std::vector<ComparisonRow>& rows) {
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const ComparisonRow& row : rows)
+        ids.push_back(row.uniqid());
+    // The join mostly lists the target rows in their own order already.
+    if (!std::is_sorted(ids.begin(), ids.end()))
+        std::sort(ids.begin(), ids.end());
+    SeveralSources sources;
+    for (size_t i = 1; i < ids.size(); ++i) {
+        if (ids[i] == ids[i - 1])
+            sources.insert(ids[i], {});
+    }
+    if (sources.isEmpty() || !DebugLog::instance().enabled())
+        return sources;
+    for (const ComparisonRow& row : rows) {
+        const auto found = sources.find(row.uniqid());
+        if (found != sources.end())
+            found->append(QStringLiteral("源数量 %1, 源价格 %2")
+                              .arg(row.text(ComparisonRow::SourceQuantity), row.text(ComparisonRow::SourcePrice)));
+    }
+    return sources;
+}
+
+QString sourcesText(const QStringList& sources) {
+    QStringList shown;
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        shown << QStringLiteral("源%1: ").arg(i + 1) + sources[i];
+    return shown.join(QStringLiteral("; "));
+}
+
+void markSeveralSources(const SeveralSources& sources, std::vector<ComparisonRow>& rows) {
     if (sources.isEmpty())
         return;
     QSet<qint64> logged;
@@ -201,7 +231,7 @@ void markSeveralSources(const ComparisonSettings& s, const SeveralSources& sourc
                 QStringLiteral("目标宝贝关联到多个源,不勾选上传: %1 %2 商品数字ID:%3 SKUID:%4 %5 %6\r\n  %7")
                     .arg(row.caption(), row.text(ComparisonRow::Title), row.text(ComparisonRow::NumIid),
                          row.text(ComparisonRow::SkuId), row.text(ComparisonRow::Color),
-                         row.text(ComparisonRow::Sku), sourcesText(s, *found)));
+                         row.text(ComparisonRow::Sku), sourcesText(*found)));
         }
     }
 }
@@ -288,7 +318,8 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     }
     report(kReadingCaption);
     readRows(db, s, report, result.rows);
-    markSeveralSources(s, findSeveralSources(db, s), result.rows);
+    markSeveralSources(listsEveryPair(s) ? severalSourcesInList(result.rows) : findSeveralSources(db, s),
+                       result.rows);
     finishRows(result.rows);
     return result;
 }
@@ -312,7 +343,10 @@ RefreshResult ComparisonRefresh::runOnOwnConnections(const QString& databaseFile
         OwnConnection connection(databaseFile);
         return checkUniqueness(connection.db(), s);
     });
+    const bool listedPairs = listsEveryPair(s);
     std::future<SeveralSources> several = std::async(std::launch::async, [&] {
+        if (listedPairs)
+            return SeveralSources();
         OwnConnection connection(databaseFile);
         return findSeveralSources(connection.db(), s);
     });
@@ -325,7 +359,7 @@ RefreshResult ComparisonRefresh::runOnOwnConnections(const QString& databaseFile
         several.wait();
         return {RefreshResult::TooManyDuplicates, {}};
     }
-    markSeveralSources(s, several.get(), result.rows);
+    markSeveralSources(listedPairs ? severalSourcesInList(result.rows) : several.get(), result.rows);
     finishRows(result.rows);
     return result;
 }

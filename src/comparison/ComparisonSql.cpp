@@ -287,6 +287,22 @@ SqlStatement severalSourcesStatement(const ComparisonSettings& s) {
     return st;
 }
 
+bool listsEveryPair(const ComparisonSettings& s) {
+    if (s.kind() == SourceKind::StockList && s.showDigit != 0)
+        return false;
+    if (s.kind() == SourceKind::PriceList && s.showPrice != 0)
+        return false;
+    switch (s.view) {
+    case ViewMode::QuantityDiffers: // also leaves out rows whose quantities both end at 0
+    case ViewMode::QuantityEqual:
+    case ViewMode::SourcePriceHigher:
+    case ViewMode::SourcePriceLower:
+        return false;
+    default:
+        return true;
+    }
+}
+
 SqlStatement quantityFormulaSql(const QuantityFormula& f, const QString& column) {
     // In hundredths, as the formula computes: whole quantity × multiplier in hundredths + addend × 100.
     // Integer arithmetic only, so 100 × 0.29 is 29 here as it is in the list.

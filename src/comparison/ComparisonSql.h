@@ -56,6 +56,10 @@ SqlStatement comparisonStatement(const ComparisonSettings& s);
 // view's filters: (Uniqid, "quantity price,quantity price,..." of its source rows, as stored).
 // Empty (no lines) for a view without a source to pair with.
 SqlStatement severalSourcesStatement(const ComparisonSettings& s);
+// Whether the comparison query lists every pair of each target row it lists: its conditions look
+// at the target row and its key only, never at one source row's numbers. Then the list's own rows
+// show which targets have several sources, and the statement above need not run.
+bool listsEveryPair(const ComparisonSettings& s);
 // The quantity formula applied to `column` inside a statement, with the same exact result as
 // QuantityFormula::applyTo (the rounding, the floor at 0): one line, its values in order.
 SqlStatement quantityFormulaSql(const QuantityFormula& formula, const QString& column);

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
@@ -52,8 +53,20 @@ SourceArea::SourceArea(ComparisonOptions& options, QWidget* parent) : QWidget(pa
     pages->addTab(buildSourceListPage(), QStringLiteral(" 源:宝贝列表(对方的店铺)"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品价格列表"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品库存列表"));
+    connect(pages, &QTabWidget::currentChanged, this, &SourceArea::currentPageChanged);
     layout->addWidget(pages);
     layout->addWidget(buildTotalBar());
+}
+
+void SourceArea::setCustomListPages(QWidget* priceListPage, QWidget* stockListPage) {
+    const QSignalBlocker quiet(pages);
+    const int current = pages->currentIndex();
+    for (auto [index, page] : {std::pair{1, priceListPage}, {2, stockListPage}}) {
+        const QString caption = pages->tabText(index);
+        delete pages->widget(index);
+        pages->insertTab(index, page, caption);
+    }
+    pages->setCurrentIndex(current);
 }
 
 QWidget* SourceArea::buildSourceListPage() {

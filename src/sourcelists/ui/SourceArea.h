@@ -24,6 +24,13 @@ public:
     // The last download time only; a store error is reported.
     void showUpdateTime();
     bool listShown() const;
+    // The second and third pages: the custom price list and the custom stock list, owned by their
+    // own subsystem. They take the place of the empty pages the area starts with.
+    void setCustomListPages(QWidget* priceListPage, QWidget* stockListPage);
+
+signals:
+    // The seller turned to another page (0 the source list, 1 the price list, 2 the stock list).
+    void currentPageChanged(int page);
 
 private:
     QWidget* buildSourceListPage();

@@ -47,6 +47,7 @@ Application::Application() : frame(std::make_unique<MainWindow>(ops)) {
     connectCommands();
     connectLogin();
     connectComparison();
+    connectSourceArea();
     connectFlows();
     connectSyncPlan();
     connect(frame.get(), &MainWindow::firstShown, this, &Application::runFirstShowSteps);
@@ -58,7 +59,7 @@ Application::~Application() = default;
 
 void Application::buildParts() {
     MainWindow& window = *frame;
-    sources = new SourceArea(options, &window);
+    sources = new SourceArea(options, ops, &window);
     comparison = new ComparisonPage(options, ops, taobaoSession, &window);
     formulas = new FormulaPage(options, &window);
     advanced = new AdvancedOptionsPage(options, &window);
@@ -155,6 +156,19 @@ void Application::connectComparison() {
     });
     // A cancelled operation leaves the list as the store now has it.
     connect(&window, &MainWindow::busyPanelCancelled, comparison, &ComparisonPage::refresh);
+}
+
+void Application::connectSourceArea() {
+    MainWindow& window = *frame;
+    onCommand(window, Command::ShowSourceList, sources, [this] { sources->toggleExpanded(); });
+    onCommand(window, Command::RefreshSource, sources, [this] { sources->reloadSourceList(); });
+    connect(sources, &SourceArea::windowControlsEnabled, &window, &MainWindow::setControlsEnabled);
+    connect(sources, &SourceArea::expandedChanged, &window, [this](bool expanded) {
+        frame->setCommandText(Command::ShowSourceList,
+                              expanded ? QStringLiteral("隐藏源宝贝列表") : QStringLiteral("显示源宝贝列表"));
+        frame->setCommandEnabled(Command::RefreshSource, expanded);
+        frame->setSourceListShown(expanded);
+    });
 }
 
 // The list shows the rows a download or upload changed: emptied when a target download begins,

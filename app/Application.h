@@ -57,6 +57,7 @@ private:
     void connectCommands();
     void connectLogin();
     void connectComparison();
+    void connectSourceArea();
     void connectFlows();
     void connectSyncPlan();
     void runCreationSteps();

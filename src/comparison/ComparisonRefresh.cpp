@@ -4,13 +4,13 @@
 #include "comparison/ComparisonSql.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
+#include "store/JoinedTexts.h"
 #include "store/SqliteCursor.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
-#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -68,36 +68,7 @@ struct ResultRow {
     std::array<quint32, kTextFieldCount> ends{};
 };
 
-// Joins the target's texts into one string the row keeps, straight from the store's UTF-8 (one
-// allocation per row), each text followed by a character that belongs to none: where each text
-// ends is known as it is written, so a text may hold any character.
-class TextJoiner {
-public:
-    void join(const SqliteCursor& q, ResultRow& r) {
-        std::array<QByteArrayView, kTextFieldCount> texts;
-        qsizetype bytes = 0;
-        for (int field = 0; field < kTextFieldCount; ++field) {
-            texts[size_t(field)] = q.utf8(ColTexts + field);
-            bytes += texts[size_t(field)].size();
-        }
-        // UTF-8 never takes fewer bytes than UTF-16 takes units.
-        if (scratch.size() < bytes + kTextFieldCount)
-            scratch.resize(bytes + kTextFieldCount);
-        QChar* const start = scratch.data();
-        QChar* out = start;
-        for (int field = 0; field < kTextFieldCount; ++field) {
-            out = decoder.appendToBuffer(out, texts[size_t(field)]);
-            r.ends[size_t(field)] = quint32(out - start);
-            *out++ = kGap;
-        }
-        r.joined = QString(start, out - start);
-    }
-
-private:
-    static constexpr QChar kGap = QChar(0x1f);
-    QString scratch;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-};
+using TextJoiner = JoinedTextReader<kTextFieldCount>;
 
 void readRow(const SqliteCursor& q, TextJoiner& texts, ResultRow& r) {
     r.uniqid = q.integer(ColUniqid);
@@ -109,7 +80,7 @@ void readRow(const SqliteCursor& q, TextJoiner& texts, ResultRow& r) {
     r.sourceQuantity = q.integer(ColSourceQuantity);
     r.onSale = q.integer(ColOnSale) == 1;
     r.sourceState = int(q.integer(ColSourceState));
-    texts.join(q, r);
+    texts.read(q, ColTexts, r.joined, r.ends);
 }
 
 qint64 moneyUnits(double value) {

@@ -23,7 +23,7 @@ SourceTotals ReadSourceTotals(const QSqlDatabase& db) {
     return totals;
 }
 
-QString SourceUpdateTimeText() {
-    return WithCompletenessMark(QStringLiteral("更新时间:") + GetParameter(Parameter::SourceDownloadTime),
+QString SourceUpdateTimeText(const QString& prefix) {
+    return WithCompletenessMark(prefix + GetParameter(Parameter::SourceDownloadTime),
                                 ItemTable::Source);
 }

@@ -16,4 +16,4 @@ struct SourceTotals {
 SourceTotals ReadSourceTotals(const QSqlDatabase& db);
 // "更新时间:" + the time of the last completed source download, marked when a later run left the
 // rows incomplete.
-QString SourceUpdateTimeText();
+QString SourceUpdateTimeText(const QString& prefix = QStringLiteral("更新时间:"));

@@ -1,6 +1,7 @@
 #include "store/SqlRun.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
@@ -38,4 +39,18 @@ void Transaction::commit() {
     if (open && !db.commit())
         throw SqlError(db.lastError().text());
     open = false;
+}
+
+void DeleteRowsById(const QSqlDatabase& db, const QString& table, const QVariantList& ids) {
+    // Well below the store's limit of bound values.
+    constexpr qsizetype kChunk = 500;
+    Transaction tx(db);
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const QVariantList chunk = ids.mid(from, kChunk);
+        runSql(db,
+               QStringLiteral("Delete From %1 where Uniqid in (%2)")
+                   .arg(table, QStringList(chunk.size(), QStringLiteral("?")).join(u',')),
+               chunk);
+    }
+    tx.commit();
 }

@@ -34,3 +34,7 @@ private:
     QSqlDatabase db;
     bool open = false;
 };
+
+// Deletes the rows of `table` (one of the program's own tables) whose Uniqid is one of `ids`, in
+// one transaction, a few hundred ids per statement. Throws SqlError; then nothing is deleted.
+void DeleteRowsById(const QSqlDatabase& db, const QString& table, const QVariantList& ids);

@@ -1,61 +1,41 @@
 #include "sourcelists/ui/SourceArea.h"
 
 #include "common/Dialogs.h"
-#include "comparison/ComparisonOptions.h"
 #include "sourcelists/SourceTotals.h"
+#include "sourcelists/ui/SourceListPage.h"
 #include "store/Database.h"
-#include "store/Parameter.h"
-#include "store/ParameterStore.h"
 #include "store/SqlRun.h"
-#include "widgets/Theme.h"
+#include "taobao/OperationState.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
-QTreeView* makeReportList(QWidget* parent, const QList<std::pair<QString, int>>& columns) {
-    auto* view = new QTreeView(parent);
-    auto* model = new QStandardItemModel(0, int(columns.size()), view);
-    for (int i = 0; i < columns.size(); ++i)
-        model->setHeaderData(i, Qt::Horizontal, columns[i].first);
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setAlternatingRowColors(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSortingEnabled(true);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].second >= 0)
-            view->header()->resizeSection(i, columns[i].second);
-        view->setColumnHidden(i, columns[i].second == 0);
-    }
-    return view;
-}
+// The area's height while its pages show.
+constexpr int kExpandedHeight = 319;
 } // namespace
 
-SourceArea::SourceArea(ComparisonOptions& options, QWidget* parent) : QWidget(parent), options(options) {
+SourceArea::SourceArea(ComparisonOptions& options, OperationState& operations, QWidget* parent)
+    : QWidget(parent), ops(operations) {
     setObjectName(QStringLiteral("sourceArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("sourcePages"));
-    pages->addTab(buildSourceListPage(), QStringLiteral(" 源:宝贝列表(对方的店铺)"));
+    sourceListPage = new SourceListPage(options, operations, pages);
+    pages->addTab(sourceListPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品价格列表"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品库存列表"));
     connect(pages, &QTabWidget::currentChanged, this, &SourceArea::currentPageChanged);
     layout->addWidget(pages);
     layout->addWidget(buildTotalBar());
+    connect(sourceListPage, &SourceListPage::loaded, this, &SourceArea::showLoaded);
+    connect(sourceListPage, &SourceListPage::rowsLeft, this, &SourceArea::showRowsLeft);
+    connect(sourceListPage, &SourceListPage::windowControlsEnabled, this, &SourceArea::windowControlsEnabled);
 }
 
 void SourceArea::setCustomListPages(QWidget* priceListPage, QWidget* stockListPage) {
@@ -67,38 +47,6 @@ void SourceArea::setCustomListPages(QWidget* priceListPage, QWidget* stockListPa
         pages->insertTab(index, page, caption);
     }
     pages->setCurrentIndex(current);
-}
-
-QWidget* SourceArea::buildSourceListPage() {
-    auto* page = new QWidget(pages);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    filterBar = new QWidget(page);
-    auto* filter = new QHBoxLayout(filterBar);
-    filter->setContentsMargins(4, 2, 4, 2);
-    for (const char* caption : {"显示所有", "仅有商家编码宝贝", "仅无商家编码宝贝", "仅目标店铺没有的宝贝"}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(caption), filterBar);
-        radio->setChecked(QString::fromUtf8(caption) == QStringLiteral("仅有商家编码宝贝"));
-        filter->addWidget(radio);
-    }
-    filter->addStretch();
-    shortSku = new QCheckBox(QStringLiteral("简易SKU(尺码)"), filterBar);
-    shortSku->setObjectName(QStringLiteral("shortSkuBox"));
-    connect(shortSku, &QCheckBox::clicked, this, &SourceArea::shortSkuClicked);
-    connect(shortSku, &QCheckBox::toggled, this, [this](bool on) { this->options.shortSku = on; });
-    filter->addWidget(shortSku);
-    pageLayout->addWidget(filterBar);
-    list = makeReportList(page, {{QStringLiteral("宝贝名称"), 340},
-                                 {QStringLiteral("主商家编码"), 90},
-                                 {QStringLiteral("颜色"), 140},
-                                 {QStringLiteral("SKU(尺码)"), 130},
-                                 {QStringLiteral("数量"), 50},
-                                 {QStringLiteral("价格"), 60},
-                                 {QStringLiteral("SKU商家编码"), 90},
-                                 {QStringLiteral("状态"), 60},
-                                 {QStringLiteral("货号"), 80}});
-    pageLayout->addWidget(list);
-    return page;
 }
 
 QWidget* SourceArea::buildTotalBar() {
@@ -116,28 +64,57 @@ QWidget* SourceArea::buildTotalBar() {
 }
 
 void SourceArea::loadStoredOptions() {
-    // Collapsed to its totals strip.
+    sourceListPage->loadStoredOptions();
+    pages->setCurrentIndex(0);
     pages->hide();
     setFixedHeight(totalBar->sizeHint().height() + 5);
-    pages->setCurrentIndex(0);
-    EnsureParameter(Parameter::ShortSku, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
-    shortSku->setChecked(GetParameter(Parameter::ShortSku) == QLatin1String("1"));
-    filterBar->setAutoFillBackground(true);
-    QPalette pal = filterBar->palette();
-    pal.setColor(QPalette::Window, Theme::FilterBar);
-    filterBar->setPalette(pal);
 }
 
 bool SourceArea::listShown() const {
-    return pages->isVisible();
+    return !pages->isHidden();
 }
 
-void SourceArea::shortSkuClicked(bool checked) {
+void SourceArea::toggleExpanded() {
+    if (ops.isBusy())
+        return;
+    ops.takeCancel();
+    setExpanded(!listShown());
+}
+
+void SourceArea::setExpanded(bool expanded) {
+    pages->setVisible(expanded);
+    if (expanded) {
+        setFixedHeight(kExpandedHeight);
+        emit expandedChanged(true);
+        sourceListPage->reload();
+        return;
+    }
+    // Rows are kept only while they can be seen.
+    sourceListPage->clearList();
+    setFixedHeight(totalBar->sizeHint().height() + 5);
+    showTotals();
+    emit expandedChanged(false);
+}
+
+void SourceArea::reloadSourceList() {
+    if (listShown())
+        sourceListPage->load(QString());
+}
+
+void SourceArea::showLoaded(int rowsShown, bool allRows) {
     try {
-        SetParameter(Parameter::ShortSku, checked ? QStringLiteral("1") : QStringLiteral("0"));
+        updateTime->setText(SourceUpdateTimeText(QStringLiteral("源宝贝库存更新时间:")));
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
+    showRowsLeft(rowsShown);
+    if (allRows)
+        showTotals();
+}
+
+void SourceArea::showRowsLeft(int rowsShown) {
+    if (listShown())
+        totals->setText(QStringLiteral(" 当前显示共 %1 项").arg(rowsShown));
 }
 
 void SourceArea::showTotals() {

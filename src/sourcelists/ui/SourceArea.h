@@ -1,22 +1,21 @@
 #pragma once
 // The source area above the target toolbar: the pages of the source lists (the supplier's items,
 // the custom price list, the custom stock list) and the totals strip with the last download time.
-// It starts collapsed to its totals strip.
+// It starts collapsed to its totals strip; the supplier's list holds rows only while expanded.
 #include <QWidget>
 
-class QCheckBox;
+class ComparisonOptions;
+class OperationState;
 class QLabel;
 class QTabWidget;
-class QTreeView;
-class ComparisonOptions;
+class SourceListPage;
 
 class SourceArea : public QWidget {
     Q_OBJECT
 public:
-    explicit SourceArea(ComparisonOptions& options, QWidget* parent = nullptr);
+    SourceArea(ComparisonOptions& options, OperationState& operations, QWidget* parent = nullptr);
 
-    // The stored options go into the controls and the area collapses (at the first show).
-    // Throws SqlError.
+    // The stored options go into the controls and the area collapses. Throws SqlError.
     void loadStoredOptions();
     // The totals strip from the store; a store that cannot be read leaves the last texts (the
     // lists' own loads report it).
@@ -24,24 +23,32 @@ public:
     // The last download time only; a store error is reported.
     void showUpdateTime();
     bool listShown() const;
+    SourceListPage& sourceList() const { return *sourceListPage; }
     // The second and third pages: the custom price list and the custom stock list, owned by their
     // own subsystem. They take the place of the empty pages the area starts with.
     void setCustomListPages(QWidget* priceListPage, QWidget* stockListPage);
 
+    // "显示源宝贝列表" / "隐藏源宝贝列表" (nothing while a busy panel is shown).
+    void toggleExpanded();
+    // "刷新": the supplier's list again, without keyword.
+    void reloadSourceList();
+
 signals:
     // The seller turned to another page (0 the source list, 1 the price list, 2 the stock list).
     void currentPageChanged(int page);
+    // Expanded or collapsed: the frame changes the captions and enables "刷新".
+    void expandedChanged(bool expanded);
+    void windowControlsEnabled(bool enabled);
 
 private:
-    QWidget* buildSourceListPage();
     QWidget* buildTotalBar();
-    void shortSkuClicked(bool checked);
+    void setExpanded(bool expanded);
+    void showLoaded(int rowsShown, bool allRows);
+    void showRowsLeft(int rowsShown);
 
-    ComparisonOptions& options;
+    OperationState& ops;
     QTabWidget* pages = nullptr;
-    QWidget* filterBar = nullptr;
-    QCheckBox* shortSku = nullptr;
-    QTreeView* list = nullptr;
+    SourceListPage* sourceListPage = nullptr;
     QWidget* totalBar = nullptr;
     QLabel* totals = nullptr;
     QLabel* updateTime = nullptr;

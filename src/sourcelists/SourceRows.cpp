@@ -1,0 +1,37 @@
+#include "sourcelists/SourceRows.h"
+
+#include <QElapsedTimer>
+
+namespace {
+// Often enough for a caption that moves and a cancel that answers, rarely enough to cost nothing.
+constexpr qint64 kProgressIntervalMs = 100;
+} // namespace
+
+SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& filter,
+                              const SourceReadProgress& progress) {
+    const SqlStatement statement = sourceListStatement(filter);
+    SqliteCursor q(db, statement.text(), statement.values);
+    JoinedTextReader<SourceRow::kTextCount> reader;
+    SourceRowsRead result;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastReport = 0;
+    while (q.next()) {
+        SourceRow row;
+        row.uniqid = q.integer(SourceColUniqid);
+        row.num = q.integer(SourceColNum);
+        row.price = q.real(SourceColPrice);
+        row.onSale = q.integer(SourceColOnSale) == 1;
+        row.icon = q.integer(SourceColIcon) == 1 ? 1 : 0;
+        reader.read(q, SourceColTexts, row.texts);
+        result.rows.push_back(std::move(row));
+        if (progress && (result.rows.size() & 255) == 0 && clock.elapsed() - lastReport >= kProgressIntervalMs) {
+            lastReport = clock.elapsed();
+            if (!progress(qint64(result.rows.size()))) {
+                result.cancelled = true;
+                break;
+            }
+        }
+    }
+    return result;
+}

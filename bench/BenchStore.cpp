@@ -7,6 +7,7 @@
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QTextStream>
@@ -98,4 +99,53 @@ QString ms(double value) {
 
 void printRatio(const QString& line, double ratio) {
     QTextStream(stdout) << line << ", ratio " << QString::number(ratio, 'f', 2) << "\n";
+}
+
+namespace {
+void bind(sqlite3_stmt* stmt, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        }
+    }
+}
+
+} // namespace
+
+double stepAllColumnsMs(const QString& sqlText, const QVariantList& values, qint64* rowsRead) {
+    sqlite3* db = sqliteHandle(appDb());
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = sqlText.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        qFatal("floor: %s", sqlite3_errmsg(db));
+    bind(stmt, values);
+    qint64 rows = 0, sum = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sum += sqlite3_column_int64(stmt, c) & 1;
+                break;
+            case SQLITE_FLOAT:
+                sum += sqlite3_column_double(stmt, c) > 0;
+                break;
+            default:
+                if (sqlite3_column_text(stmt, c))
+                    sum += sqlite3_column_bytes(stmt, c);
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    *rowsRead = rows + (sum < 0 ? 1 : 0);
+    return timer.nsecsElapsed() / 1e6;
 }

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 struct sqlite3;
 
@@ -28,6 +29,10 @@ void chooseBenchAccount();
 
 // SQLite's own handle of the program's connection.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+// The floor of a read: SQLite's C API steps `sql` and reads every column of every row (texts as
+// UTF-8). Returns milliseconds; `rowsRead` gets the number of rows.
+double stepAllColumnsMs(const QString& sql, const QVariantList& values, qint64* rowsRead);
 
 qint64 residentBytes();
 QString ms(double value);

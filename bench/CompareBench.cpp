@@ -10,7 +10,6 @@
 #include "store/Database.h"
 
 #include <QElapsedTimer>
-#include <sqlite3.h>
 
 namespace {
 constexpr int kRows = 500000;
@@ -35,52 +34,6 @@ SqlStatement bareColumnsStatement(const ComparisonSettings& s) {
     return st;
 }
 
-void bind(sqlite3_stmt* stmt, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        if (v.typeId() == QMetaType::QString) {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i + 1, v.toDouble());
-        } else {
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        }
-    }
-}
-
-// Every column of every row read, texts as UTF-8.
-double floorMs(const SqlStatement& st, qint64* rowsRead) {
-    sqlite3* db = sqliteHandle(appDb());
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = st.text().toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        qFatal("floor: %s", sqlite3_errmsg(db));
-    bind(stmt, st.values);
-    qint64 rows = 0, sum = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(stmt, c) & 1;
-                break;
-            case SQLITE_FLOAT:
-                sum += sqlite3_column_double(stmt, c) > 0;
-                break;
-            default:
-                if (sqlite3_column_text(stmt, c))
-                    sum += sqlite3_column_bytes(stmt, c);
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    *rowsRead = rows + (sum < 0 ? 1 : 0);
-    return timer.nsecsElapsed() / 1e6;
-}
 } // namespace
 
 void benchCompare() {
@@ -94,7 +47,8 @@ void benchCompare() {
     qint64 residentGrowth = 0, floorRows = 0;
     int listed = 0;
     for (int round = 0; round < 5; ++round) {
-        floor = std::min(floor, floorMs(bareColumnsStatement(settings), &floorRows));
+        const SqlStatement bare = bareColumnsStatement(settings);
+        floor = std::min(floor, stepAllColumnsMs(bare.text(), bare.values, &floorRows));
         ComparisonModel model;
         const qint64 residentBefore = residentBytes();
         QElapsedTimer timer;

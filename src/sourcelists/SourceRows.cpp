@@ -1,5 +1,7 @@
 #include "sourcelists/SourceRows.h"
 
+#include "store/SqlRun.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -13,6 +15,8 @@ SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& fi
     SqliteCursor q(db, statement.text(), statement.values);
     JoinedTextReader<SourceRow::kTextCount> reader;
     SourceRowsRead result;
+    // Room for every row the table holds: growing a big list step by step costs more than the count.
+    result.rows.reserve(size_t(scalarSql(db, QStringLiteral("select count(*) from TB_Source")).toLongLong()));
     QElapsedTimer clock;
     clock.start();
     qint64 lastReport = 0;
@@ -33,5 +37,8 @@ SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& fi
             }
         }
     }
+    // A filter that lists a few of many rows does not keep room for all of them.
+    if (result.rows.size() < result.rows.capacity() / 2)
+        result.rows.shrink_to_fit();
     return result;
 }

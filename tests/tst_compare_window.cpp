@@ -16,6 +16,11 @@
 #include "support/WindowParts.h"
 
 #include <QAction>
+#include <QTemporaryDir>
+#include <QStringDecoder>
+#include <QGuiApplication>
+#include <QFile>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -164,6 +169,7 @@ private slots:
     void headerSortsNumbersByValue();
     void searchWithAQuoteAndDebugPane();
     void popupChecks();
+    void copiesAndExports();
     void targetWithSeveralSourcesStandsOut();
 };
 
@@ -629,10 +635,52 @@ void CompareWindowTest::popupChecks() {
     QCOMPARE(codes(w), (QStringList{"A1+", "A2-", "A3+", "A4-"}));
     part<QAction>(c, "selectAllEntry")->trigger();
     QCOMPARE(c->selectedRows(), (QList<int>{0, 1, 2, 3}));
-    // What later flows bring is there, not yet usable.
-    QVERIFY(!part<QMenu>(c, "copyTextMenu")->menuAction()->isEnabled());
-    QVERIFY(!part<QMenu>(c, "exportMenu")->menuAction()->isEnabled());
-    QVERIFY(!part<QAction>(c, "openPageEntry")->isEnabled());
+    QVERIFY(part<QMenu>(c, "copyTextMenu")->menuAction()->isEnabled());
+    QVERIFY(part<QMenu>(c, "exportMenu")->menuAction()->isEnabled());
+    QVERIFY(part<QAction>(c, "openPageEntry")->isEnabled());
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+// Copies join the selected rows' texts with CR LF; exports write the 17 columns (never the row's
+// key), a title with a comma kept in its field.
+void CompareWindowTest::copiesAndExports() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* w = startWith(program, [] {
+        addPair({QStringLiteral("A1"), 5, 7, QStringLiteral("连衣裙,夏")});
+        addPair({QStringLiteral("A2"), 0, 3});
+    });
+    QVERIFY(w);
+    ComparisonPage* c = &startedApp().comparisonPage();
+    selectRows(w, {0, 1});
+    const auto entry = [c](const QString& caption) {
+        for (QAction* a : part<QMenu>(c, "copyTextMenu")->actions()) {
+            if (a->text() == caption)
+                return a;
+        }
+        qFatal("no entry %s", qPrintable(caption));
+        return static_cast<QAction*>(nullptr);
+    };
+    entry(QStringLiteral("复制数量"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("5\r\n0"));
+    entry(QStringLiteral("复制源数量"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("7\r\n3"));
+    entry(QStringLiteral("复制主商家编码"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A1\r\nA2"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    dialogs.expectSaveFile(path).expect(kHintCaption, DialogIcon::Information,
+                                        QStringLiteral("完成导出列表数据,请确认."));
+    part<QAction>(c, "exportAllEntry")->trigger();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GBK").decode(file.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0].split(u',').size(), 17);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("店主,\"连衣裙,夏\",A1,红,M,5,7,")), qPrintable(lines[1]));
+    QCOMPARE(lines[1].count(u','), 17); // 16 separators and the one inside the quoted title
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -110,6 +110,11 @@ private:
     void stockModeChosen(int index);
     void headerClicked(int column);
     void deleteSelected();
+    // The popup menu's copies, exports and the item page.
+    void copyPosition(int position);
+    void copyPageAddresses();
+    void openPage();
+    void exportRows(bool selectedOnly);
 
     ComparisonOptions& options;
     OperationState& ops;

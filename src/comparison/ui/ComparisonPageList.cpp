@@ -68,12 +68,28 @@ void ComparisonPage::buildPopupMenu() {
         namedAction(advanced, QStringLiteral("清空目标店铺当前用户所有已下载的数据"), "clearAccountDataEntry");
     QAction* viewAccountData =
         namedAction(advanced, QStringLiteral("查看目标店铺当前用户所有已下载的数据"), "viewAccountDataEntry");
-    // Their flows enable them. A submenu is disabled as a widget: its action follows the widget's
-    // state, which the list's own enabling would otherwise reset.
-    for (QMenu* later : {copyText, exportMenu, statistics})
-        later->setEnabled(false);
-    for (QAction* later : {openPage, viewAccountData})
-        later->setEnabled(false);
+    const std::pair<const char*, int> copies[] = {
+        {"复制宝贝名称", ComparisonRow::Title},          {"复制主商家编码", ComparisonRow::OuterId},
+        {"复制颜色", ComparisonRow::Color},              {"复制SKU(尺码)", ComparisonRow::Sku},
+        {"复制数量", ComparisonRow::TargetQuantity},     {"复制源数量", ComparisonRow::SourceQuantity},
+        {"复制价格", ComparisonRow::TargetPrice},        {"复制源价格", ComparisonRow::SourcePrice},
+        {"复制SKU商家编码", ComparisonRow::OuterIdSku},  {"复制商品数字ID", ComparisonRow::NumIid},
+        {"复制SKUID", ComparisonRow::SkuId},             {"复制货号", ComparisonRow::OldCode}};
+    for (const auto& [caption, position] : copies) {
+        QAction* copy = copyText->addAction(QString::fromUtf8(caption));
+        connect(copy, &QAction::triggered, this, [this, position = position] { copyPosition(position); });
+    }
+    connect(copyText->addAction(QStringLiteral("复制URL链接")), &QAction::triggered, this,
+            &ComparisonPage::copyPageAddresses);
+    QAction* exportSelected = namedAction(exportMenu, QStringLiteral("选中项另存为(&S)..."), "exportSelectedEntry");
+    QAction* exportAll = namedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllEntry");
+    connect(exportSelected, &QAction::triggered, this, [this] { exportRows(true); });
+    connect(exportAll, &QAction::triggered, this, [this] { exportRows(false); });
+    connect(openPage, &QAction::triggered, this, &ComparisonPage::openPage);
+    // The check tools come with their own windows. A submenu is disabled as a widget: its action
+    // follows the widget's state, which the list's own enabling would otherwise reset.
+    statistics->setEnabled(false);
+    viewAccountData->setEnabled(false);
 
     connect(selectAll, &QAction::triggered, list, &QTreeView::selectAll);
     connect(checkAll, &QAction::triggered, this, [this] { listModel->setAllChecked(true); });

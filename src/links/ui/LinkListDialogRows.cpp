@@ -1,35 +1,14 @@
 // The link window's row commands: delete, copy, export and opening the item page.
-#include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "export/CsvWriter.h"
+#include "export/ui/ListCommands.h"
 #include "links/LinkEdits.h"
 #include "links/ui/LinkListView.h"
 #include "links/ui/LinkListDialog.h"
 #include "store/SqlRun.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
-
-namespace {
-QString exportName(const QString& prefix) {
-    return prefix + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
-}
-
-QString chooseExportFile(const QString& prefix) {
-    return WithCsvExtension(
-        Dialogs::instance().saveFileName(QStringLiteral("另存为"), exportName(prefix), kCsvFileFilter));
-}
-
-bool writeExport(const QString& path, const QList<QStringList>& records) {
-    QString error;
-    if (WriteCsvFile(path, records, &error))
-        return true;
-    showUnexpectedError(error);
-    return false;
-}
-} // namespace
 
 bool LinkListDialog::warnWhenNothingSelected(const QString& warning) {
     if (!linkList->selectedInListOrder().isEmpty())
@@ -67,23 +46,23 @@ void LinkListDialog::copyColumn(int column) {
 }
 
 void LinkListDialog::exportSelectedClicked() {
-    const QString path = chooseExportFile(QStringLiteral("urlExport"));
+    const QString path = ChooseExportFile(QStringLiteral("urlExport"));
     if (path.isEmpty())
         return;
     QList<QStringList> records;
     for (const QTreeWidgetItem* item : linkList->selectedInListOrder())
         records.append(LinkRowTexts(LinkListView::rowOf(item)));
-    writeExport(path, records);
+    WriteExportFile(path, records);
 }
 
 void LinkListDialog::exportAllClicked() {
-    const QString path = chooseExportFile(QStringLiteral("sExport"));
+    const QString path = ChooseExportFile(QStringLiteral("sExport"));
     if (path.isEmpty())
         return;
     QList<QStringList> records{LinkColumnCaptions()};
     for (const QTreeWidgetItem* item : linkList->allRows())
         records.append(LinkRowTexts(LinkListView::rowOf(item)));
-    if (writeExport(path, records))
+    if (WriteExportFile(path, records))
         showInfo(QStringLiteral("完成导出列表数据,请确认"));
 }
 
@@ -91,8 +70,5 @@ void LinkListDialog::openPageClicked() {
     const QList<QTreeWidgetItem*> rows = linkList->selectedInListOrder();
     if (rows.isEmpty())
         return;
-    const QUrl page(rows.first()->text(UrlColumn));
-    // Only web pages: a stored address must never start a local program.
-    if (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(page);
+    OpenWebPage(QUrl(rows.first()->text(UrlColumn)));
 }

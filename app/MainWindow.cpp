@@ -34,6 +34,8 @@ MainWindow::MainWindow(OperationState& operations) {
     buildMenus();
 
     auto* central = new QWidget(this);
+    // Opaque: the browser panels wait behind it, and toolbars and strips paint no background.
+    central->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

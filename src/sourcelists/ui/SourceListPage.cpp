@@ -112,7 +112,8 @@ QWidget* SourceListPage::buildFilterBar() {
     connect(searchOnly, &QCheckBox::toggled, searchField, &QWidget::setEnabled);
     keyword = new QLineEdit(filters);
     keyword->setObjectName(QStringLiteral("sourceKeywordEdit"));
-    keyword->setFixedWidth(140);
+    keyword->setMinimumWidth(60);
+    keyword->setMaximumWidth(140);
     auto* search = new QPushButton(QStringLiteral("搜索"), filters);
     search->setObjectName(QStringLiteral("sourceSearchButton"));
     auto startSearch = [this] {

@@ -6,6 +6,7 @@
 #include "customlists/CustomListModel.h"
 #include "customlists/ui/CustomListPage.h"
 #include "store/Database.h"
+#include "taobao/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
@@ -154,6 +155,7 @@ private slots:
     void keywordSearch_data();
     void keywordSearch();
     void filtersAgainstTheTargets();
+    void cancelledReadingKeepsTheRowsReadSoFar();
 };
 
 void CustomListsTest::import_data() {
@@ -190,6 +192,8 @@ void CustomListsTest::import_data() {
                                    << kFailed + "第 1 行: 主商家编码超过 128 个字符" << oldPrice;
     QTest::newRow("unclosed quote") << stock << gbk("A,红,M,A-M,H1,1\r\n\"B,红,M,B-M,H2,2") << false << false
                                     << kFailed + "第 2 行: 引号没有结束" << oldStock;
+    QTest::newRow("store refuses a row") << price << gbk("A1,1\r\nBAD,2") << false << false
+                                         << kFailed + "第 2 行: refused (step)" << oldPrice;
     QTest::newRow("quoted fields with commas")
         << stock << gbk("\"A,1\",\"红,\"\"亮\"\"\",M,A1-M,H1,5\r\nB 2,蓝\"色,L,,, -3 ") << false << false
         << kStockImported + "2 项" << QStringList{"A,1|红,\"亮\"|M|A1-M|H1|5", "B 2|蓝\"色|L|||-3"};
@@ -213,6 +217,9 @@ void CustomListsTest::import() {
     MainWindow* w = startWith(program, [] {
         addPrice("OLD", 1);
         addStock({"OLD"}, 1);
+        // A store failure after the table was emptied and rows were inserted.
+        runSql(appDb(), "create trigger refuseBad before insert on TB_Source_Price when new.outer_id='BAD' "
+                        "begin select raise(abort,'refused'); end");
     });
     QVERIFY(w);
     QTemporaryDir dir;
@@ -547,6 +554,40 @@ void CustomListsTest::filtersAgainstTheTargets() {
     QCOMPARE(stock->model().rowCount(), 3);
     entry(stock, "refreshEntry")->trigger();
     QCOMPARE(shown(stock), (QStringList{"1|A2|红|L|||1"}));
+}
+
+void CustomListsTest::cancelledReadingKeepsTheRowsReadSoFar() {
+    TestProgram program;
+    MainWindow* w = startWith(program, [] {
+        runSql(appDb(), "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+                        "insert into TB_Source_Stock(outer_id,num) select 'S'||i, i from n");
+    });
+    QVERIFY(w);
+    OperationState& ops = startedApp().operations();
+    QStringList captions;
+    CustomListPage* page = nullptr;
+    {
+        QObject listening;
+        connect(&ops, &OperationState::panelShown, &listening, [&](int panel, const QString& caption) {
+            if (panel == OperationState::SourcePanel) {
+                captions << caption;
+                ops.requestCancel(OperationState::SourcePanel); // the seller cancels at once
+            }
+        });
+        connect(&ops, &OperationState::panelCaptionChanged, &listening,
+                [&](int, const QString& caption) { captions << caption; });
+        page = turnTo(w, CustomListKind::Stock);
+    }
+    QVERIFY(page->model().rowCount() > 0);
+    QVERIFY(page->model().rowCount() < 2000);
+    QCOMPARE(captions.first(), QStringLiteral("读取数据中..."));
+    QVERIFY2(captions.last().endsWith(QStringLiteral("/2000)")), qPrintable(captions.last()));
+    QVERIFY(!ops.isBusy());
+    QVERIFY(!ops.cancelRequested());
+    QCOMPARE(part<QLabel>(page, "customStockCount")->text(),
+             QStringLiteral(" 当前显示共 %1 项").arg(page->model().rowCount()));
+    entry(page, "refreshEntry")->trigger(); // the next reading is whole again
+    QCOMPARE(page->model().rowCount(), 1000 + 1000);
 }
 
 QTEST_MAIN(CustomListsTest)

@@ -73,7 +73,7 @@ std::vector<CustomListRow> CustomListStore::read(const QSqlDatabase& db, CustomL
     rows.reserve(size_t(total));
     QElapsedTimer clock;
     clock.start();
-    qint64 lastReport = 0;
+    qint64 lastReport = -kProgressIntervalMs; // the first report (and cancel check) comes early
     while (q.next()) {
         CustomListRow row;
         row.uniqid = q.integer(0);

@@ -9,6 +9,7 @@ void benchCompare();
 void benchIngest();
 void benchCustomCodes();
 void benchDeleteRows();
+void benchImport();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
@@ -18,6 +19,7 @@ const std::map<QString, std::function<void()>>& scenarios() {
         {QStringLiteral("ingest"), benchIngest},
         {QStringLiteral("customcodes"), benchCustomCodes},
         {QStringLiteral("deleterows"), benchDeleteRows},
+        {QStringLiteral("import"), benchImport},
     };
     return all;
 }

@@ -11,9 +11,12 @@ QStringList readAll(const QString& text, int* lineCount = nullptr) {
     CsvRecordReader reader(text);
     QStringList out;
     CsvRecord record;
-    while (reader.next(record))
-        out << QString::number(record.line) + u':' +
-                   (record.blank ? QStringLiteral("(blank)") : record.fields.join(u'|'));
+    while (reader.next(record)) {
+        QStringList fields;
+        for (QStringView field : record.fields)
+            fields << field.toString();
+        out << QString::number(record.line) + u':' + (record.blank ? QStringLiteral("(blank)") : fields.join(u'|'));
+    }
     if (!reader.error().isEmpty())
         out << QString::number(record.line) + QStringLiteral(":!") + reader.error();
     if (lineCount)

@@ -74,7 +74,10 @@ bool CsvRecordReader::readQuoted(QString& field) {
 bool CsvRecordReader::next(CsvRecord& record) {
     if (pos >= text.size() || !failure.isEmpty())
         return false;
-    record = CsvRecord{};
+    // Cleared, not replaced: the lists keep their room for the next record.
+    record.fields.clear();
+    record.unquoted.clear();
+    record.blank = false;
     record.line = line;
     qsizetype lineEnd = pos;
     while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n')
@@ -86,17 +89,18 @@ bool CsvRecordReader::next(CsvRecord& record) {
         return true;
     }
     for (;;) {
-        QString field;
         if (pos < text.size() && text[pos] == u'"') {
+            QString field;
             if (!readQuoted(field))
                 return false;
+            record.unquoted.append(field);
+            record.fields.append(record.unquoted.last()); // its characters stay where they are
         } else {
             const qsizetype start = pos;
             while (pos < text.size() && text[pos] != u',' && !atLineBreak())
                 ++pos;
-            field = text.mid(start, pos - start).toString();
+            record.fields.append(text.mid(start, pos - start));
         }
-        record.fields.append(field);
         if (pos < text.size() && text[pos] == u',') {
             ++pos;
             continue;

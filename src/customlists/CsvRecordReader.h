@@ -13,9 +13,11 @@
 QString DecodeCsvBytes(const QByteArray& bytes);
 
 struct CsvRecord {
-    int line = 0;       // 1-based line the record begins on
-    QStringList fields;
+    int line = 0; // 1-based line the record begins on
+    // Views into the reader's text, or into `unquoted` for quoted fields; valid until the next record.
+    QList<QStringView> fields;
     bool blank = false; // nothing but blanks and control characters: no fields
+    QStringList unquoted;
 };
 
 class CsvRecordReader {

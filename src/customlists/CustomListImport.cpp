@@ -1,22 +1,25 @@
 #include "customlists/CustomListImport.h"
 
 #include "customlists/CsvRecordReader.h"
+#include "customlists/CustomListRow.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
-#include <QVariantList>
+#include <array>
 #include <limits>
 #include <vector>
 
 namespace {
 constexpr int kProgressIntervalMs = 100;
 
+// A checked line, compact: its text fields as UTF-8 one after another, and its number.
 struct CheckedRow {
-    int line;
-    QVariantList values;
+    int line = 0;
+    QByteArray texts;
+    std::array<int, CustomListRow::kMaxFields + 1> starts{}; // field i is texts[starts[i], starts[i+1])
+    CustomNumber number;
 };
 
 QString insertStatement(const CustomListShape& shape) {
@@ -34,27 +37,60 @@ CustomListImportResult failure(int line, const QString& reason) {
     return r;
 }
 
-// The record's values ready to bind, or the reason it is refused.
-QString checkRecord(const CustomListShape& shape, const CsvRecord& record, QVariantList& values) {
+// The record ready to bind, or the reason it is refused.
+QString checkRecord(const CustomListShape& shape, const CsvRecord& record, CheckedRow& row) {
     if (record.fields.size() != shape.fieldCount())
         return QStringLiteral("有 %1 个字段,应为 %2 个").arg(record.fields.size()).arg(shape.fieldCount());
-    values.clear();
-    values.reserve(shape.fieldCount());
+    row.line = record.line;
     for (int i = 0; i < shape.fieldCount(); ++i) {
-        const QString& field = record.fields[i];
+        const QStringView field = record.fields[i];
+        row.starts[size_t(i)] = int(row.texts.size());
         if (i == shape.numberColumn) {
-            const CustomNumber number = ParseCustomNumber(shape, field);
-            if (!number.ok)
-                return number.reason;
-            values << (shape.numberIsInteger ? QVariant(number.quantity) : QVariant(number.price));
+            row.number = ParseCustomNumber(shape, field);
+            if (!row.number.ok)
+                return row.number.reason;
             continue;
         }
         const QString tooLong = CustomTextTooLong(shape, i, field);
         if (!tooLong.isEmpty())
             return tooLong;
-        values << field;
+        row.texts += field.toUtf8();
     }
+    row.starts[size_t(shape.fieldCount())] = int(row.texts.size());
     return {};
+}
+
+void bindRow(const CustomListShape& shape, const CheckedRow& row, SqliteCursor& insert) {
+    for (int i = 0; i < shape.fieldCount(); ++i) {
+        if (i != shape.numberColumn) {
+            const int from = row.starts[size_t(i)];
+            insert.bindUtf8(i + 1, QByteArrayView(row.texts).sliced(from, row.starts[size_t(i) + 1] - from));
+        } else if (shape.numberIsInteger) {
+            insert.bindInteger(i + 1, row.number.quantity);
+        } else {
+            insert.bindReal(i + 1, row.number.price);
+        }
+    }
+    insert.run();
+}
+
+// Blanks around, an optional sign, digits with at most one point ("12", "12.", ".5", "-3").
+bool isPlainNumber(QStringView text, bool whole) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point && !whole)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
 }
 } // namespace
 
@@ -62,27 +98,24 @@ QString CustomListImportResult::failureText() const {
     return line > 0 ? QStringLiteral("第 %1 行: %2").arg(line).arg(reason) : reason;
 }
 
-CustomNumber ParseCustomNumber(const CustomListShape& shape, const QString& field) {
-    // Blanks around the number are allowed; signs and a decimal point as a person writes them.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+CustomNumber ParseCustomNumber(const CustomListShape& shape, QStringView field) {
     const QString caption = shape.columns[shape.numberColumn].caption;
-    const QString text = field.trimmed();
+    const QStringView text = field.trimmed();
     CustomNumber n;
     if (shape.numberIsInteger) {
         bool fits = false;
         const qint64 value = text.toLongLong(&fits);
-        if (!integer.match(text).hasMatch() || !fits || value > std::numeric_limits<qint32>::max() ||
+        if (!isPlainNumber(text, true) || !fits || value > std::numeric_limits<qint32>::max() ||
             value < std::numeric_limits<qint32>::min()) {
-            n.reason = QStringLiteral("%1不是整数: %2").arg(caption, field);
+            n.reason = QStringLiteral("%1不是整数: %2").arg(caption, field.toString());
             return n;
         }
         n.quantity = value;
     } else {
         bool fits = false;
         const double value = text.toDouble(&fits);
-        if (!decimal.match(text).hasMatch() || !fits || value > 1e12 || value < -1e12) {
-            n.reason = QStringLiteral("%1不是数字: %2").arg(caption, field);
+        if (!isPlainNumber(text, false) || !fits || value > 1e12 || value < -1e12) {
+            n.reason = QStringLiteral("%1不是数字: %2").arg(caption, field.toString());
             return n;
         }
         n.price = value;
@@ -91,7 +124,7 @@ CustomNumber ParseCustomNumber(const CustomListShape& shape, const QString& fiel
     return n;
 }
 
-QString CustomTextTooLong(const CustomListShape& shape, int index, const QString& text) {
+QString CustomTextTooLong(const CustomListShape& shape, int index, QStringView text) {
     const CustomListColumn& column = shape.columns[index];
     if (column.maxLength > 0 && text.size() > column.maxLength)
         return QStringLiteral("%1超过 %2 个字符").arg(column.caption).arg(column.maxLength);
@@ -130,8 +163,8 @@ CustomListImportResult CustomListImport::importText(const QSqlDatabase& db, Cust
             lastReport = clock.elapsed();
             progress(record.line, reader.lineCount());
         }
-        CheckedRow row{record.line, {}};
-        const QString refused = checkRecord(shape, record, row.values);
+        CheckedRow row;
+        const QString refused = checkRecord(shape, record, row);
         if (!refused.isEmpty())
             return failure(record.line, refused);
         rows.push_back(std::move(row));
@@ -148,7 +181,7 @@ CustomListImportResult CustomListImport::importText(const QSqlDatabase& db, Cust
             SqliteCursor insert(db, insertStatement(shape), {});
             for (const CheckedRow& row : rows) {
                 line = row.line;
-                insert.execAgain(row.values);
+                bindRow(shape, row, insert);
             }
         }
         tx.commit();

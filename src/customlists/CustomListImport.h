@@ -43,6 +43,6 @@ struct CustomNumber {
     qint64 quantity = 0;
     QString reason;
 };
-CustomNumber ParseCustomNumber(const CustomListShape& shape, const QString& field);
+CustomNumber ParseCustomNumber(const CustomListShape& shape, QStringView field);
 // Empty when `text` fits column `index`; else why not.
-QString CustomTextTooLong(const CustomListShape& shape, int index, const QString& text);
+QString CustomTextTooLong(const CustomListShape& shape, int index, QStringView text);

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
 #include <functional>
 
 struct CustomListImportOptions {

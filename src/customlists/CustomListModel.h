@@ -14,7 +14,7 @@ public:
     explicit CustomListModel(CustomListKind kind, QObject* parent = nullptr);
 
     const CustomListShape& shape() const { return listShape; }
-    // The view column of field `field` and back.
+    // The view column that shows field `field`.
     static int columnOfField(int field) { return field + 1; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

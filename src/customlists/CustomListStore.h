@@ -7,6 +7,7 @@
 #include "customlists/CustomListRow.h"
 
 #include <QSqlDatabase>
+#include <QVariant>
 #include <functional>
 #include <vector>
 

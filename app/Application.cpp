@@ -10,6 +10,7 @@
 #include "comparison/ui/AdvancedOptionsPage.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "comparison/ui/FormulaPage.h"
+#include "customlists/ui/CustomListPages.h"
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
@@ -60,6 +61,9 @@ Application::~Application() = default;
 void Application::buildParts() {
     MainWindow& window = *frame;
     sources = new SourceArea(options, ops, &window);
+    auto* customLists = new CustomListPages(options, ops, taobaoSession, &window);
+    sources->setCustomListPages(customLists->pricePage(), customLists->stockPage());
+    connect(sources, &SourceArea::currentPageChanged, customLists, &CustomListPages::pageShown);
     comparison = new ComparisonPage(options, ops, taobaoSession, &window);
     formulas = new FormulaPage(options, &window);
     advanced = new AdvancedOptionsPage(options, &window);

@@ -10,6 +10,7 @@ void benchIngest();
 void benchCustomCodes();
 void benchDeleteRows();
 void benchSourceList();
+void benchImport();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
@@ -20,6 +21,7 @@ const std::map<QString, std::function<void()>>& scenarios() {
         {QStringLiteral("customcodes"), benchCustomCodes},
         {QStringLiteral("deleterows"), benchDeleteRows},
         {QStringLiteral("sourcelist"), benchSourceList},
+        {QStringLiteral("import"), benchImport},
     };
     return all;
 }

@@ -8,6 +8,8 @@
 //                              against the C API reading the 19 columns the list needs
 //   orvello-bench customcodes  1,000 custom codes applied to 200,000 target rows
 //   orvello-bench deleterows   40,000 scattered rows deleted from a 100,000-row list
+//   orvello-bench import       a 100,000-line custom stock list imported into an empty table,
+//                              against one C API insert in one transaction
 // Nothing is painted: without a display it runs on the offscreen platform.
 #include "bench/Scenarios.h"
 

@@ -60,6 +60,7 @@ for k in $(seq 0 49); do
 done
 echo "Sandbox platform on $host"
 echo "Supplier item links to paste: $links"
+echo "Custom lists to import: $here/scripts/demo-data/custom-stock.csv (GBK), custom-price.csv (UTF-8)"
 if [ -n "$ready" ]; then
   # The demo shop's own items, as its listing download would find them.
   shop_links="$folder/shop-links.txt"

@@ -73,6 +73,29 @@ void SqliteCursor::execAgain(const QVariantList& values) {
     }
 }
 
+void SqliteCursor::bindUtf8(int position, QByteArrayView text) {
+    // data() of an empty view may be null, which would bind NULL instead of ''.
+    const char* chars = text.isEmpty() ? "" : text.data();
+    if (sqlite3_bind_text(statement, position, chars, int(text.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail(QStringLiteral("bind"));
+}
+
+void SqliteCursor::bindInteger(int position, qint64 value) {
+    if (sqlite3_bind_int64(statement, position, value) != SQLITE_OK)
+        fail(QStringLiteral("bind"));
+}
+
+void SqliteCursor::bindReal(int position, double value) {
+    if (sqlite3_bind_double(statement, position, value) != SQLITE_OK)
+        fail(QStringLiteral("bind"));
+}
+
+void SqliteCursor::run() {
+    while (next()) {
+    }
+    sqlite3_reset(statement);
+}
+
 qint64 SqliteCursor::integer(int column) const {
     return sqlite3_column_int64(statement, column);
 }

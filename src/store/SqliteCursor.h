@@ -24,6 +24,12 @@ public:
     // Runs the statement again from its start with `values` bound in their place: the way to
     // insert many rows with one prepared statement. Throws SqlError when the step fails.
     void execAgain(const QVariantList& values);
+    // The same without QVariants, for a big import: bind every value of the next run in its
+    // place (a text as UTF-8, not copied: it must outlive the run), then run. Throw SqlError.
+    void bindUtf8(int position, QByteArrayView text);
+    void bindInteger(int position, qint64 value);
+    void bindReal(int position, double value);
+    void run();
 
     // The engine's own words for the last failure on `db`'s connection ("database or disk is
     // full"), as the messages show them.

@@ -1,0 +1,186 @@
+// The page's popup menu and the commands on selected rows: copy, edit one value, export, delete,
+// clear and refresh.
+#include "common/AppInfo.h"
+#include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "customlists/CustomListEdit.h"
+#include "customlists/CustomListStore.h"
+#include "customlists/ui/CustomListPage.h"
+#include "customlists/ui/CustomListTexts.h"
+#include "customlists/ui/CustomListViewModel.h"
+#include "export/CsvWriter.h"
+#include "store/Database.h"
+#include "store/SqlRun.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTreeView>
+#include <algorithm>
+
+namespace {
+QAction* namedAction(QMenu* menu, const QString& caption, const QString& name) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+// The copy entries' captions by field; the stock list's quantity has none.
+QStringList copyCaptions(CustomListKind kind) {
+    if (kind == CustomListKind::Price)
+        return {QStringLiteral("复制商家编码"), QStringLiteral("复制价格")};
+    return {QStringLiteral("复制主商家编码"), QStringLiteral("复制颜色"), QStringLiteral("复制SKU(尺码)"),
+            QStringLiteral("复制SKU商家编码"), QStringLiteral("复制货号")};
+}
+} // namespace
+
+void CustomListPage::buildPopupMenu() {
+    const CustomListTexts& texts = customListTexts(listKind);
+    popup = new QMenu(list);
+    popup->setObjectName(objectName() + QStringLiteral("Menu"));
+    QAction* selectAll = namedAction(popup, QStringLiteral("全选(&A)"), QStringLiteral("selectAllEntry"));
+    popup->addSeparator();
+    QMenu* copyText = popup->addMenu(QStringLiteral("复制文本"));
+    copyText->setObjectName(QStringLiteral("copyTextMenu"));
+    addCopyEntries(copyText);
+    popup->addSeparator();
+    addEditEntries(popup);
+    popup->addSeparator();
+    QMenu* exports = popup->addMenu(QStringLiteral("导出(&E)"));
+    exports->setObjectName(QStringLiteral("exportMenu"));
+    for (CustomListKind kind : {CustomListKind::Price, CustomListKind::Stock}) {
+        QAction* entry = namedAction(exports, customListTexts(kind).exportEntry,
+                                     kind == CustomListKind::Price ? QStringLiteral("exportPriceListEntry")
+                                                                   : QStringLiteral("exportStockListEntry"));
+        connect(entry, &QAction::triggered, this, [this, kind] { emit exportRequested(kind); });
+    }
+    popup->addSeparator();
+    QAction* deleteRows = namedAction(popup, QStringLiteral("删除选中项(&D)"), QStringLiteral("deleteSelectedEntry"));
+    popup->addSeparator();
+    QMenu* advanced = popup->addMenu(QStringLiteral("高级功能"));
+    advanced->setObjectName(QStringLiteral("advancedMenu"));
+    QAction* clear = namedAction(advanced, texts.clearEntry, QStringLiteral("clearListEntry"));
+    popup->addSeparator();
+    QAction* refresh = namedAction(popup, QStringLiteral("刷新(&F)"), QStringLiteral("refreshEntry"));
+
+    connect(selectAll, &QAction::triggered, list, &QTreeView::selectAll);
+    connect(deleteRows, &QAction::triggered, this, &CustomListPage::deleteSelected);
+    connect(clear, &QAction::triggered, this, &CustomListPage::clearClicked);
+    connect(refresh, &QAction::triggered, this, [this] { reload(QString()); });
+}
+
+void CustomListPage::addCopyEntries(QMenu* menu) {
+    const QStringList captions = copyCaptions(listKind);
+    for (int field = 0; field < captions.size(); ++field) {
+        QAction* entry = namedAction(menu, captions[field], QStringLiteral("copyField%1Entry").arg(field));
+        connect(entry, &QAction::triggered, this, [this, field] { copyField(field); });
+    }
+}
+
+void CustomListPage::addEditEntries(QMenu* menu) {
+    for (int field = 0; field < shape.fieldCount(); ++field) {
+        QAction* entry =
+            namedAction(menu, EditCommandCaption(shape, field), QStringLiteral("editField%1Entry").arg(field));
+        connect(entry, &QAction::triggered, this, [this, field] { editField(field); });
+    }
+}
+
+QList<int> CustomListPage::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CustomListPage::copyField(int field) {
+    QStringList values;
+    for (int r : selectedRows()) {
+        const QString value = listModel->text(r, field);
+        if (!values.isEmpty() || !value.isEmpty()) // empty texts before the first value are left out
+            values << value;
+    }
+    const QString text = values.join(QStringLiteral("\r\n"));
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void CustomListPage::editField(int field) {
+    if (busy())
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        showWarning(kSelectRowsToEdit);
+        return;
+    }
+    const int r = rows.first(); // the topmost selected row
+    const QString current = listModel->text(r, field);
+    const QString caption = EditCommandCaption(shape, field) + QStringLiteral(":\"") + current + u'"';
+    const std::optional<QString> answer =
+        Dialogs::instance().input(caption, QStringLiteral("请输入新值:"), current);
+    if (!answer)
+        return;
+    const std::optional<AcceptedEdit> edit = AcceptEditAnswer(shape, field, current, *answer);
+    if (!edit)
+        return;
+    try {
+        CustomListStore::writeValue(appDb(), listKind, field, listModel->row(r).uniqid, edit->stored);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    listModel->setText(r, field, edit->shown);
+}
+
+void CustomListPage::exportList() {
+    if (busy())
+        return;
+    const QString name = customListTexts(listKind).exportPrefix +
+                         Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString chosen = Dialogs::instance().saveFileName(QStringLiteral("另存为"), name, kCsvFileFilter);
+    if (chosen.isEmpty())
+        return;
+    QList<QStringList> records{shape.captions()};
+    records.reserve(listModel->rowCount() + 1);
+    for (int r = 0; r < listModel->rowCount(); ++r) {
+        QStringList fields;
+        for (int field = 0; field < shape.fieldCount(); ++field)
+            fields << listModel->text(r, field);
+        records.append(fields);
+    }
+    QString error;
+    if (!WriteCsvFile(WithCsvExtension(chosen), records, &error)) {
+        showUnexpectedError(error);
+        return;
+    }
+    showInfo(kExportedMessage);
+}
+
+void CustomListPage::deleteSelected() {
+    if (busy())
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        showWarning(QStringLiteral("请选择要删除的项"));
+        list->setFocus();
+        return;
+    }
+    const QString question = rows.size() == 1
+                                 ? QStringLiteral("是否要删除:") + listModel->text(rows[0], 0)
+                                 : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size());
+    if (!askYesNo(question))
+        return;
+    QList<qint64> ids;
+    for (int r : rows)
+        ids << listModel->row(r).uniqid;
+    try {
+        CustomListStore::deleteRows(appDb(), listKind, ids);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    list->selectionModel()->clear();
+    listModel->removeRowsAt(rows);
+    showCount();
+}

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
+#include "widgets/ReportView.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -102,11 +103,7 @@ void ComparisonPage::buildPopupMenu() {
 }
 
 QList<int> ComparisonPage::selectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsInOrder(list);
 }
 
 void ComparisonPage::headerClicked(int column) {

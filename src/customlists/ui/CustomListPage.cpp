@@ -12,6 +12,7 @@
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
+#include "widgets/ReportView.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -49,14 +50,8 @@ CustomListPage::CustomListPage(CustomListKind kind, const ComparisonOptions& opt
     list = new QTreeView(this);
     list->setObjectName(childName(kind, "List"));
     list->setModel(listModel);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetUpReportView(list);
     QHeaderView* header = list->header();
-    header->setSectionsClickable(true);
     header->setStretchLastSection(true);
     header->resizeSection(0, 70);
     for (int field = 0; field < shape.fieldCount(); ++field)

@@ -1,19 +1,17 @@
 // The page's popup menu and the commands on selected rows: copy, edit one value, export, delete,
 // clear and refresh.
 #include "common/AppInfo.h"
-#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "customlists/CustomListEdit.h"
 #include "customlists/CustomListStore.h"
 #include "customlists/ui/CustomListPage.h"
 #include "customlists/ui/CustomListTexts.h"
 #include "customlists/ui/CustomListViewModel.h"
-#include "export/CsvWriter.h"
+#include "export/ui/ListCommands.h"
+#include "widgets/ReportView.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeView>
@@ -87,23 +85,14 @@ void CustomListPage::addEditEntries(QMenu* menu) {
 }
 
 QList<int> CustomListPage::selectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsInOrder(list);
 }
 
 void CustomListPage::copyField(int field) {
     QStringList values;
-    for (int r : selectedRows()) {
-        const QString value = listModel->text(r, field);
-        if (!values.isEmpty() || !value.isEmpty()) // empty texts before the first value are left out
-            values << value;
-    }
-    const QString text = values.join(QStringLiteral("\r\n"));
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
+    for (int r : selectedRows())
+        values << listModel->text(r, field);
+    CopyLines(values);
 }
 
 void CustomListPage::editField(int field) {
@@ -136,25 +125,8 @@ void CustomListPage::editField(int field) {
 void CustomListPage::exportList() {
     if (busy())
         return;
-    const QString name = customListTexts(listKind).exportPrefix +
-                         Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    const QString chosen = Dialogs::instance().saveFileName(QStringLiteral("另存为"), name, kCsvFileFilter);
-    if (chosen.isEmpty())
-        return;
-    QList<QStringList> records{shape.captions()};
-    records.reserve(listModel->rowCount() + 1);
-    for (int r = 0; r < listModel->rowCount(); ++r) {
-        QStringList fields;
-        for (int field = 0; field < shape.fieldCount(); ++field)
-            fields << listModel->text(r, field);
-        records.append(fields);
-    }
-    QString error;
-    if (!WriteCsvFile(WithCsvExtension(chosen), records, &error)) {
-        showUnexpectedError(error);
-        return;
-    }
-    showInfo(kExportedMessage);
+    ExportRows(customListTexts(listKind).exportPrefix, shape.captions(), AllRows(listModel->rowCount()),
+               [this](int row, int field) { return listModel->text(row, field); }, kExportedMessage);
 }
 
 void CustomListPage::deleteSelected() {

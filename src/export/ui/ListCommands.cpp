@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrlQuery>
+#include <numeric>
 
 QString ChooseExportFile(const QString& prefix) {
     const QString suggested = prefix + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
@@ -21,6 +22,29 @@ bool WriteExportFile(const QString& path, const QList<QStringList>& records) {
         return true;
     showUnexpectedError(error);
     return false;
+}
+
+void ExportRows(const QString& prefix, const QStringList& captions, const QList<int>& rows,
+                const std::function<QString(int row, int column)>& textAt, const QString& doneMessage) {
+    const QString path = ChooseExportFile(prefix);
+    if (path.isEmpty())
+        return;
+    QList<QStringList> records{captions};
+    records.reserve(rows.size() + 1);
+    for (int r : rows) {
+        QStringList texts;
+        for (int c = 0; c < captions.size(); ++c)
+            texts << textAt(r, c);
+        records << texts;
+    }
+    if (WriteExportFile(path, records))
+        showInfo(doneMessage);
+}
+
+QList<int> AllRows(int count) {
+    QList<int> rows(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
 }
 
 void CopyLines(QStringList texts) {

@@ -10,6 +10,7 @@
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
+#include "widgets/ReportView.h"
 #include "widgets/Theme.h"
 
 #include <QCheckBox>
@@ -54,14 +55,8 @@ SourceListPage::SourceListPage(ComparisonOptions& options, OperationState& opera
     list->setObjectName(QStringLiteral("sourceList"));
     listModel = new SourceListModel(list);
     list->setModel(listModel);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetUpReportView(list);
     QHeaderView* header = list->header();
-    header->setSectionsClickable(true);
     const QList<int> widths = SourceListModel::columnWidths();
     for (int i = 0; i < widths.size(); ++i) {
         list->setColumnHidden(i, widths[i] == 0);
@@ -243,11 +238,7 @@ void SourceListPage::clearList() {
 }
 
 QList<int> SourceListPage::selectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowsInOrder(list);
 }
 
 void SourceListPage::headerClicked(int column) {
@@ -323,22 +314,8 @@ void SourceListPage::openPage() {
 }
 
 void SourceListPage::exportRows(bool selectedOnly) {
-    const QString path = ChooseExportFile(QStringLiteral("sExport"));
-    if (path.isEmpty())
-        return;
-    QList<QStringList> records{SourceListModel::columnCaptions()};
-    QList<int> rows = selectedOnly ? selectedRows() : QList<int>();
-    if (!selectedOnly) {
-        rows.reserve(listModel->rowCount());
-        for (int r = 0; r < listModel->rowCount(); ++r)
-            rows << r;
-    }
-    for (int r : rows) {
-        QStringList texts;
-        for (int c = 0; c < SourceListModel::kColumnCount; ++c)
-            texts << listModel->text(r, c);
-        records << texts;
-    }
-    if (WriteExportFile(path, records))
-        showInfo(selectedOnly ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"));
+    ExportRows(QStringLiteral("sExport"), SourceListModel::columnCaptions(),
+               selectedOnly ? selectedRows() : AllRows(listModel->rowCount()),
+               [this](int row, int column) { return listModel->text(row, column); },
+               selectedOnly ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"));
 }

@@ -497,9 +497,9 @@ void CustomListsTest::keywordSearch_data() {
     const int price = int(CustomListKind::Price);
     const int stock = int(CustomListKind::Stock);
     QTest::newRow("quote") << price << "o'n" << QStringList{"O'Neil"};
-    QTest::newRow("percent is literal") << price << "50%" << QStringList{"50%OFF"};
-    QTest::newRow("underscore is literal") << price << "A_1" << QStringList{"A_1"};
-    QTest::newRow("price trims") << price << "  A_1 " << QStringList{"A_1"};
+    QTest::newRow("a typed % is a wildcard") << price << "50%" << QStringList{"50%OFF", "500FF"};
+    QTest::newRow("a typed _ is a wildcard") << price << "A_1" << QStringList{"A_1", "AB1"};
+    QTest::newRow("price trims") << price << "  A_1 " << QStringList{"A_1", "AB1"};
     QTest::newRow("empty lists all") << price << "" << QStringList{"O'Neil", "50%OFF", "500FF", "A_1", "AB1"};
     QTest::newRow("stock colour") << stock << "红'" << QStringList{"S2"};
     QTest::newRow("stock SKU code with %") << stock << "X%" << QStringList{"S3"};

@@ -14,11 +14,10 @@ QString table(CustomListKind kind) {
     return QLatin1String(customListShape(kind).table);
 }
 
-// The keyword as a LIKE pattern that matches it literally anywhere in the text.
+// The keyword anywhere in the text. A "%" or "_" the seller types is a wildcard, as in the
+// program's other lists.
 QString containsPattern(const QString& keyword) {
-    QString escaped = keyword;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
+    return u'%' + keyword + u'%';
 }
 
 // " where …" of a read, with its values appended to `values`.
@@ -26,7 +25,7 @@ QString whereClause(CustomListKind kind, const CustomListFilter& f, QVariantList
     QString where = QStringLiteral(" where 1=1");
     if (kind == CustomListKind::Price) {
         if (!f.keyword.isEmpty()) {
-            where += QStringLiteral(" and (outer_id like ? escape '\\')");
+            where += QStringLiteral(" and (outer_id like ?)");
             values << containsPattern(f.keyword);
         }
         if (f.notInAccount) {
@@ -40,8 +39,8 @@ QString whereClause(CustomListKind kind, const CustomListFilter& f, QVariantList
         where += QStringLiteral(" and %1 not in (select %1 from TB_Object)").arg(key);
     }
     if (!f.keyword.isEmpty()) {
-        where += QStringLiteral(" and (outer_id like ? escape '\\' or color like ? escape '\\' or sku like ? escape '\\'"
-                                " or outer_id_sku like ? escape '\\')");
+        where += QStringLiteral(" and (outer_id like ? or color like ? or sku like ?"
+                                " or outer_id_sku like ?)");
         for (int i = 0; i < 4; ++i)
             values << containsPattern(f.keyword);
     }

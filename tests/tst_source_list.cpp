@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
+#include "taobao/OperationState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "support/WindowParts.h"
@@ -126,6 +127,7 @@ private slots:
     void copyTexts();
     void exportsWriteTheFourteenColumns();
     void storeErrorDuringLoadLeavesTheWindowUsable();
+    void cancelKeepsTheRowsReadSoFar();
 };
 
 void SourceListTest::expandingLoadsAndCollapsingEmpties() {
@@ -204,6 +206,9 @@ void SourceListTest::search_data() {
     QTest::newRow("货号 with a typed _") << true << 6 << "K_" << QStringList{"连衣裙", "长裤 50%"};
     QTest::newRow("货号 with a typed %") << true << 6 << "k%" << QStringList{"衬衫", "连衣裙", "长裤 50%"};
     QTest::newRow("主商家编码, any case") << true << 1 << "a1" << QStringList{"连衣裙"};
+    QTest::newRow("颜色") << true << 2 << "红" << QStringList{"连衣裙"};
+    QTest::newRow("SKU(尺码)") << true << 3 << "xl" << QStringList{"长裤 50%"};
+    QTest::newRow("商品数字ID") << true << 5 << "1002" << QStringList{"T恤 10'5"};
     QTest::newRow("SKU商家编码 is not the SKU id") << true << 4 << "1001" << QStringList{};
     QTest::newRow("宝贝名称 is the whole pattern") << true << 0 << "连衣" << QStringList{};
 }
@@ -369,6 +374,33 @@ void SourceListTest::storeErrorDuringLoadLeavesTheWindowUsable() {
     runSql(appDb(), "alter table TB_Source_Gone rename to TB_Source");
     toolbarAction(w, Command::RefreshSource)->trigger();
     QCOMPARE(listView(w)->model()->rowCount(), 3);
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+void SourceListTest::cancelKeepsTheRowsReadSoFar() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* w = start(program);
+    QVERIFY(w);
+    runSql(appDb(), "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                    "insert into TB_Source(title,outer_id) select '衬衫', 'Z'||i from n");
+    OperationState& ops = startedApp().operations();
+    {
+        // The seller cancels as soon as the panel shows.
+        QObject listening;
+        connect(&ops, &OperationState::panelShown, &listening, [&ops](int panel, const QString&) {
+            if (panel == OperationState::SourcePanel)
+                ops.requestCancel(panel);
+        });
+        expand(w);
+    }
+    const int shown = listView(w)->model()->rowCount();
+    QVERIFY2(shown > 0 && shown < 3003, qPrintable(QString::number(shown)));
+    QCOMPARE(totals(w), QStringLiteral(" 当前显示共 %1 项").arg(shown));
+    QVERIFY(!ops.isBusy());
+    QVERIFY(!ops.cancelRequested());
+    toolbarAction(w, Command::RefreshSource)->trigger(); // the next load is whole again
+    QCOMPARE(listView(w)->model()->rowCount(), 3003);
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -19,7 +19,7 @@ SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& fi
     result.rows.reserve(size_t(scalarSql(db, QStringLiteral("select count(*) from TB_Source")).toLongLong()));
     QElapsedTimer clock;
     clock.start();
-    qint64 lastReport = 0;
+    qint64 lastReport = -kProgressIntervalMs; // the first check comes early: a cancel answers at once
     while (q.next()) {
         SourceRow row;
         row.uniqid = q.integer(SourceColUniqid);

@@ -16,13 +16,22 @@ QString ReadProgramVersion(const QString& programFile) {
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("0");
     const QByteArray marker = QByteArray(1, '\x01') + QByteArray("ORVELLO-FILE") + "-VERSION=";
-    const QByteArray bytes = file.readAll();
+    // Mapped, not read: a program file with its debug information runs to tens of megabytes, and
+    // the record sits near its start.
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (const uchar* mapped = file.map(0, file.size())) {
+        bytes = QByteArrayView(mapped, file.size());
+    } else {
+        copy = file.readAll();
+        bytes = copy;
+    }
     for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
         const qsizetype start = at + marker.size();
         const qsizetype end = bytes.indexOf('\x02', start);
         if (end < 0 || end - start > 32)
             continue;
-        const QString version = QString::fromLatin1(bytes.mid(start, end - start));
+        const QString version = QString::fromLatin1(bytes.sliced(start, end - start));
         static const QRegularExpression fourParts(QStringLiteral("^\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}\\.\\d{1,5}$"));
         if (fourParts.match(version).hasMatch())
             return version;

@@ -39,7 +39,7 @@ void BackgroundRefresh::run(const QString& databaseFile, const ComparisonSetting
         emit progress(caption);
     };
     try {
-        result = ComparisonRefresh::runOnOwnConnections(databaseFile, settings, report);
+        result = ComparisonRefresh::runOnOwnConnection(databaseFile, settings, report);
     } catch (const SqlError& e) {
         failure = e.text();
     } catch (const Stopped&) {

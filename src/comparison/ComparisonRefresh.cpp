@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <future>
 
 namespace {
 void logStatement(const SqlStatement& st) {
@@ -295,42 +294,11 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     return result;
 }
 
-RefreshResult ComparisonRefresh::runOnOwnConnections(const QString& databaseFile, const ComparisonSettings& s,
+RefreshResult ComparisonRefresh::runOnOwnConnection(const QString& databaseFile, const ComparisonSettings& s,
                                                      const Progress& progress) {
-    auto report = [&](const QString& caption) {
-        if (progress)
-            progress(caption);
-    };
-    // The work tables of the uniqueness filter are written before the list reads them: one after
-    // the other, on one connection.
-    if (!runsUniquenessCheck(s)) {
-        OwnConnection connection(databaseFile);
-        return run(connection.db(), s, progress);
-    }
-    // The check, the list's rows and the targets with several sources are three reads of the
-    // same store: each on a connection of its own, side by side. A refused check drops the rows.
-    report(kCheckingCaption);
-    std::future<CheckOutcome> check = std::async(std::launch::async, [&] {
-        OwnConnection connection(databaseFile);
-        return checkUniqueness(connection.db(), s);
-    });
-    const bool listedPairs = listsEveryPair(s);
-    std::future<SeveralSources> several = std::async(std::launch::async, [&] {
-        if (listedPairs)
-            return SeveralSources();
-        OwnConnection connection(databaseFile);
-        return findSeveralSources(connection.db(), s);
-    });
-    RefreshResult result;
-    {
-        OwnConnection connection(databaseFile);
-        readRows(connection.db(), s, report, result.rows);
-    }
-    if (check.get().tooManyDuplicates) {
-        several.wait();
-        return {RefreshResult::TooManyDuplicates, {}};
-    }
-    markSeveralSources(listedPairs ? severalSourcesInList(result.rows) : several.get(), result.rows);
-    finishRows(result.rows);
-    return result;
+    // One connection, one read after the other: the check warms the page cache for the rows, and
+    // three reads side by side were slower on a two-processor machine (1.5-1.8 s against
+    // 0.93-0.98 s for 200,000 pairs), each with a cold cache of its own.
+    OwnConnection connection(databaseFile);
+    return run(connection.db(), s, progress);
 }

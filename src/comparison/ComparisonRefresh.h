@@ -28,10 +28,9 @@ public:
     // it is shown.
     static RefreshResult run(const QSqlDatabase& db, const ComparisonSettings& settings,
                              const Progress& progress = {});
-    // The same refresh on connections of its own to the store file (for a worker thread): the
-    // uniqueness check, the list's rows and the targets with several sources are read side by
-    // side. `progress` is called on the calling thread; an exception it throws ends the refresh.
-    static RefreshResult runOnOwnConnections(const QString& databaseFile, const ComparisonSettings& settings,
+    // The same refresh on a connection of its own to the store file (for a worker thread).
+    // `progress` is called on the calling thread; an exception it throws ends the refresh.
+    static RefreshResult runOnOwnConnection(const QString& databaseFile, const ComparisonSettings& settings,
                                              const Progress& progress = {});
 
     static constexpr int kProgressIntervalMs = 100;

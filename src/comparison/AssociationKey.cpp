@@ -73,8 +73,13 @@ QString qualifiedKeyExpression(AssociationMode mode) {
     return joinedParts(mode, QStringLiteral("b."));
 }
 
-QString targetKeyExpression(AssociationMode mode) {
-    return joinedParts(mode, QStringLiteral("a."));
+QString keyColumns(AssociationMode mode, const QString& prefix) {
+    QStringList columns;
+    for (const char* part : row(mode).parts) {
+        if (part)
+            columns << prefix + QLatin1String(part);
+    }
+    return columns.join(u',');
 }
 
 QString pairCondition(AssociationMode mode) {

@@ -26,10 +26,11 @@ bool isValidAssociationMode(int mode);
 QString keyExpression(AssociationMode mode);
 // The same over the source side of the comparison join (alias b).
 QString qualifiedKeyExpression(AssociationMode mode);
-// The same over the target row ("a.").
-QString targetKeyExpression(AssociationMode mode);
 // The join condition between target a and source b, starting with "on ".
 QString pairCondition(AssociationMode mode);
+// The key's columns one by one, each with `prefix` ("a." or ""), joined by ",": what the pair
+// condition compares.
+QString keyColumns(AssociationMode mode, const QString& prefix);
 
 // Texts of the two mode questions and the duplicate warning.
 inline const QString kChangeAssociationQuestion =

@@ -277,11 +277,13 @@ SqlStatement severalSourcesStatement(const ComparisonSettings& s) {
              << joinLines(s) << QStringLiteral("where 1=1");
     addAccounts(s, st);
     if (s.kind() == SourceKind::Shop || s.kind() == SourceKind::StockList) {
-        // Only a key the source holds more than once can pair a target with several rows: one
-        // pass over the source's keys spares the join for every other target row.
+        // Only key columns the source holds more than once can pair a target with several rows
+        // (the pair compares the columns one by one): one pass over the source's key index spares
+        // the join for every other target row.
         const QString source = s.kind() == SourceKind::Shop ? QStringLiteral("TB_Source") : QStringLiteral("TB_Source_Stock");
-        st.lines << QStringLiteral("and %1 in (select %2 from %3 group by %2 having count(*)>1)")
-                        .arg(targetKeyExpression(s.mode), keyExpression(s.mode), source);
+        const QString columns = keyColumns(s.mode, QString());
+        st.lines << QStringLiteral("and (%1) in (select %2 from %3 group by %2 having count(*)>1)")
+                        .arg(keyColumns(s.mode, QStringLiteral("a.")), columns, source);
     }
     st.lines << QStringLiteral("group by a.Uniqid having count(*)>1");
     return st;

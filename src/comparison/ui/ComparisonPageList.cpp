@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
+#include "widgets/NamedEntries.h"
 #include "widgets/ReportView.h"
 
 #include <QHeaderView>
@@ -15,20 +16,6 @@
 #include <QMenu>
 #include <QTreeView>
 #include <algorithm>
-
-namespace {
-QAction* namedAction(QMenu* menu, const QString& caption, const char* name) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QMenu* namedMenu(QMenu* menu, const QString& caption, const char* name) {
-    QMenu* sub = menu->addMenu(caption);
-    sub->setObjectName(QString::fromLatin1(name));
-    return sub;
-}
-} // namespace
 
 void ComparisonPage::setUpList() {
     list->setModel(listModel);
@@ -51,24 +38,24 @@ void ComparisonPage::setUpList() {
 void ComparisonPage::buildPopupMenu() {
     popup = new QMenu(list);
     popup->setObjectName(QStringLiteral("comparisonMenu"));
-    QAction* selectAll = namedAction(popup, QStringLiteral("全选(&A)"), "selectAllEntry");
-    QAction* checkAll = namedAction(popup, QStringLiteral("勾选所有(&Q)"), "checkAllEntry");
-    QAction* uncheckAll = namedAction(popup, QStringLiteral("所有不勾选"), "uncheckAllEntry");
-    QAction* checkSelected = namedAction(popup, QStringLiteral("选中-勾选"), "checkSelectedEntry");
-    QAction* uncheckSelected = namedAction(popup, QStringLiteral("选中-取消勾选"), "uncheckSelectedEntry");
+    QAction* selectAll = NamedAction(popup, QStringLiteral("全选(&A)"), "selectAllEntry");
+    QAction* checkAll = NamedAction(popup, QStringLiteral("勾选所有(&Q)"), "checkAllEntry");
+    QAction* uncheckAll = NamedAction(popup, QStringLiteral("所有不勾选"), "uncheckAllEntry");
+    QAction* checkSelected = NamedAction(popup, QStringLiteral("选中-勾选"), "checkSelectedEntry");
+    QAction* uncheckSelected = NamedAction(popup, QStringLiteral("选中-取消勾选"), "uncheckSelectedEntry");
     popup->addSeparator();
-    QAction* deleteRows = namedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSelectedEntry");
+    QAction* deleteRows = NamedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSelectedEntry");
     popup->addSeparator();
-    QMenu* copyText = namedMenu(popup, QStringLiteral("复制文本"), "copyTextMenu");
-    QMenu* exportMenu = namedMenu(popup, QStringLiteral("导出(&E)"), "exportMenu");
-    QAction* openPage = namedAction(popup, QStringLiteral("打开所选项网页地址(&T)"), "openPageEntry");
+    QMenu* copyText = NamedMenu(popup, QStringLiteral("复制文本"), "copyTextMenu");
+    QMenu* exportMenu = NamedMenu(popup, QStringLiteral("导出(&E)"), "exportMenu");
+    QAction* openPage = NamedAction(popup, QStringLiteral("打开所选项网页地址(&T)"), "openPageEntry");
     popup->addSeparator();
-    QMenu* statistics = namedMenu(popup, QStringLiteral("简易统计工具"), "statisticsMenu");
-    QMenu* advanced = namedMenu(popup, QStringLiteral("高级功能"), "advancedMenu");
+    QMenu* statistics = NamedMenu(popup, QStringLiteral("简易统计工具"), "statisticsMenu");
+    QMenu* advanced = NamedMenu(popup, QStringLiteral("高级功能"), "advancedMenu");
     QAction* clearAccountData =
-        namedAction(advanced, QStringLiteral("清空目标店铺当前用户所有已下载的数据"), "clearAccountDataEntry");
+        NamedAction(advanced, QStringLiteral("清空目标店铺当前用户所有已下载的数据"), "clearAccountDataEntry");
     QAction* viewAccountData =
-        namedAction(advanced, QStringLiteral("查看目标店铺当前用户所有已下载的数据"), "viewAccountDataEntry");
+        NamedAction(advanced, QStringLiteral("查看目标店铺当前用户所有已下载的数据"), "viewAccountDataEntry");
     const std::pair<const char*, int> copies[] = {
         {"复制宝贝名称", ComparisonRow::Title},          {"复制主商家编码", ComparisonRow::OuterId},
         {"复制颜色", ComparisonRow::Color},              {"复制SKU(尺码)", ComparisonRow::Sku},
@@ -82,8 +69,8 @@ void ComparisonPage::buildPopupMenu() {
     }
     connect(copyText->addAction(QStringLiteral("复制URL链接")), &QAction::triggered, this,
             &ComparisonPage::copyPageAddresses);
-    QAction* exportSelected = namedAction(exportMenu, QStringLiteral("选中项另存为(&S)..."), "exportSelectedEntry");
-    QAction* exportAll = namedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllEntry");
+    QAction* exportSelected = NamedAction(exportMenu, QStringLiteral("选中项另存为(&S)..."), "exportSelectedEntry");
+    QAction* exportAll = NamedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllEntry");
     connect(exportSelected, &QAction::triggered, this, [this] { exportRows(true); });
     connect(exportAll, &QAction::triggered, this, [this] { exportRows(false); });
     connect(openPage, &QAction::triggered, this, &ComparisonPage::openPage);

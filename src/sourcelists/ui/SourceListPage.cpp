@@ -10,6 +10,7 @@
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
+#include "widgets/NamedEntries.h"
 #include "widgets/ReportView.h"
 #include "widgets/Theme.h"
 
@@ -29,18 +30,6 @@
 
 namespace {
 const QString kReading = QStringLiteral("读取数据中...");
-
-QAction* namedAction(QMenu* menu, const QString& caption, const char* name) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QMenu* namedMenu(QMenu* menu, const QString& caption, const char* name) {
-    QMenu* sub = menu->addMenu(caption);
-    sub->setObjectName(QLatin1String(name));
-    return sub;
-}
 } // namespace
 
 SourceListPage::SourceListPage(ComparisonOptions& options, OperationState& operations, QWidget* parent)
@@ -134,9 +123,9 @@ QWidget* SourceListPage::buildFilterBar() {
 void SourceListPage::buildPopupMenu() {
     popup = new QMenu(list);
     popup->setObjectName(QStringLiteral("sourceListMenu"));
-    QAction* selectAll = namedAction(popup, QStringLiteral("全选(&A)"), "selectAllSourceEntry");
-    QAction* deleteRows = namedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSourceEntry");
-    QMenu* copyText = namedMenu(popup, QStringLiteral("复制文本"), "copySourceTextMenu");
+    QAction* selectAll = NamedAction(popup, QStringLiteral("全选(&A)"), "selectAllSourceEntry");
+    QAction* deleteRows = NamedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSourceEntry");
+    QMenu* copyText = NamedMenu(popup, QStringLiteral("复制文本"), "copySourceTextMenu");
     const std::pair<const char*, int> copies[] = {
         {"复制宝贝名称", SourceListModel::Title},       {"复制商家编码", SourceListModel::OuterId},
         {"复制颜色", SourceListModel::Color},           {"复制SKU", SourceListModel::Sku},
@@ -151,15 +140,15 @@ void SourceListPage::buildPopupMenu() {
     connect(copyText->addAction(QStringLiteral("复制URL链接")), &QAction::triggered, this,
             &SourceListPage::copyPageAddresses);
     // The check tools come with their own windows.
-    QMenu* tools = namedMenu(popup, QStringLiteral("简易排查工具"), "sourceToolsMenu");
+    QMenu* tools = NamedMenu(popup, QStringLiteral("简易排查工具"), "sourceToolsMenu");
     tools->addAction(QStringLiteral("源与目标宝贝检查统计工具(&C)"))->setEnabled(false);
     tools->addAction(QStringLiteral("关联值自动检查工具(&O)"))->setEnabled(false);
-    QMenu* exportMenu = namedMenu(popup, QStringLiteral("导出(&E)"), "exportSourceMenu");
-    QAction* exportSelected = namedAction(exportMenu, QStringLiteral("选中项另存为..."), "exportSelectedSourceEntry");
-    QAction* exportAll = namedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllSourceEntry");
-    QMenu* advanced = namedMenu(popup, QStringLiteral("高级功能"), "advancedSourceMenu");
-    QAction* empty = namedAction(advanced, QStringLiteral("清空源店铺所有已下载的数据"), "emptySourceDataEntry");
-    QAction* openPage = namedAction(popup, QStringLiteral("打开所选项网页地址(&T)"), "openSourcePageEntry");
+    QMenu* exportMenu = NamedMenu(popup, QStringLiteral("导出(&E)"), "exportSourceMenu");
+    QAction* exportSelected = NamedAction(exportMenu, QStringLiteral("选中项另存为..."), "exportSelectedSourceEntry");
+    QAction* exportAll = NamedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllSourceEntry");
+    QMenu* advanced = NamedMenu(popup, QStringLiteral("高级功能"), "advancedSourceMenu");
+    QAction* empty = NamedAction(advanced, QStringLiteral("清空源店铺所有已下载的数据"), "emptySourceDataEntry");
+    QAction* openPage = NamedAction(popup, QStringLiteral("打开所选项网页地址(&T)"), "openSourcePageEntry");
 
     connect(selectAll, &QAction::triggered, list, &QTreeView::selectAll);
     connect(deleteRows, &QAction::triggered, this, &SourceListPage::deleteSelected);

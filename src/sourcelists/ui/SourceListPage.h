@@ -28,7 +28,6 @@ public:
     // The stored "简易SKU(尺码)" into its box. Throws SqlError.
     void loadStoredOptions();
     const SourceListModel& model() const { return *listModel; }
-    QWidget* filterBar() const { return filters; }
 
 signals:
     void windowControlsEnabled(bool enabled);

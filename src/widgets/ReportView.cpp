@@ -15,6 +15,14 @@ void SetUpReportView(QTreeView* view) {
     view->header()->setSectionsClickable(true);
 }
 
+void SortByHeaderClick(QTreeView* view, int column, bool& ascending) {
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    view->model()->sort(column, order);
+    view->header()->setSortIndicatorShown(true);
+    view->header()->setSortIndicator(column, order);
+    ascending = !ascending;
+}
+
 QList<int> SelectedRowsInOrder(const QTreeView* view) {
     QList<int> rows;
     for (const QModelIndex& index : view->selectionModel()->selectedRows())

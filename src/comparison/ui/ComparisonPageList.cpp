@@ -96,12 +96,7 @@ QList<int> ComparisonPage::selectedRows() const {
 void ComparisonPage::headerClicked(int column) {
     if (busy())
         return;
-    const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
-    listModel->sort(column, order);
-    QHeaderView* header = list->header();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order);
-    sortAscending = !sortAscending;
+    SortByHeaderClick(list, column, sortAscending);
 }
 
 void ComparisonPage::deleteSelected() {

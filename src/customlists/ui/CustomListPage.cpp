@@ -232,9 +232,5 @@ void CustomListPage::clearClicked() {
 void CustomListPage::headerClicked(int column) {
     if (busy())
         return;
-    const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
-    listModel->sort(column, order);
-    list->header()->setSortIndicatorShown(true);
-    list->header()->setSortIndicator(column, order);
-    sortAscending = !sortAscending;
+    SortByHeaderClick(list, column, sortAscending);
 }

@@ -233,11 +233,7 @@ QList<int> SourceListPage::selectedRows() const {
 void SourceListPage::headerClicked(int column) {
     if (ops.isBusy())
         return;
-    const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
-    listModel->sort(column, order);
-    list->header()->setSortIndicatorShown(true);
-    list->header()->setSortIndicator(column, order);
-    sortAscending = !sortAscending;
+    SortByHeaderClick(list, column, sortAscending);
 }
 
 void SourceListPage::deleteSelected() {

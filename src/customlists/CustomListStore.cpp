@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 
 namespace {
-constexpr int kDeleteChunk = 500;
 constexpr int kProgressIntervalMs = 100;
 
 QString table(CustomListKind kind) {
@@ -96,18 +95,11 @@ std::vector<CustomListRow> CustomListStore::read(const QSqlDatabase& db, CustomL
 }
 
 void CustomListStore::deleteRows(const QSqlDatabase& db, CustomListKind kind, const QList<qint64>& ids) {
-    Transaction tx(db);
-    for (qsizetype from = 0; from < ids.size(); from += kDeleteChunk) {
-        const QList<qint64> chunk = ids.mid(from, kDeleteChunk);
-        QVariantList values;
-        for (qint64 id : chunk)
-            values << id;
-        runSql(db,
-               QStringLiteral("delete from %1 where Uniqid in (%2)")
-                   .arg(table(kind), QStringList(chunk.size(), QStringLiteral("?")).join(u',')),
-               values);
-    }
-    tx.commit();
+    QVariantList values;
+    values.reserve(ids.size());
+    for (qint64 id : ids)
+        values << id;
+    DeleteRowsById(db, table(kind), values);
 }
 
 void CustomListStore::clear(const QSqlDatabase& db, CustomListKind kind) {

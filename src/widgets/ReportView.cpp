@@ -1,5 +1,7 @@
 #include "widgets/ReportView.h"
 
+#include "common/Dialogs.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTreeView>
@@ -21,6 +23,16 @@ void SortByHeaderClick(QTreeView* view, int column, bool& ascending) {
     view->header()->setSortIndicatorShown(true);
     view->header()->setSortIndicator(column, order);
     ascending = !ascending;
+}
+
+bool ConfirmRowDeletion(QTreeView* view, const QList<int>& rows, const std::function<QString(int row)>& nameOfRow) {
+    if (rows.isEmpty()) {
+        showWarning(QStringLiteral("请选择要删除的项"));
+        view->setFocus();
+        return false;
+    }
+    return askYesNo(rows.size() == 1 ? QStringLiteral("是否要删除:") + nameOfRow(rows.first())
+                                     : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size()));
 }
 
 QList<int> SelectedRowsInOrder(const QTreeView* view) {

@@ -151,4 +151,3 @@ private:
 inline const QString kChangeStockModeQuestion = QStringLiteral(
     "是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
     "      2.增量:是指源库存数量累加到目标库存数量并更新\r\n             (如果减少库存,源库存数量填负数)");
-inline const QString kSelectRowsToDelete = QStringLiteral("请选择要删除的项");

@@ -103,16 +103,11 @@ void ComparisonPage::deleteSelected() {
     if (busy())
         return;
     const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        showWarning(kSelectRowsToDelete);
-        list->setFocus();
-        return;
-    }
-    const QString question =
-        rows.size() == 1 ? QStringLiteral("是否要删除:") + listModel->text(rows[0], ComparisonRow::Title) +
-                               QStringLiteral(".") + listModel->text(rows[0], ComparisonRow::kCaption)
-                         : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size());
-    if (!askYesNo(question))
+    const auto name = [this](int row) {
+        return listModel->text(row, ComparisonRow::Title) + QStringLiteral(".") +
+               listModel->text(row, ComparisonRow::kCaption);
+    };
+    if (!ConfirmRowDeletion(list, rows, name))
         return;
     QList<qint64> ids;
     for (int r : rows)

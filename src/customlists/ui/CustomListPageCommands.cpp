@@ -133,15 +133,7 @@ void CustomListPage::deleteSelected() {
     if (busy())
         return;
     const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        showWarning(QStringLiteral("请选择要删除的项"));
-        list->setFocus();
-        return;
-    }
-    const QString question = rows.size() == 1
-                                 ? QStringLiteral("是否要删除:") + listModel->text(rows[0], 0)
-                                 : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size());
-    if (!askYesNo(question))
+    if (!ConfirmRowDeletion(list, rows, [this](int row) { return listModel->text(row, 0); }))
         return;
     QList<qint64> ids;
     for (int r : rows)

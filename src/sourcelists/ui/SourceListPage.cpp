@@ -240,16 +240,11 @@ void SourceListPage::deleteSelected() {
     if (ops.isBusy())
         return;
     const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        showWarning(QStringLiteral("请选择要删除的项"));
-        list->setFocus();
-        return;
-    }
-    const QString question =
-        rows.size() == 1 ? QStringLiteral("是否要删除:") + listModel->text(rows[0], SourceListModel::OuterId) +
-                               QStringLiteral(".") + listModel->text(rows[0], SourceListModel::Title)
-                         : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size());
-    if (!askYesNo(question))
+    const auto name = [this](int row) {
+        return listModel->text(row, SourceListModel::OuterId) + QStringLiteral(".") +
+               listModel->text(row, SourceListModel::Title);
+    };
+    if (!ConfirmRowDeletion(list, rows, name))
         return;
     QVariantList ids;
     for (int r : rows)

@@ -16,6 +16,7 @@
 #include "downloads/ui/DownloadsController.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
+#include "listing/ui/ListingController.h"
 #include "sourcelists/ui/SourceArea.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -23,6 +24,7 @@
 #include "syncplan/ui/SyncPlanController.h"
 #include "taobao/Credentials.h"
 #include "taobao/ui/AppKeyDialog.h"
+#include "upload/PriceUpload.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
 
@@ -73,6 +75,7 @@ void Application::buildParts() {
     linksController = new LinkListsController(taobaoSession, ops, window);
     downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
     uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
+    listingController = new ListingController(taobaoSession, ops, comparison->model(), &window);
     planSteps = std::make_unique<PlanSteps>(*downloadsController, *uploadController, ops, taobaoSession);
     planController = new SyncPlanController(*planSteps, ops, window, window.trayIcon(), *window.statusBar());
 }
@@ -89,6 +92,8 @@ void Application::placePages() {
     skipErrors->setObjectName(QStringLiteral("skipErrorsBox"));
     skipErrors->setToolTip(QStringLiteral("涉及的功能：上架、下架、上传价格"));
     window.placeInToolbar(MainWindow::ToolbarSlot::UploadOptions, skipErrors);
+    connect(skipErrors, &QCheckBox::toggled, listingController, &ListingController::setSkipErrors);
+    connect(skipErrors, &QCheckBox::toggled, uploadController->priceUpload(), &PriceUpload::setSkipErrors);
 }
 
 void Application::connectCommands() {
@@ -111,6 +116,12 @@ void Application::connectCommands() {
     onCommand(window, Command::DownloadTarget, downloadsController,
               [this] { downloadsController->startTargetDownload(); });
     onCommand(window, Command::Upload, uploadController, [this] { uploadController->startUpload(); });
+    onCommand(window, Command::UploadPrices, uploadController,
+              [this] { uploadController->startPriceUpload(syncPlanRunning()); });
+    onCommand(window, Command::Listing, listingController,
+              [this] { listingController->start(ListingKind::Listing, syncPlanRunning()); });
+    onCommand(window, Command::Delisting, listingController,
+              [this] { listingController->start(ListingKind::Delisting, syncPlanRunning()); });
     onCommand(window, Command::RefreshTarget, comparison, [this] { comparison->refreshClicked(); });
     onCommand(window, Command::Login, authorizationController, [this] { authorizationController->loginClicked(); });
     onCommand(window, Command::ShortAuthorization, authorizationController,
@@ -200,13 +211,23 @@ void Application::connectFlows() {
     connect(downloadsController, &DownloadsController::targetRowsCleared, comparison, &ComparisonPage::clearList);
 
     connect(upload, &StockUpload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
-    // Before anyone else can listen: a completed run's listeners find the list already read again
-    // from the pushed quantities.
-    connect(upload, &StockUpload::finished, comparison, [this](bool completed) {
+    // The pushes, prices and listings: before anyone else can listen, so that a completed run's
+    // listeners find the list already read again from what was pushed. Answers that came while the
+    // list was being read are then written into the new rows.
+    auto reloadWhenCompleted = [this](bool completed) {
         if (completed)
             comparison->reload(QString());
-    });
+    };
+    connect(upload, &StockUpload::finished, comparison, reloadWhenCompleted);
     connect(comparison, &ComparisonPage::refreshed, upload, &StockUpload::applyHeldRowWrites);
+    PriceUpload* prices = uploadController->priceUpload();
+    connect(prices, &PriceUpload::finished, comparison, reloadWhenCompleted);
+    connect(comparison, &ComparisonPage::refreshed, prices->rowRun(), &CheckedRowRun::applyHeldRowWrites);
+    for (ListingKind kind : {ListingKind::Listing, ListingKind::Delisting}) {
+        ListingRun* run = listingController->run(kind);
+        connect(run, &ListingRun::finished, comparison, reloadWhenCompleted);
+        connect(comparison, &ComparisonPage::refreshed, run->rowRun(), &CheckedRowRun::applyHeldRowWrites);
+    }
 }
 
 // After the flows' own listeners: a plan's upload sends the rows of the list its download refreshed.
@@ -258,6 +279,10 @@ void Application::runDeferredLoad() {
     comparison->reloadInBackground();
     sources->showUpdateTime();
     sources->showTotals();
+}
+
+bool Application::syncPlanRunning() const {
+    return planController->plan().isRunning();
 }
 
 void Application::openAppKeySettings() {

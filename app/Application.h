@@ -17,6 +17,7 @@ class ComparisonPage;
 class DownloadsController;
 class FormulaPage;
 class LinkListsController;
+class ListingController;
 class MainWindow;
 class PlanSteps;
 class SourceArea;
@@ -44,6 +45,7 @@ public:
     LinkListsController& links() { return *linksController; }
     DownloadsController& downloads() { return *downloadsController; }
     UploadController& uploads() { return *uploadController; }
+    ListingController& listings() { return *listingController; }
     SyncPlanController& syncPlan() { return *planController; }
 
 signals:
@@ -64,6 +66,8 @@ private:
     void runFirstShowSteps();
     void runDeferredLoad();
     void openAppKeySettings();
+    // A sync plan runs: the listing runs then start without a question.
+    bool syncPlanRunning() const;
 
     // Declared before the frame: they outlive every part that refers to them.
     TaobaoSession taobaoSession;
@@ -83,6 +87,7 @@ private:
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;
     UploadController* uploadController = nullptr;
+    ListingController* listingController = nullptr;
     SyncPlanController* planController = nullptr;
     AppKeyDialog* appKeyDialog = nullptr;
 };

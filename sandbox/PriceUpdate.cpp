@@ -1,10 +1,13 @@
 // taobao.item.sku.price.update and taobao.item.price.update. Both need the shop's short-authorization
-// session. The item's price must stay within its SKUs' prices; item_price may move it along.
+// session. The item's price must stay within its SKUs' prices (item_price may move it along), and
+// the SKU's new price within a tenth of the item's.
 #include "ApiErrors.h"
 #include "ApiMethods.h"
 #include "MethodSupport.h"
 #include "Money.h"
 #include "XmlWriter.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +67,12 @@ ApiReply itemSkuPriceUpdate(ApiCall& call) {
     }
     if (*itemPrice < low || *itemPrice > high)
         return ApiReply::fail(outOfRange(*itemPrice, low, high));
+    // A SKU's price may differ from the item's by a tenth of it at most.
+    if (std::abs(*price - *itemPrice) * 10 > *itemPrice) {
+        return ApiReply::fail(ApiErrors::business(
+            QStringLiteral("isv.sku-price-out-of-item-range"),
+            QStringLiteral("SKU价格%1只能在商品价格%2的上下10%之内").arg(formatPrice(*price), formatPrice(*itemPrice))));
+    }
     sku->priceFen = *price;
     item->priceFen = *itemPrice;
     item->modified = platformNow();

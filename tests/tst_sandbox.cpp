@@ -589,6 +589,8 @@ void SandboxTest::itemPriceStaysWithinSkuPrices() {
              QStringLiteral("129.90"));
     QCOMPARE(skuPrice(QStringLiteral("140"), QString()), 0);
     QCOMPARE(skuPrice(QStringLiteral("145.5"), QStringLiteral("135")), 0);
+    // More than a tenth away from the item's price (135 ± 13.50).
+    QCOMPARE(skuPrice(QStringLiteral("148.51"), QString()), 15);
     const QJsonObject item = sandbox.item(SellerSkuItem);
     QCOMPARE(item[QStringLiteral("price")].toString(), QStringLiteral("135.00"));
     QCOMPARE(item[QStringLiteral("skus")][0][QStringLiteral("price")].toString(), QStringLiteral("145.50"));

@@ -91,10 +91,10 @@ QStringView ComparisonRow::view(int position, NumberText& scratch) const {
         scratch = NumberText::integer(numbers.sourceQuantity);
         return scratch.view();
     case TargetPrice:
-        scratch = NumberText::money(numbers.targetPrice / 10000.0);
+        scratch = NumberText::moneyUnits(numbers.targetPrice);
         return scratch.view();
     case SourcePrice:
-        scratch = NumberText::money(numbers.sourcePrice / 10000.0);
+        scratch = NumberText::moneyUnits(numbers.sourcePrice);
         return scratch.view();
     case Status:
         return flags.onSale ? QStringView(kOnSaleText) : QStringView(kDelistedText);

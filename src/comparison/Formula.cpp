@@ -223,7 +223,11 @@ NumberText NumberText::money(double value) {
         t.appendInteger(std::isfinite(value) ? qint64(value) : 0);
         return t;
     }
-    qint64 units = std::llround(value * 10000.0);
+    return moneyUnits(std::llround(value * 10000.0));
+}
+
+NumberText NumberText::moneyUnits(qint64 units) {
+    NumberText t;
     if (units < 0) {
         t.chars[t.length++] = u'-';
         units = -units;

@@ -64,6 +64,8 @@ class NumberText {
 public:
     static NumberText integer(qint64 value);
     static NumberText money(double value);
+    // A money value held in ten-thousandths, written exactly: 125000 → "12.5".
+    static NumberText moneyUnits(qint64 units);
     QStringView view() const { return QStringView(chars, length); }
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
-// The stock upload "上传库存到目标店铺" as the window starts it: the rows of the comparison list,
-// pushed with the committed stock-update mode.
+// The pushes of the comparison list as the window starts them: the stock upload
+// "上传库存到目标店铺" (with the committed stock-update mode) and the price upload
+// "上传更新商品价格".
 //
-// A sync plan starts the upload with startStockUpload(true) and listens to stockUpload()'s
+// A sync plan starts the stock upload with startStockUpload(true) and listens to stockUpload()'s
 // signals. By the time finished(true) reaches it, the comparison list has been read again (the
 // composition root connects that first) and the target update time holds the run's start.
 #include <QObject>
@@ -10,6 +11,7 @@
 class ComparisonModel;
 class ComparisonOptions;
 class OperationState;
+class PriceUpload;
 class StockUpload;
 struct TaobaoSession;
 
@@ -22,10 +24,14 @@ public:
     // Returns whether a run began.
     bool startStockUpload(bool unattended = false);
     StockUpload* stockUpload() const { return upload; }
+    PriceUpload* priceUpload() const { return prices; }
 
     // The button and the menu entry.
     void startUpload();
+    // The entry of "价格处理功能"; `planRunning`: a sync plan runs meanwhile.
+    void startPriceUpload(bool planRunning);
 
 private:
     StockUpload* upload = nullptr;
+    PriceUpload* prices = nullptr;
 };

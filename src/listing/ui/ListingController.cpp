@@ -1,0 +1,18 @@
+#include "listing/ui/ListingController.h"
+
+#include "store/Database.h"
+
+ListingController::ListingController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
+                                     QObject* parent)
+    : QObject(parent),
+      listing(new ListingRun(ListingKind::Listing, session, operations, appDb(), rows, this)),
+      delisting(new ListingRun(ListingKind::Delisting, session, operations, appDb(), rows, this)) {}
+
+void ListingController::start(ListingKind kind, bool planRunning) {
+    run(kind)->start(planRunning);
+}
+
+void ListingController::setSkipErrors(bool on) {
+    listing->setSkipErrors(on);
+    delisting->setSkipErrors(on);
+}

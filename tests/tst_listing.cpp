@@ -1,0 +1,280 @@
+// Listing and delisting against the sandbox, through the real window: one request per item whatever
+// its number of checked rows, the progress, what reaches the shop, the list and the store, refused
+// and silent starts, each way the server can fail, skipping errors, and a cancel with a late answer.
+#include "fixtures/ShopWriteFixture.h"
+
+#include "common/AppInfo.h"
+#include "taobao/ApiTexts.h"
+
+using namespace shop_write_fixture;
+
+namespace {
+const QJsonObject kInvalidFields{{"msg", "Invalid arguments"},
+                                 {"sub_code", "isv.invalid-parameter"},
+                                 {"sub_msg", QStringLiteral("商品状态不正确")}};
+const QString kInvalidText = QStringLiteral("Invalid arguments,isv.invalid-parameter,商品状态不正确");
+const QJsonObject kIspFields{{"msg", "Remote service error"},
+                             {"sub_code", "isp.top-remote-connection-timeout"},
+                             {"sub_msg", QStringLiteral("远程服务超时")}};
+const QString kIspText = QStringLiteral("Remote service error,isp.top-remote-connection-timeout,远程服务超时");
+
+Command commandOf(ListingKind kind) {
+    return kind == ListingKind::Listing ? Command::Listing : Command::Delisting;
+}
+
+// The tee's three sizes and the tote checked; every item on sale for a delisting, off sale for a
+// listing.
+QList<ShopRow> checkedRows(ListingKind kind, bool withTote = true) {
+    QList<ShopRow> rows = shopRows();
+    for (ShopRow& row : rows) {
+        row.status = kind == ListingKind::Listing ? QStringLiteral("instock") : QStringLiteral("onsale");
+        if (row.numIid == kTeeId || (withTote && row.numIid == kToteId))
+            row.sourceNum = 3;
+    }
+    return rows;
+}
+
+QString shopStatus(const SandboxProcess& sandbox, const QString& numIid) {
+    return sandbox.item(numIid)["approve_status"].toString();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(ListingKind)
+
+class ListingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void oneRequestPerItem_data();
+    void oneRequestPerItem();
+    void refusedAndSilentStarts_data();
+    void refusedAndSilentStarts();
+    void failures_data();
+    void failures();
+    void answerAfterCancelLandsOnItsOwnRow();
+
+private:
+    bool prepare(ShopWriteProgram& p, const QList<ShopRow>& rows) {
+        if (!sandbox->loadCatalogue(shopCatalogue(rows))) {
+            qWarning("%s", qPrintable(sandbox->errorString()));
+            return false;
+        }
+        return p.startWith(*sandbox, rows);
+    }
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void ListingTest::initTestCase() {
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+}
+
+void ListingTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+void ListingTest::oneRequestPerItem_data() {
+    QTest::addColumn<ListingKind>("kind");
+    QTest::newRow("listing") << ListingKind::Listing;
+    QTest::newRow("delisting") << ListingKind::Delisting;
+}
+
+// The tee's three checked rows send one request: the first row is marked on its answer, the two
+// others one pacing tick after another (33%, 67%), and the item changes in the shop and the store.
+void ListingTest::oneRequestPerItem() {
+    QFETCH(ListingKind, kind);
+    const ListingTexts& texts = listingTexts(kind);
+    const QString statusText = texts.onSaleAfter ? kOnSaleText : kDelistedText;
+    ShopWriteProgram p;
+    QVERIFY(prepare(p, checkedRows(kind, false)));
+    QCOMPARE(p.list().checkedRows().size(), 3);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, texts.question, DialogAnswer::Yes);
+
+    QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    const QList<QJsonObject> calls = callsOf(*sandbox, {texts.method});
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0]["num_iid"].toString(), kTeeId);
+    // Listing sends the item's stock in the store: 3 × 10.
+    QCOMPARE(calls[0]["num"].toString(), kind == ListingKind::Listing ? QStringLiteral("30") : QString());
+    QCOMPARE(shopStatus(*sandbox, kTeeId), texts.storedStatus);
+    QCOMPARE(storedStatus(kTeeId), texts.storedStatus);
+    QCOMPARE(shopStatus(*sandbox, kToteId), kind == ListingKind::Listing ? "instock" : "onsale");
+    QList<ShopRow> rows = checkedRows(kind, false);
+    for (const char* size : {"S", "M", "L"})
+        QCOMPARE(p.writtenTo(rowOf(rows, kTeeId, QString::fromLatin1(size))), "50|" + statusText + "|unchecked");
+
+    const QString prefix = texts.progressPrefix;
+    QCOMPARE(p.captions.mid(0, 4), (QStringList{QStringLiteral("店铺:小鹿家的衣橱\r\n") + texts.firstCaption,
+                                                prefix + "33%)", prefix + "67%)", texts.doneCaption}));
+    QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
+    QVERIFY(!startedApp().operations().isBusy());
+}
+
+void ListingTest::refusedAndSilentStarts_data() {
+    QTest::addColumn<ListingKind>("kind");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("planRunning");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("runs");
+    for (ListingKind kind : {ListingKind::Listing, ListingKind::Delisting}) {
+        const QString name = kind == ListingKind::Listing ? "listing: " : "delisting: ";
+        QTest::newRow(qPrintable(name + "no checked row"))
+            << kind << "none checked" << false << listingTexts(kind).nothingChecked << false;
+        QTest::newRow(qPrintable(name + "no checked row, sync plan running"))
+            << kind << "none checked" << true << "" << false;
+        QTest::newRow(qPrintable(name + "question answered no")) << kind << "decline" << false << "" << false;
+        QTest::newRow(qPrintable(name + "busy panel shown")) << kind << "busy" << false << "" << false;
+        QTest::newRow(qPrintable(name + "sync plan running: no question"))
+            << kind << "checked" << true << "" << true;
+    }
+}
+
+void ListingTest::refusedAndSilentStarts() {
+    QFETCH(ListingKind, kind);
+    QFETCH(QString, situation);
+    QFETCH(bool, planRunning);
+    QFETCH(QString, warning);
+    QFETCH(bool, runs);
+    ShopWriteProgram p;
+    QVERIFY(prepare(p, checkedRows(kind)));
+    if (situation == u"none checked")
+        p.list().setAllChecked(false);
+    if (situation == u"busy")
+        startedApp().operations().showPanel(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
+    if (situation == u"decline")
+        p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::No);
+    if (!warning.isEmpty())
+        p.dialogs.expect(kHintCaption, DialogIcon::Warning, warning);
+    QSignalSpy ended(p.listing(kind), &ListingRun::finished);
+
+    QCOMPARE(p.listing(kind)->start(planRunning), runs);
+    if (runs)
+        QVERIFY(ended.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, {listingTexts(kind).method}).size(), runs ? 2 : 0);
+}
+
+void ListingTest::failures_data() {
+    QTest::addColumn<ListingKind>("kind");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("message"); // error box; empty: none
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("firstInShop");  // the first item's change reached the shop
+    QTest::addColumn<bool>("secondDone");   // the second item was changed and recorded
+    const QJsonObject none;
+    const QString server = kServerFailureText;
+    const ListingKind off = ListingKind::Delisting;
+    const QString offFailure = listingTexts(off).failure;
+    QTest::newRow("platform error") << off << "error" << kInvalidFields << false << offFailure + kInvalidText << 1
+                                    << false << false;
+    QTest::newRow("platform error, skipped") << off << "error" << kInvalidFields << true << "" << 2 << false << true;
+    QTest::newRow("listing: platform error, skipped")
+        << ListingKind::Listing << "error" << kInvalidFields << true << "" << 2 << false << true;
+    QTest::newRow("isp. error, never skipped")
+        << off << "isp" << kIspFields << true << offFailure + kIspText << 1 << false << false;
+    QTest::newRow("connection cut") << off << "drop" << none << false << server << 1 << false << false;
+    QTest::newRow("no answer in time") << off << "stall" << QJsonObject{{"ms", 3000}} << false << server << 1
+                                       << false << false;
+    QTest::newRow("answer not readable") << off << "malformed" << none << true << server << 1 << false << false;
+    QTest::newRow("HTTP error page") << off << "html" << QJsonObject{{"status", 502}} << false << server << 1
+                                     << false << false;
+    QTest::newRow("listing: applied, answer lost")
+        << ListingKind::Listing << "apply-then-drop" << none << false << server << 1 << true << false;
+    QTest::newRow("applied, closed before any answer")
+        << off << "apply-then-close" << none << false << "" << 3 << true << true;
+}
+
+// The first item's request meets the fault. A failed item is marked on none of its rows: a skipped
+// one is unchecked on all of them and keeps its status.
+void ListingTest::failures() {
+    QFETCH(ListingKind, kind);
+    QFETCH(QString, fault);
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, skip);
+    QFETCH(QString, message);
+    QFETCH(int, calls);
+    QFETCH(bool, firstInShop);
+    QFETCH(bool, secondDone);
+    const ListingTexts& texts = listingTexts(kind);
+    QList<ShopRow> rows = checkedRows(kind);
+    ShopWriteProgram p;
+    QVERIFY(prepare(p, rows));
+    Timings::current().requestTimeoutMs = 400;
+    p.tickSkipErrors(skip);
+    const QString firstId = p.list().text(p.list().firstCheckedRow(), ComparisonRow::NumIid);
+    const QString secondId = firstId == kTeeId ? kToteId : kTeeId;
+    QVERIFY(sandbox->injectFault(texts.method, fault, 1, fields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, texts.question, DialogAnswer::Yes);
+    if (!message.isEmpty())
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, message);
+
+    QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(message.isEmpty()));
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, {texts.method}).size(), calls);
+    QVERIFY(!startedApp().operations().isBusy());
+
+    const QString before = kind == ListingKind::Listing ? QStringLiteral("instock") : QStringLiteral("onsale");
+    auto expectedStatus = [&](bool changed) { return changed ? texts.storedStatus : before; };
+    QCOMPARE(shopStatus(*sandbox, firstId), expectedStatus(firstInShop));
+    QCOMPARE(shopStatus(*sandbox, secondId), expectedStatus(secondDone));
+    // The store keeps what the shop confirmed, never what it may hold.
+    QCOMPARE(storedStatus(firstId), expectedStatus(firstInShop && secondDone));
+    QCOMPARE(storedStatus(secondId), expectedStatus(secondDone));
+
+    const QString oldText = kind == ListingKind::Listing ? kDelistedText : kOnSaleText;
+    for (const ShopRow& row : rows) {
+        if (row.numIid != firstId)
+            continue;
+        const int at = p.listRow(row);
+        if (!message.isEmpty()) {
+            // The run ended at the first item: its rows are still to do, as they were.
+            QVERIFY(p.list().isChecked(at));
+            QCOMPARE(p.list().text(at, ComparisonRow::Status), oldText);
+        } else if (fault == u"error") {
+            QCOMPARE(p.writtenTo(row), row.targetPrice + u'|' + oldText + QStringLiteral("|unchecked"));
+        }
+    }
+}
+
+// The first request is held by the shop; "取消" reads the list again. The late answer is recorded on
+// the row it was sent for and in the store; the item's other rows and the other item stay as they
+// were, and nothing more is sent.
+void ListingTest::answerAfterCancelLandsOnItsOwnRow() {
+    const ListingKind kind = ListingKind::Delisting;
+    ShopWriteProgram p;
+    QVERIFY(prepare(p, checkedRows(kind)));
+    QVERIFY(sandbox->injectFault(listingTexts(kind).method, "stall", 1, {{"ms", 700}, {"then", "answer"}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes);
+    const ListRowKey sent = p.listing(kind)->rowRun()->keyOf(p.list().firstCheckedRow());
+    QSignalSpy ended(p.listing(kind), &ListingRun::finished);
+
+    menuAction(p.window, Command::Delisting)->trigger();
+    QVERIFY(p.listing(kind)->requestChain()->requestInFlight());
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QTest::qWait(300);
+
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, {listingTexts(kind).method}).size(), 1);
+    const int sentRow = p.listing(kind)->rowRun()->findRow(sent);
+    QVERIFY(sentRow >= 0);
+    QCOMPARE(p.list().text(sentRow, ComparisonRow::Status), kDelistedText);
+    QVERIFY(!p.list().isChecked(sentRow));
+    QCOMPARE(storedStatus(sent.numIid), QStringLiteral("instock"));
+    QCOMPARE(shopStatus(*sandbox, sent.numIid), QStringLiteral("instock"));
+    const QString otherId = sent.numIid == kTeeId ? kToteId : kTeeId;
+    QCOMPARE(shopStatus(*sandbox, otherId), QStringLiteral("onsale"));
+    QCOMPARE(storedStatus(otherId), QStringLiteral("onsale"));
+    QVERIFY(!startedApp().operations().cancelRequested());
+}
+
+QTEST_MAIN(ListingTest)
+#include "tst_listing.moc"

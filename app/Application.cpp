@@ -219,7 +219,7 @@ void Application::connectFlows() {
             comparison->reload(QString());
     };
     connect(upload, &StockUpload::finished, comparison, reloadWhenCompleted);
-    connect(comparison, &ComparisonPage::refreshed, upload, &StockUpload::applyHeldRowWrites);
+    connect(comparison, &ComparisonPage::refreshed, upload->rowRun(), &CheckedRowRun::applyHeldRowWrites);
     PriceUpload* prices = uploadController->priceUpload();
     connect(prices, &PriceUpload::finished, comparison, reloadWhenCompleted);
     connect(comparison, &ComparisonPage::refreshed, prices->rowRun(), &CheckedRowRun::applyHeldRowWrites);

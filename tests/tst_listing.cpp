@@ -52,6 +52,7 @@ private slots:
     void refusedAndSilentStarts();
     void failures_data();
     void failures();
+    void itemWithoutStockIsRefusedByTheShop();
     void answerAfterCancelLandsOnItsOwnRow();
 
 private:
@@ -241,6 +242,30 @@ void ListingTest::failures() {
             QCOMPARE(p.writtenTo(row), row.targetPrice + u'|' + oldText + QStringLiteral("|unchecked"));
         }
     }
+}
+
+// The tote has no stock in the store: it is listed with num 0, which the shop refuses; it stays off
+// sale and checked.
+void ListingTest::itemWithoutStockIsRefusedByTheShop() {
+    const ListingKind kind = ListingKind::Listing;
+    QList<ShopRow> rows = checkedRows(kind);
+    for (ShopRow& row : rows)
+        row.sourceNum = row.numIid == kToteId ? 3 : row.targetNum;
+    rowOf(rows, kToteId).targetNum = 0;
+    ShopWriteProgram p;
+    QVERIFY(prepare(p, rows));
+    QCOMPARE(p.list().checkedRows().size(), 1);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes)
+        .expectPrefix(kHintCaption, DialogIcon::Error, listingTexts(kind).failure + QStringLiteral("Invalid arguments"));
+
+    QCOMPARE(p.runFlow(Command::Listing, p.listing(kind)), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QList<QJsonObject> calls = callsOf(*sandbox, {listingTexts(kind).method});
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0]["num"].toString(), QStringLiteral("0"));
+    QCOMPARE(shopStatus(*sandbox, kToteId), QStringLiteral("instock"));
+    QCOMPARE(storedStatus(kToteId), QStringLiteral("instock"));
+    QVERIFY(p.list().isChecked(p.listRow(rowOf(rows, kToteId))));
 }
 
 // The first request is held by the shop; "取消" reads the list again. The late answer is recorded on

@@ -97,8 +97,10 @@ bool CheckedRowRun::lateFailure(const QString& message) {
     return true;
 }
 
-void CheckedRowRun::showProgress(const QString& prefix) {
-    state.setCaption(OperationState::TargetPanel, prefix + QString::number(percentDone()) + QStringLiteral("%)"));
+QString CheckedRowRun::showProgress(const QString& prefix) {
+    const QString caption = prefix + QString::number(percentDone()) + QStringLiteral("%)");
+    state.setCaption(OperationState::TargetPanel, caption);
+    return caption;
 }
 
 bool CheckedRowRun::goesOn(const QString& doneCaption) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the row-by-row shop writes of the comparison list share (the price upload, listing and
-// delisting): a run over the checked rows on the target busy panel, its progress, a cancel that
+// What the row-by-row shop writes of the comparison list share (the stock and price uploads,
+// listing and delisting): a run over the checked rows on the target busy panel, its progress, a cancel that
 // hides the panel, and answers written on the row they were sent for, also after a cancel and
 // while the list is being read again.
 //
@@ -34,6 +34,8 @@ public:
     // is checked any more.
     bool begin(const QString& caption);
     bool active() const { return running; }
+    // The target panel was hidden under the run by someone else (a cancel): no further row is sent.
+    bool wasInterrupted() const { return interrupted; }
     int currentRow() const { return current; }
     // round(rows done / rows checked at the start × 100).
     int percentDone() const;
@@ -58,8 +60,8 @@ public:
     bool goesOn(const QString& doneCaption);
     // The next row to send at a pacing tick: -1 when the run ended (cancelled) or completed.
     int rowForTick(const QString& doneCaption);
-    // The panel's caption: `prefix` + the percentage done + "%)".
-    void showProgress(const QString& prefix);
+    // Shows `prefix` + the percentage done + "%)" on the panel, and returns it.
+    QString showProgress(const QString& prefix);
 
     // Writes the run's start as the target update time, shows `caption`, hides the panel.
     void complete(const QString& caption);

@@ -4,7 +4,6 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
-#include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
 #include "taobao/ResponseParsing.h"
@@ -52,7 +51,9 @@ QString UnknownOutcomeText(const QString& numIid, const QString& skuId) {
 
 StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          const ComparisonOptions& options, QObject* parent)
-    : QObject(parent), app(app), state(state), db(std::move(db)), list(list), options(options) {
+    : QObject(parent), app(app), state(state), list(list), options(options) {
+    run = new CheckedRowRun(state, list, std::move(db), this);
+    connect(run, &CheckedRowRun::finished, this, &StockUpload::finished);
     chain = new ApiRequestChain(app, state, uploadFlow(), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant& context) { rowAnswered(context); };
@@ -61,7 +62,7 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
         return rowFailed(error, context);
     };
     handlers.step = [this] { sendNextRow(); };
-    handlers.ended = [this](ChainEnd) { endRun(false); };
+    handlers.ended = [this](ChainEnd) { run->end(); };
     chain->setHandlers(std::move(handlers));
 
     // The countdown resumes the run through here rather than straight through the chain: a run
@@ -74,37 +75,26 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
                                                           },
                                                           [self] {
                                                               if (self)
-                                                                  self->endRun(false);
+                                                                  self->run->end();
                                                           }});
-
-    // A cancel hides the panel: from then on no row is sent, whoever takes or clears the cancel.
-    connect(&state, &OperationState::panelHidden, this, [this](int panel) {
-        if (active && panel == OperationState::TargetPanel && !hidingOwnPanel)
-            interrupted = true;
-    });
 }
 
 void StockUpload::resumeAfterCountdown() {
-    if (!active)
+    if (!run->active())
         return;
-    if (interrupted) {
+    if (run->wasInterrupted()) {
         // The countdown has just shown the panel again.
-        hideOwnPanels(false);
-        endRun(false);
+        run->hideOwnPanels();
+        run->end();
         return;
     }
     chain->scheduleNextStep();
 }
 
-int StockUpload::firstCheckedRow() const {
-    return list.firstCheckedRow();
-}
-
 bool StockUpload::start(bool unattended) {
-    if (state.isBusy() || active || state.isCountingDown())
+    if (!run->canStart())
         return false;
-    const int first = firstCheckedRow();
-    if (first < 0) {
+    if (list.firstCheckedRow() < 0) {
         if (unattended)
             emit nothingToUpload();
         else
@@ -114,37 +104,28 @@ bool StockUpload::start(bool unattended) {
     if (!unattended && !askYesNo(kStockUploadQuestion))
         return false;
     // The question's own event loop may have let the list change.
-    currentRow = firstCheckedRow();
-    if (currentRow < 0 || state.isBusy())
+    const int first = list.firstCheckedRow();
+    if (first < 0 || !run->begin(QStringLiteral("店铺:") + list.text(first, ComparisonRow::kCaption) +
+                                 QStringLiteral("\r\n正在上传最新库存...(0%)")))
         return false;
-    rowsTotal = int(list.checkedRows().size());
-    rowsDone = 0;
-    active = true;
-    interrupted = false;
-    heldWrites.clear();
-    state.beginOperation(OperationState::TargetPanel, QStringLiteral("店铺:") +
-                                                          list.text(currentRow, ComparisonRow::kCaption) +
-                                                          QStringLiteral("\r\n正在上传最新库存...(0%)"));
     emit started();
-    sendQuantity(rowToSend(currentRow));
+    sendQuantity(rowToSend(run->currentRow()));
     return true;
 }
 
 SentRow StockUpload::rowToSend(int index) const {
     const ComparisonRow& r = list.row(index);
     SentRow sent;
-    sent.uniqid = r.uniqid();
-    sent.numIid = r.text(ComparisonRow::NumIid);
+    sent.key = run->keyOf(index);
     sent.skuId = r.text(ComparisonRow::SkuId);
     sent.targetQuantity = r.targetQuantity();
     sent.sourceQuantity = r.sourceQuantity();
     sent.mode = options.stockMode();
-    sent.row = index;
     return sent;
 }
 
 void StockUpload::sendQuantity(const SentRow& row) {
-    QStringList lines{QStringLiteral("num_iid=") + row.numIid,
+    QStringList lines{QStringLiteral("num_iid=") + row.key.numIid,
                       QStringLiteral("quantity=") + QString::number(row.sourceQuantity),
                       QStringLiteral("type=") + QString::number(row.mode + 1)};
     // An item without SKUs is updated as a whole.
@@ -155,45 +136,14 @@ void StockUpload::sendQuantity(const SentRow& row) {
                 row.mode == 1 ? Delivery::AtMostOnce : Delivery::Repeatable);
 }
 
-QString StockUpload::progressCaption() const {
-    return QStringLiteral("正在上传最新库存数量到目标店铺...(") +
-           QString::number(ProgressPercent(rowsDone, rowsTotal)) + QStringLiteral("%)");
-}
-
 void StockUpload::sendNextRow() {
-    if (!active)
+    const int row = run->rowForTick(kStockUploadDoneCaption);
+    if (row < 0)
         return;
-    // A new operation cleared the pending cancel before this tick: the cancel still counts.
-    if (interrupted) {
-        endRun(false);
-        return;
-    }
-    // Rows checked or unchecked by hand meanwhile count as they stand now.
-    if (currentRow < 0 || currentRow >= list.rowCount() || !list.isChecked(currentRow))
-        currentRow = firstCheckedRow();
-    if (currentRow < 0) {
-        completeRun();
-        return;
-    }
-    const QString caption = progressCaption();
-    state.setCaption(OperationState::TargetPanel, caption);
-    const QString account = app.currentUserName;
-    emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + account + QStringLiteral(")\r\n") +
+    const QString caption = run->showProgress(QStringLiteral("正在上传最新库存数量到目标店铺...("));
+    emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + app.currentUserName + QStringLiteral(")\r\n") +
                          caption);
-    sendQuantity(rowToSend(currentRow));
-}
-
-int StockUpload::findRow(const SentRow& sent) const {
-    auto matches = [&](int i) {
-        return list.row(i).uniqid() == sent.uniqid && list.text(i, ComparisonRow::NumIid) == sent.numIid;
-    };
-    if (sent.row >= 0 && sent.row < list.rowCount() && matches(sent.row))
-        return sent.row;
-    for (int i = 0; i < list.rowCount(); ++i) {
-        if (matches(i))
-            return i;
-    }
-    return -1;
+    sendQuantity(rowToSend(row));
 }
 
 void StockUpload::writeRow(int index, const QString& quantity) {
@@ -206,99 +156,28 @@ void StockUpload::rowAnswered(const QVariant& context) {
     const bool incremental = sent.mode == 1;
     const qint64 quantity = incremental ? sent.targetQuantity + sent.sourceQuantity : sent.sourceQuantity;
     const QString quantityText = QString::number(quantity);
-
-    // While another operation holds the window (the refresh after a cancel) the list is being
-    // read again: the row is written into the new list when that ends.
-    if ((interrupted || !active) && state.isBusy()) {
-        heldWrites.append({sent, quantityText});
-    } else {
-        const int index = findRow(sent);
-        if (index >= 0)
-            writeRow(index, quantityText);
-    }
-    try {
+    run->record(sent.key, [this, quantityText](int row) { writeRow(row, quantityText); });
+    const bool stored = run->storeStep([&](const QSqlDatabase& db) {
         if (incremental)
-            runSql(db, QStringLiteral("update TB_Object set bCheck=0,num=? where Uniqid=?"),
-                   {quantity, sent.uniqid});
+            runSql(db, QStringLiteral("update TB_Object set bCheck=0,num=? where Uniqid=?"), {quantity, sent.key.uniqid});
         else
-            runSql(db, QStringLiteral("update TB_Object set num=? where Uniqid=?"), {quantity, sent.uniqid});
-    } catch (const SqlError& e) {
-        if (active && !interrupted)
-            hideOwnPanels(false);
-        showUnexpectedError(e.text());
-        endRun(false);
-        return;
-    }
-
-    if (!active)
-        return;
-    if (interrupted) {
-        // What the pacing tick would have done with the cancel, unless another operation owns it now.
-        if (!state.isBusy())
-            state.takeCancel();
-        endRun(false);
-        return;
-    }
-    currentRow = firstCheckedRow();
-    if (currentRow < 0) {
-        completeRun();
-        return;
-    }
-    ++rowsDone;
-    chain->scheduleNextStep();
+            runSql(db, QStringLiteral("update TB_Object set num=? where Uniqid=?"), {quantity, sent.key.uniqid});
+    });
+    if (stored && run->goesOn(kStockUploadDoneCaption))
+        chain->scheduleNextStep();
 }
 
 bool StockUpload::rowFailed(QNetworkReply::NetworkError error, const QVariant& context) {
     const SentRow sent = context.value<SentRow>();
-    if (!active || sent.mode != 1 || neverSent(error))
+    if (!run->active() || sent.mode != 1 || neverSent(error))
         return false;
     // The shop may have added the quantity before the answer was lost: sending it again could add
     // it twice, so the seller checks the stock first.
     emit state.stopTrayAnimation();
     // After a cancel the panels may belong to whatever the user started since.
-    if (!interrupted)
-        hideOwnPanels(true);
-    showError(kHintCaption, UnknownOutcomeText(sent.numIid, sent.skuId));
-    endRun(false);
+    if (!run->wasInterrupted())
+        run->hideOwnPanels(true);
+    showError(kHintCaption, UnknownOutcomeText(sent.key.numIid, sent.skuId));
+    run->end();
     return true;
-}
-
-void StockUpload::completeRun() {
-    try {
-        SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
-    } catch (const SqlError& e) {
-        hideOwnPanels(false);
-        showUnexpectedError(e.text());
-        endRun(false);
-        return;
-    }
-    state.setCaption(OperationState::TargetPanel, kStockUploadDoneCaption);
-    hideOwnPanels(false);
-    endRun(true);
-}
-
-void StockUpload::hideOwnPanels(bool both) {
-    hidingOwnPanel = true;
-    if (both)
-        state.hideBothPanels();
-    else
-        state.hidePanel(OperationState::TargetPanel);
-    hidingOwnPanel = false;
-}
-
-void StockUpload::endRun(bool completed) {
-    if (!active)
-        return;
-    active = false;
-    interrupted = false;
-    emit finished(completed);
-}
-
-void StockUpload::applyHeldRowWrites() {
-    const QList<HeldWrite> writes = std::exchange(heldWrites, {});
-    for (const HeldWrite& w : writes) {
-        const int index = findRow(w.row);
-        if (index >= 0)
-            writeRow(index, w.quantity);
-    }
 }

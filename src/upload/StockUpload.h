@@ -19,6 +19,7 @@
 // A sync plan calls start(true): no question, and nothingToUpload() instead of the warning when no
 // row is checked. Errors show their boxes either way and end with finished(false).
 #include "taobao/ApiRequestChain.h"
+#include "upload/CheckedRowRun.h"
 
 #include <QList>
 #include <QObject>
@@ -30,13 +31,11 @@ class ComparisonOptions;
 
 // What one request was sent for; it travels with the request and comes back with its answer.
 struct SentRow {
-    qint64 uniqid = 0;
-    QString numIid;
+    ListRowKey key;
     QString skuId;
     qint64 targetQuantity = 0; // position 4 when sent
     qint64 sourceQuantity = 0; // position 5 when sent: the quantity sent
     int mode = 0;              // StockUpdateMode: 0 full, 1 incremental
-    int row = -1;              // list row when sent: where to look first
 };
 Q_DECLARE_METATYPE(SentRow)
 
@@ -50,14 +49,11 @@ public:
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
     // when nothing started (no checked row, the question answered No).
     bool start(bool unattended);
-    bool running() const { return active; }
-    // Index of the first checked row of the list from the top; -1 when none is checked.
-    int firstCheckedRow() const;
+    bool running() const { return run->active(); }
     ApiRequestChain* requestChain() const { return chain; }
-
-    // The end of a comparison refresh: answers that arrived while the list was being read again
-    // are written into the new rows.
-    void applyHeldRowWrites();
+    // The run over the checked rows; at the end of a comparison refresh its held answers are
+    // written into the new rows.
+    CheckedRowRun* rowRun() const { return run; }
 
 signals:
     void started();
@@ -79,36 +75,14 @@ private:
     bool rowFailed(QNetworkReply::NetworkError error, const QVariant& context);
 
     SentRow rowToSend(int index) const;
-    // The list row `sent` stands in now, or -1.
-    int findRow(const SentRow& sent) const;
     void writeRow(int index, const QString& quantity);
-    void completeRun();
-    void endRun(bool completed);
-    QString progressCaption() const;
-    // Hides the target panel (or both) without taking it for a cancel.
-    void hideOwnPanels(bool both);
 
     TaobaoSession& app;
     OperationState& state;
-    QSqlDatabase db;
     ComparisonModel& list;
     const ComparisonOptions& options;
+    CheckedRowRun* run = nullptr;
     ApiRequestChain* chain = nullptr;
-
-    // Upload run state.
-    int currentRow = -1;
-    int rowsDone = 0;
-    int rowsTotal = 0;
-    bool active = false;
-    // The target panel was hidden under the run (a cancel): no further row is sent.
-    bool interrupted = false;
-    bool hidingOwnPanel = false;
-
-    struct HeldWrite {
-        SentRow row;
-        QString quantity;
-    };
-    QList<HeldWrite> heldWrites;
 };
 
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");

@@ -56,13 +56,6 @@ private slots:
     void answerAfterCancelLandsOnItsOwnRow();
 
 private:
-    bool prepare(ShopWriteProgram& p, const QList<ShopRow>& rows) {
-        if (!sandbox->loadCatalogue(shopCatalogue(rows))) {
-            qWarning("%s", qPrintable(sandbox->errorString()));
-            return false;
-        }
-        return p.startWith(*sandbox, rows);
-    }
     std::unique_ptr<SandboxProcess> sandbox;
 };
 
@@ -88,7 +81,7 @@ void ListingTest::oneRequestPerItem() {
     const ListingTexts& texts = listingTexts(kind);
     const QString statusText = texts.onSaleAfter ? kOnSaleText : kDelistedText;
     ShopWriteProgram p;
-    QVERIFY(prepare(p, checkedRows(kind, false)));
+    QVERIFY(p.startWith(*sandbox, checkedRows(kind, false)));
     QCOMPARE(p.list().checkedRows().size(), 3);
     p.dialogs.expect(kHintCaption, DialogIcon::Question, texts.question, DialogAnswer::Yes);
 
@@ -140,7 +133,7 @@ void ListingTest::refusedAndSilentStarts() {
     QFETCH(QString, warning);
     QFETCH(bool, runs);
     ShopWriteProgram p;
-    QVERIFY(prepare(p, checkedRows(kind)));
+    QVERIFY(p.startWith(*sandbox, checkedRows(kind)));
     if (situation == u"none checked")
         p.list().setAllChecked(false);
     if (situation == u"busy")
@@ -205,7 +198,7 @@ void ListingTest::failures() {
     const ListingTexts& texts = listingTexts(kind);
     QList<ShopRow> rows = checkedRows(kind);
     ShopWriteProgram p;
-    QVERIFY(prepare(p, rows));
+    QVERIFY(p.startWith(*sandbox, rows));
     Timings::current().requestTimeoutMs = 400;
     p.tickSkipErrors(skip);
     const QString firstId = p.list().text(p.list().firstCheckedRow(), ComparisonRow::NumIid);
@@ -253,7 +246,7 @@ void ListingTest::itemWithoutStockIsRefusedByTheShop() {
         row.sourceNum = row.numIid == kToteId ? 3 : row.targetNum;
     rowOf(rows, kToteId).targetNum = 0;
     ShopWriteProgram p;
-    QVERIFY(prepare(p, rows));
+    QVERIFY(p.startWith(*sandbox, rows));
     QCOMPARE(p.list().checkedRows().size(), 1);
     p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes)
         .expectPrefix(kHintCaption, DialogIcon::Error, listingTexts(kind).failure + QStringLiteral("Invalid arguments"));
@@ -274,7 +267,7 @@ void ListingTest::itemWithoutStockIsRefusedByTheShop() {
 void ListingTest::answerAfterCancelLandsOnItsOwnRow() {
     const ListingKind kind = ListingKind::Delisting;
     ShopWriteProgram p;
-    QVERIFY(prepare(p, checkedRows(kind)));
+    QVERIFY(p.startWith(*sandbox, checkedRows(kind)));
     QVERIFY(sandbox->injectFault(listingTexts(kind).method, "stall", 1, {{"ms", 700}, {"then", "answer"}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes);
     const ListRowKey sent = p.listing(kind)->rowRun()->keyOf(p.list().firstCheckedRow());

@@ -45,13 +45,6 @@ private slots:
     void answerAfterCancelLandsOnItsOwnRow();
 
 private:
-    bool prepare(ShopWriteProgram& p, const QList<ShopRow>& rows, const QString& session = kPriceSession) {
-        if (!sandbox->loadCatalogue(shopCatalogue(rows))) {
-            qWarning("%s", qPrintable(sandbox->errorString()));
-            return false;
-        }
-        return p.startWith(*sandbox, rows, session);
-    }
     std::unique_ptr<SandboxProcess> sandbox;
 };
 
@@ -81,7 +74,7 @@ void PushPriceTest::pushesEachKindOfItem() {
         row.sourceNum = 3;
     }
     ShopWriteProgram p;
-    QVERIFY(prepare(p, rows));
+    QVERIFY(p.startWith(*sandbox, rows));
     QCOMPARE(p.list().checkedRows().size(), 5);
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
 
@@ -149,7 +142,7 @@ void PushPriceTest::refusedStarts() {
     QFETCH(bool, planRunning);
     QFETCH(QString, warning);
     ShopWriteProgram p;
-    QVERIFY(prepare(p, twoSkuRows()));
+    QVERIFY(p.startWith(*sandbox, twoSkuRows()));
     if (situation == u"none checked")
         p.list().setAllChecked(false);
     if (situation == u"busy")
@@ -217,7 +210,7 @@ void PushPriceTest::failures() {
     QFETCH(bool, firstRecorded);
     QList<ShopRow> rows = twoSkuRows();
     ShopWriteProgram p;
-    QVERIFY(prepare(p, rows));
+    QVERIFY(p.startWith(*sandbox, rows));
     Timings::current().requestTimeoutMs = 400;
     p.tickSkipErrors(skip);
     const int firstRow = p.list().firstCheckedRow();
@@ -262,7 +255,7 @@ void PushPriceTest::failures() {
 // and every row is still to send.
 void PushPriceTest::missingShortAuthorizationEndsTheRun() {
     ShopWriteProgram p;
-    QVERIFY(prepare(p, twoSkuRows(), kSellerSession));
+    QVERIFY(p.startWith(*sandbox, twoSkuRows(), kSellerSession));
     p.tickSkipErrors(true);
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes)
         .expect(kHintCaption, DialogIcon::Error,
@@ -284,7 +277,7 @@ void PushPriceTest::missingShortAuthorizationEndsTheRun() {
 void PushPriceTest::answerAfterCancelLandsOnItsOwnRow() {
     const QList<ShopRow> rows = twoSkuRows();
     ShopWriteProgram p;
-    QVERIFY(prepare(p, rows));
+    QVERIFY(p.startWith(*sandbox, rows));
     QVERIFY(sandbox->injectFault(kSkuPriceMethod, "stall", 1, {{"ms", 700}, {"then", "answer"}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
     const ListRowKey sent = p.prices()->rowRun()->keyOf(p.list().firstCheckedRow());

@@ -1,10 +1,11 @@
 // Deleting scattered rows from a big comparison list: 40,000 of 100,000 rows (every other row of
-// the first 80,000, so 40,000 separate runs) removed from the store and from the list's model while
-// a list view shows it.
+// the first 80,000, so 40,000 separate runs) removed from the list's model while a list view shows
+// it, and from the store on a worker as the window does it. The figure is the window's wait (the
+// worker started and the list updated); the store's own time until its commit is printed beside it.
 #include "bench/BenchStore.h"
+#include "comparison/BackgroundRowDelete.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonRefresh.h"
-#include "comparison/TargetRowEdits.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 
@@ -27,7 +28,7 @@ ComparisonSettings listSettings() {
 
 void benchDeleteRows() {
     BenchFolder folder;
-    double best = 1e12, storeMs = 0, listMs = 0;
+    double best = 1e12, storeMs = 0;
     int left = 0;
     for (int run = 0; run < 5; ++run) {
         runSql(appDb(), QStringLiteral("delete from TB_Object"));
@@ -45,26 +46,32 @@ void benchDeleteRows() {
             rows << r;
             ids << model.row(r).uniqid();
         }
+        BackgroundRowDelete storeDelete;
         QElapsedTimer timer;
         timer.start();
-        DeleteTargetRows(appDb(), ids);
-        const double store = timer.nsecsElapsed() / 1e6;
+        storeDelete.start(appDb().databaseName(), ids);
         model.removeRowsAt(rows);
-        const double total = timer.nsecsElapsed() / 1e6;
-        if (total < best) {
-            best = total;
+        const double window = timer.nsecsElapsed() / 1e6;
+        storeDelete.wait();
+        const double store = timer.nsecsElapsed() / 1e6;
+        storeDelete.finishPending();
+        if (!storeDelete.error().isEmpty())
+            qFatal("store delete failed: %s", qPrintable(storeDelete.error()));
+        if (scalarSql(appDb(), QStringLiteral("select count(*) from TB_Object")).toInt() != kRows - kDeleted)
+            qFatal("the store kept rows it should have deleted");
+        if (window < best) {
+            best = window;
             storeMs = store;
-            listMs = total - store;
             left = model.rowCount();
         }
     }
-    printRatio(QStringLiteral("deleterows: %1 scattered rows of %2 deleted %3 (store %4, list %5; %6 rows left), "
-                              "best of 5, goal under %7 ms; ratio to the goal")
+    printRatio(QStringLiteral("deleterows: %1 scattered rows of %2 leave the list in %3, the window free again "
+                              "(the store's delete commits on its worker after %4; %5 rows left), best of 5, "
+                              "goal under %6 ms; ratio to the goal")
                    .arg(kDeleted)
                    .arg(kRows)
                    .arg(ms(best))
                    .arg(ms(storeMs))
-                   .arg(ms(listMs))
                    .arg(left)
                    .arg(kGoalMs),
                best / kGoalMs);

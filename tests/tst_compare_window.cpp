@@ -161,6 +161,7 @@ private slots:
     void duplicateGroups_data();
     void duplicateGroups();
     void deleteSelectedRows();
+    void failedDeleteBringsTheRowsBack();
     void decliningAModeChangeLeavesEverythingAsItWas_data();
     void decliningAModeChangeLeavesEverythingAsItWas();
     void acceptedStockModeRelabelsAndChecksByStoredMark();
@@ -399,18 +400,45 @@ void CompareWindowTest::deleteSelectedRows() {
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除:裙2.店主"),
                    DialogAnswer::Yes);
     part<QAction>(c, "deleteSelectedEntry")->trigger();
-    QCOMPARE(storedRows(), 4);
+    // The list drops the row at once; the store follows on a worker.
     QCOMPARE(codes(w), (QStringList{"A1+", "A3+", "A4+", "A5+"}));
+    QTRY_COMPARE(storedRows(), 4);
 
     selectRows(w, {0, 2, 3});
     dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除选中的 3 条记录"),
                    DialogAnswer::Yes);
     part<QAction>(c, "deleteSelectedEntry")->trigger();
     QCOMPARE(codes(w), (QStringList{"A3+"}));
+    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 1 项"));
+    // A refresh right away reads the store after the delete, never the rows again.
+    toolbarAction(w, Command::RefreshTarget)->trigger();
+    QCOMPARE(codes(w), (QStringList{"A3+"}));
     QCOMPARE(scalarSql(appDb(), "select group_concat(outer_id) from TB_Object").toString(),
              QStringLiteral("A3"));
-    QCOMPARE(part<QLabel>(w, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 1 项"));
     QCOMPARE(dialogs.problems(), QString());
+}
+
+// The store refuses the delete: the engine's message, and the list shows the rows again.
+void CompareWindowTest::failedDeleteBringsTheRowsBack() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* w = startWith(program, [] {
+        for (int i = 1; i <= 3; ++i)
+            addPair({QStringLiteral("A%1").arg(i), 1, 2, QStringLiteral("裙%1").arg(i)});
+    });
+    QVERIFY(w);
+    runSql(appDb(), "create trigger keep_rows before delete on TB_Object "
+                    "begin select raise(abort, 'TB_Object is read-only'); end");
+    selectRows(w, {0, 1});
+    dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要删除选中的 2 条记录"), DialogAnswer::Yes)
+        .expectPrefix(kAppTitle, DialogIcon::Error, QString());
+    part<QAction>(&startedApp().comparisonPage(), "deleteSelectedEntry")->trigger();
+    QCOMPARE(modelOf(w).rowCount(), 1);
+
+    QTRY_COMPARE(modelOf(w).rowCount(), 3);
+    QCOMPARE(dialogs.problems(), QString());
+    QVERIFY(dialogs.messages().last().text.contains(QStringLiteral("read-only")));
+    QCOMPARE(storedRows(), 3);
 }
 
 void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas_data() {

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "store/JoinedTexts.h"
+#include "store/OwnConnection.h"
 #include "store/SqliteCursor.h"
 
 #include <QElapsedTimer>
@@ -237,34 +238,6 @@ void finishRows(std::vector<ComparisonRow>& rows) {
         rows.shrink_to_fit();
 }
 
-// A connection of the calling thread's own to the store file, for as long as it lives.
-class OwnConnection {
-public:
-    explicit OwnConnection(const QString& databaseFile)
-        : name(QStringLiteral("refresh-%1").arg(++connectionNumber)) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!db.open())
-            failure = db.lastError().text();
-        else
-            tuneConnection(db, &failure);
-    }
-    ~OwnConnection() {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-    QSqlDatabase db() const {
-        if (!failure.isEmpty())
-            throw SqlError(failure);
-        return QSqlDatabase::database(name, false);
-    }
-
-private:
-    static inline std::atomic<int> connectionNumber = 0;
-    QString name;
-    QString failure;
-};
 } // namespace
 
 RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,

@@ -36,6 +36,8 @@ ComparisonPage::ComparisonPage(ComparisonOptions& options, OperationState& opera
     connect(background.get(), &BackgroundRefresh::progress, this,
             [this](const QString& caption) { ops.setCaption(OperationState::TargetPanel, caption); });
     connect(background.get(), &BackgroundRefresh::finished, this, &ComparisonPage::backgroundRefreshEnded);
+    rowDeletes = std::make_unique<BackgroundRowDelete>();
+    connect(rowDeletes.get(), &BackgroundRowDelete::finished, this, &ComparisonPage::rowDeleteEnded);
     modes = new MatchModeBar(this);
     modes->setObjectName(QStringLiteral("matchModeBar"));
 
@@ -251,6 +253,7 @@ void ComparisonPage::clearList() {
 void ComparisonPage::reload(const QString& text) {
     if (busy())
         return;
+    rowDeletes->wait();
     bool reachedEnd = false;
     {
         // Whatever way the refresh ends, the window is usable again.
@@ -328,11 +331,19 @@ void ComparisonPage::reloadInBackground() {
         emit backgroundReloadEnded();
         return;
     }
+    rowDeletes->wait();
     refreshing = true;
     emit windowControlsEnabled(false);
     ops.showPanel(OperationState::TargetPanel, kReadingCaption);
     backgroundSettings = refreshSettings(QString());
     background->start(file, backgroundSettings);
+}
+
+void ComparisonPage::rowDeleteEnded() {
+    if (rowDeletes->error().isEmpty())
+        return;
+    showUnexpectedError(rowDeletes->error());
+    refresh();
 }
 
 void ComparisonPage::backgroundRefreshEnded() {

@@ -7,6 +7,7 @@
 // the keyword box's trimmed text (what a download or upload calls at its end). Every entry point
 // does nothing while a busy panel is shown.
 #include "comparison/BackgroundRefresh.h"
+#include "comparison/BackgroundRowDelete.h"
 #include "comparison/ComparisonOptions.h"
 
 #include <QWidget>
@@ -99,6 +100,8 @@ private:
     bool showRefreshResult(const ComparisonSettings& settings, RefreshResult result);
     void showRefreshFailure(const QString& error);
     void backgroundRefreshEnded();
+    // A failed delete is reported and the list read again: the rows are still in the store.
+    void rowDeleteEnded();
     void finishRefresh(const ComparisonSettings& settings);
     // What the next refresh reads with: the plan's settings while one runs, else the controls'.
     ComparisonSettings refreshSettings(const QString& keyword);
@@ -142,6 +145,8 @@ private:
 
     // A member, not a child: it waits for its thread while the page's signals still work.
     std::unique_ptr<BackgroundRefresh> background;
+    // Deleted rows leave the store behind the window's back; every read of the store waits for it.
+    std::unique_ptr<BackgroundRowDelete> rowDeletes;
     ComparisonSettings backgroundSettings; // what the background refresh reads with
 
     bool refreshing = false;

@@ -102,6 +102,8 @@ void ComparisonPage::headerClicked(int column) {
 void ComparisonPage::deleteSelected() {
     if (busy())
         return;
+    // The list must not change under a delete still going.
+    rowDeletes->finishPending();
     const QList<int> rows = selectedRows();
     const auto name = [this](int row) {
         return listModel->text(row, ComparisonRow::Title) + QStringLiteral(".") +
@@ -112,12 +114,6 @@ void ComparisonPage::deleteSelected() {
     QList<qint64> ids;
     for (int r : rows)
         ids << listModel->row(r).uniqid();
-    try {
-        DeleteTargetRows(appDb(), ids);
-    } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
-        return;
-    }
     listModel->removeRowsAt(rows);
     // The view stays where the first deleted row was, whichever way the model removed them;
     // nothing is selected, so a second delete cannot take a row the seller did not pick.
@@ -128,6 +124,18 @@ void ComparisonPage::deleteSelected() {
         list->scrollTo(at);
     }
     showTotals();
+    // The store follows on a worker; only the program's store file can be opened a second time.
+    const QString file = appDb().databaseName();
+    if (!file.isEmpty() && file != QLatin1String(":memory:")) {
+        rowDeletes->start(file, ids);
+        return;
+    }
+    try {
+        DeleteTargetRows(appDb(), ids);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        refresh();
+    }
 }
 
 void ComparisonPage::showTotals() {

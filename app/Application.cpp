@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
 #include "app/StoreCommands.h"
+#include "common/AppSettings.h"
+#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ProgramVersion.h"
 #include "comparison/ui/AdvancedOptionsPage.h"
@@ -14,6 +16,8 @@
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
+#include "journal/PushJournal.h"
+#include "journal/ui/PushJournalWindow.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
 #include "listing/ui/ListingController.h"
@@ -104,6 +108,10 @@ void Application::connectCommands() {
             optimiseDatabaseCommand();
     });
     onCommand(window, Command::InstallDriver, this, [] { installDriverCommand(); });
+    onCommand(window, Command::PushJournal, this, [this] {
+        PushJournalWindow journal(appDb(), frame.get());
+        journal.exec();
+    });
     onCommand(window, Command::AccountAdmin, accountsController, [this] { accountsController->openAccountAdmin(); });
     onCommand(window, Command::ConfigureSourceLinks, linksController, [this] {
         linksController->open(LinkMode::Source, frame->commandText(Command::ConfigureSourceLinks));
@@ -252,6 +260,10 @@ void Application::runCreationSteps() {
         QString credentialsError;
         if (!loadCredentials(db, taobaoSession, &credentialsError) && !credentialsError.isEmpty())
             showUnexpectedError(credentialsError);
+        // Old runs leave the push journal at the start, before its window can show them.
+        bool daysRead = false;
+        const int keepDays = AppSettings::value(Setting::JournalKeepDays).toInt(&daysRead);
+        PushJournal::pruneRuns(db, daysRead && keepDays > 0 ? keepDays : 90, Clock::now());
     } catch (const std::exception& e) {
         showUnexpectedError(QString::fromStdString(e.what()));
     }

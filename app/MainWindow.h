@@ -45,6 +45,7 @@ public:
         Calculator,
         OptimiseDatabase,
         InstallDriver,
+        PushJournal,
         OnlineHelp,
         Website,
         Feedback,

@@ -55,6 +55,8 @@ void MainWindow::buildMenus() {
     addCommand(Command::DownloadTarget, ops->addAction(QStringLiteral("下载目标宝贝库存数据")), "downloadTargetEntry");
     ops->addSeparator();
     addCommand(Command::Upload, ops->addAction(QStringLiteral("上传库存到目标店铺(&U)")), "uploadEntry");
+    ops->addSeparator();
+    addCommand(Command::PushJournal, ops->addAction(QStringLiteral("同步记录(&J)...")), "pushJournalEntry");
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具(&T)"));
     addCommand(Command::CheckStatistics, tools->addAction(QStringLiteral("源与目标宝贝检查统计工具(&C)")),

@@ -105,6 +105,10 @@ void ListingTest::oneRequestPerItem() {
                                                 prefix + "33%)", prefix + "67%)", texts.doneCaption}));
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
     QVERIFY(!startedApp().operations().isBusy());
+    // One journal entry for the one request: the item, its status before and after.
+    QCOMPARE(scalarSql(appDb(), "select num_iid||'|'||sku_id||'|'||OldValue||'|'||NewValue||'|'||Outcome "
+                                "from TB_PushEntry").toString(),
+             kTeeId + "||" + (kind == ListingKind::Listing ? "instock" : "onsale") + u'|' + texts.storedStatus + "|ok");
 }
 
 void ListingTest::refusedAndSilentStarts_data() {
@@ -161,27 +165,28 @@ void ListingTest::failures_data() {
     QTest::addColumn<int>("calls");
     QTest::addColumn<bool>("firstInShop");  // the first item's change reached the shop
     QTest::addColumn<bool>("secondDone");   // the second item was changed and recorded
+    QTest::addColumn<QString>("journal");   // the journal's outcomes, one per request
     const QJsonObject none;
     const QString server = kServerFailureText;
     const ListingKind off = ListingKind::Delisting;
     const QString offFailure = listingTexts(off).failure;
     QTest::newRow("platform error") << off << "error" << kInvalidFields << false << offFailure + kInvalidText << 1
-                                    << false << false;
-    QTest::newRow("platform error, skipped") << off << "error" << kInvalidFields << true << "" << 2 << false << true;
+                                    << false << false << "error";
+    QTest::newRow("platform error, skipped") << off << "error" << kInvalidFields << true << "" << 2 << false << true << "error,ok";
     QTest::newRow("listing: platform error, skipped")
-        << ListingKind::Listing << "error" << kInvalidFields << true << "" << 2 << false << true;
+        << ListingKind::Listing << "error" << kInvalidFields << true << "" << 2 << false << true << "error,ok";
     QTest::newRow("isp. error, never skipped")
-        << off << "isp" << kIspFields << true << offFailure + kIspText << 1 << false << false;
-    QTest::newRow("connection cut") << off << "drop" << none << false << server << 1 << false << false;
+        << off << "isp" << kIspFields << true << offFailure + kIspText << 1 << false << false << "error";
+    QTest::newRow("connection cut") << off << "drop" << none << false << server << 1 << false << false << "unknown";
     QTest::newRow("no answer in time") << off << "stall" << QJsonObject{{"ms", 3000}} << false << server << 1
-                                       << false << false;
-    QTest::newRow("answer not readable") << off << "malformed" << none << true << server << 1 << false << false;
+                                       << false << false << "unknown";
+    QTest::newRow("answer not readable") << off << "malformed" << none << true << server << 1 << false << false << "unknown";
     QTest::newRow("HTTP error page") << off << "html" << QJsonObject{{"status", 502}} << false << server << 1
-                                     << false << false;
+                                     << false << false << "unknown";
     QTest::newRow("listing: applied, answer lost")
-        << ListingKind::Listing << "apply-then-drop" << none << false << server << 1 << true << false;
+        << ListingKind::Listing << "apply-then-drop" << none << false << server << 1 << true << false << "unknown";
     QTest::newRow("applied, closed before any answer")
-        << off << "apply-then-close" << none << false << "" << 3 << true << true;
+        << off << "apply-then-close" << none << false << "" << 3 << true << true << "ok,ok";
 }
 
 // The first item's request meets the fault. A failed item is marked on none of its rows: a skipped
@@ -195,6 +200,7 @@ void ListingTest::failures() {
     QFETCH(int, calls);
     QFETCH(bool, firstInShop);
     QFETCH(bool, secondDone);
+    QFETCH(QString, journal);
     const ListingTexts& texts = listingTexts(kind);
     QList<ShopRow> rows = checkedRows(kind);
     ShopWriteProgram p;
@@ -221,6 +227,7 @@ void ListingTest::failures() {
     // The store keeps what the shop confirmed, never what it may hold.
     QCOMPARE(storedStatus(firstId), expectedStatus(firstInShop && secondDone));
     QCOMPARE(storedStatus(secondId), expectedStatus(secondDone));
+    QCOMPARE(journalOutcomes(), journal);
 
     const QString oldText = kind == ListingKind::Listing ? kDelistedText : kOnSaleText;
     for (const ShopRow& row : rows) {
@@ -256,6 +263,7 @@ void ListingTest::itemWithoutStockIsRefusedByTheShop() {
     const QList<QJsonObject> calls = callsOf(*sandbox, {listingTexts(kind).method});
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0]["num"].toString(), QStringLiteral("0"));
+    QCOMPARE(journalOutcomes(), QStringLiteral("error"));
     QCOMPARE(shopStatus(*sandbox, kToteId), QStringLiteral("instock"));
     QCOMPARE(storedStatus(kToteId), QStringLiteral("instock"));
     QVERIFY(p.list().isChecked(p.listRow(rowOf(rows, kToteId))));

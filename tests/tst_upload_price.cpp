@@ -170,31 +170,32 @@ void PushPriceTest::failures_data() {
     QTest::addColumn<bool>("secondDone");   // the second row was pushed and recorded
     QTest::addColumn<bool>("firstChecked"); // the first row is still checked afterwards
     QTest::addColumn<bool>("firstRecorded"); // the first row's answer reached the list and the store
+    QTest::addColumn<QString>("journal");    // the journal's outcomes, one per request
     const QJsonObject none;
     const QString server = kServerFailureText;
     QTest::newRow("platform error") << "error" << kInvalidFields << false << kPriceUploadFailureText + kInvalidText
-                                    << 1 << false << false << true << false;
-    QTest::newRow("platform error, skipped") << "error" << kInvalidFields << true << "" << 2 << false << true << false << false;
+                                    << 1 << false << false << true << false << "error";
+    QTest::newRow("platform error, skipped") << "error" << kInvalidFields << true << "" << 2 << false << true << false << false << "error,ok";
     QTest::newRow("isp. error, never skipped")
-        << "isp" << kIspFields << true << kPriceUploadFailureText + kIspText << 1 << false << false << true << false;
-    QTest::newRow("connection cut") << "drop" << none << false << server << 1 << false << false << true << false;
+        << "isp" << kIspFields << true << kPriceUploadFailureText + kIspText << 1 << false << false << true << false << "error";
+    QTest::newRow("connection cut") << "drop" << none << false << server << 1 << false << false << true << false << "unknown";
     QTest::newRow("no answer in time") << "stall" << QJsonObject{{"ms", 3000}} << false << server << 1 << false
-                                       << false << true << false;
-    QTest::newRow("answer not readable") << "malformed" << none << false << server << 1 << false << false << true << false;
+                                       << false << true << false << "unknown";
+    QTest::newRow("answer not readable") << "malformed" << none << false << server << 1 << false << false << true << false << "unknown";
     QTest::newRow("HTTP error page") << "html" << QJsonObject{{"status", 502}} << true << server << 1 << false
-                                     << false << true << false;
+                                     << false << true << false << "unknown";
     // Set in the shop but not known here: the row stays to send, and sending it again is harmless.
     QTest::newRow("applied, answer lost") << "apply-then-drop" << none << false << server << 1 << true << false
-                                          << true << false;
+                                          << true << false << "unknown";
     // Sent again at once by the network layer, which is harmless for a price.
     QTest::newRow("applied, closed before any answer") << "apply-then-close" << none << false << "" << 3 << true
-                                                       << true << false << true;
+                                                       << true << false << true << "ok,ok";
     // The second row's request ends the run: the first stays done, the second still to send.
     QJsonObject onSecond = kInvalidFields;
     onSecond["after"] = 1;
     QTest::newRow("platform error on the second row") << "error" << onSecond << false
                                                       << kPriceUploadFailureText + kInvalidText << 2 << true << false
-                                                      << false << true;
+                                                      << false << true << "ok,error";
 }
 
 // The first row's request meets the fault; what the shop, the store and the list hold afterwards.
@@ -208,6 +209,7 @@ void PushPriceTest::failures() {
     QFETCH(bool, secondDone);
     QFETCH(bool, firstChecked);
     QFETCH(bool, firstRecorded);
+    QFETCH(QString, journal);
     QList<ShopRow> rows = twoSkuRows();
     ShopWriteProgram p;
     QVERIFY(p.startWith(*sandbox, rows));
@@ -249,6 +251,8 @@ void PushPriceTest::failures() {
     }
     if (kind == u"error" && skip)
         QCOMPARE(p.writtenTo(first), first.targetPrice + QStringLiteral("|销售中|unchecked"));
+    // Every request is in the journal with what became of it.
+    QCOMPARE(journalOutcomes(), journal);
 }
 
 // Without the short authorization every row would be refused: one message, one call, the run ends
@@ -285,6 +289,8 @@ void PushPriceTest::answerAfterCancelLandsOnItsOwnRow() {
 
     menuAction(p.window, Command::UploadPrices)->trigger();
     QVERIFY(p.prices()->requestChain()->requestInFlight());
+    // Journaled before it went out: a program killed now leaves a pending entry, never none.
+    QCOMPARE(journalOutcomes(), QStringLiteral("pending"));
     part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
     QVERIFY(ended.wait(5000));
     QCOMPARE(ended.first().first().toBool(), false);
@@ -299,6 +305,7 @@ void PushPriceTest::answerAfterCancelLandsOnItsOwnRow() {
     QVERIFY(!p.list().isChecked(sentRow));
     QCOMPARE(p.list().checkedRows().size(), 1);
     QCOMPARE(scalarSql(appDb(), "select price from TB_Object where Uniqid=?", {sent.uniqid}).toString(), sentPrice);
+    QCOMPARE(scalarSql(appDb(), "select NewValue||'|'||Outcome from TB_PushEntry").toString(), sentPrice + "|ok");
     QVERIFY(!startedApp().operations().cancelRequested());
 }
 

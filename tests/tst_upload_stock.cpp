@@ -118,6 +118,13 @@ void PushStockTest::pushesEveryCheckedRow() {
     QCOMPARE(storedRow(kDressId), QString::number(stockAfter) + u'|' + bCheckAfter);
     QCOMPARE(storedRow(kBagId), QString::number(stockAfter) + u'|' + bCheckAfter);
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), kRunTimeText);
+    // The run and each request in the journal: the quantities before and sent, the mode, the outcome.
+    QCOMPARE(scalarSql(appDb(), "select Kind||'|'||StartedBy||'|'||Account from TB_PushRun").toString(),
+             QStringLiteral("stock|click|") + kSeller);
+    QCOMPARE(scalarSql(appDb(), "select group_concat(OldValue||'>'||NewValue||':'||Mode||':'||Outcome) from "
+                                "(select * from TB_PushEntry order by Uniqid)")
+                 .toString(),
+             QStringLiteral("10>3:%1:ok,10>3:%1:ok").arg(mode));
 
     QCOMPARE(
         p.captions.mid(0, 3),
@@ -469,6 +476,8 @@ void PushStockTest::failuresAfterSending() {
         QCOMPARE(p.list().checkedRows(), QList<int>{0});
         QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("10"));
         QCOMPARE(storedRow(pair.numIid), QStringLiteral("10|1"));
+        // Never-answered increments stay in the journal as unknown, never as done.
+        QCOMPARE(journalOutcomes(), QStringLiteral("unknown"));
     } else {
         if (countdown)
             QCOMPARE(p.retryLabels.first(), QStringLiteral("2:重试 = 10"));

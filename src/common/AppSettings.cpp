@@ -33,6 +33,7 @@ const Entry kEntries[] = {
     {Setting::TmallItemPrefix, "http://detail.tmall.com/item.htm", false},
     {Setting::AccountDesKey, "UwN9pugh", true},
     {Setting::TextAlphabet, "C+FIxXiTMBD3r4kgvjzpGoORNAPa5yS6Q8E9YLu2lnb/ZV0cJedHKshqU7wtfW1m", false},
+    {Setting::JournalKeepDays, "90", false},
 };
 
 QHash<QString, QString> loaded;

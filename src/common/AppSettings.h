@@ -28,6 +28,8 @@ inline constexpr auto TmallItemPrefix = "items/tmallPrefix";
 // Account password protection.
 inline constexpr auto AccountDesKey = "accounts/desKey";
 inline constexpr auto TextAlphabet = "accounts/textAlphabet";
+// Days the push journal keeps a run.
+inline constexpr auto JournalKeepDays = "journal/keepDays";
 } // namespace Setting
 
 class AppSettings {

@@ -47,7 +47,8 @@ ApiFlowSettings listingFlow(const ListingTexts& text) {
 ListingRun::ListingRun(ListingKind kind, TaobaoSession& app, OperationState& state, QSqlDatabase db,
                        ComparisonModel& list, QObject* parent)
     : QObject(parent), text(listingTexts(kind)), list(list) {
-    run = new CheckedRowRun(state, list, std::move(db), this);
+    run = new CheckedRowRun(kind == ListingKind::Listing ? PushKind::Listing : PushKind::Delisting, state, list,
+                            std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &ListingRun::finished);
     chain = new ApiRequestChain(app, state, listingFlow(text), this);
     const QString answer = AnswerElementName(text.method);
@@ -56,10 +57,12 @@ ListingRun::ListingRun(ListingKind kind, TaobaoSession& app, OperationState& sta
     handlers.acceptsAnswer = [answer](const QString& response) { return IsWellFormedAnswer(response, answer); };
     handlers.skipped = [this](const QVariant& context) { itemSkipped(context); };
     handlers.skipErrors = [this] { return skipErrors; };
-    handlers.platformError = [this](const QString& errorText, const QVariant&) {
+    handlers.platformError = [this](const QString& errorText, const QVariant& context) {
+        run->failed(context.value<SentItem>().row, errorText);
         return run->lateFailure(text.failure + errorText);
     };
-    handlers.transportError = [this](QNetworkReply::NetworkError, const QVariant&) {
+    handlers.transportError = [this](QNetworkReply::NetworkError error, const QVariant& context) {
+        run->transportFailed(context.value<SentItem>().row, error);
         return run->lateFailure(kServerFailureText);
     };
     handlers.step = [this] { nextRow(); };
@@ -105,9 +108,18 @@ void ListingRun::sendItem(int row) {
             return;
         lines << QStringLiteral("num=") + QString::number(num);
     }
-    const QString key = itemKeyOf(row);
-    sentItems.insert(key, false);
-    chain->send(text.method, lines, QVariant::fromValue(SentItem{run->keyOf(row), key}));
+    SentItem sent{run->keyOf(row), itemKeyOf(row)};
+    // The item as a whole goes on or off sale.
+    PushEntry entry = run->entryOf(row);
+    entry.skuId.clear();
+    entry.properties.clear();
+    entry.outerId = list.text(row, ComparisonRow::OuterId);
+    entry.oldValue = list.row(row).onSale() ? QStringLiteral("onsale") : QStringLiteral("instock");
+    entry.newValue = text.storedStatus;
+    if (!run->sending(sent.row, entry))
+        return;
+    sentItems.insert(sent.itemKey, false);
+    chain->send(text.method, lines, QVariant::fromValue(sent));
 }
 
 void ListingRun::nextRow() {
@@ -136,7 +148,7 @@ void ListingRun::itemAnswered(const QVariant& context) {
     const SentItem sent = context.value<SentItem>();
     sentItems.insert(sent.itemKey, true);
     run->record(sent.row, [this](int row) { markRow(row, true); });
-    const bool stored = run->storeStep([&](const QSqlDatabase& store) {
+    const bool stored = run->answered(sent.row, [&](const QSqlDatabase& store) {
         runSql(store, QStringLiteral("update TB_Object set approve_status=? where num_iid=?"),
                {text.storedStatus, sent.row.numIid});
     });

@@ -28,6 +28,28 @@ void createIndexIfMissing(const QSqlDatabase& db, const IndexDefinition& index) 
                    .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns)));
 }
 
+// The push journal: runs, and the requests of each.
+QStringList pushRunColumns() {
+    return {QStringLiteral("RunId integer primary key autoincrement"), textColumn("StartTime", 32),
+            textColumn("Kind", 16), textColumn("Account", 128), textColumn("StartedBy", 16)};
+}
+
+QStringList pushEntryColumns() {
+    return {identityColumn(),
+            intColumn("RunId"),
+            textColumn("num_iid", 128),
+            textColumn("sku_id", 128),
+            textColumn("properties", 256),
+            textColumn("outer_id", 128),
+            textColumn("OldValue", 64),
+            textColumn("NewValue", 64),
+            intColumn("Mode"),
+            textColumn("Outcome", 16),
+            textColumn("Detail", 512),
+            textColumn("SentTime", 32),
+            textColumn("AnsweredTime", 32)};
+}
+
 QStringList stockColumns() {
     return {textColumn("outer_id", 128), textColumn("color", 256), textColumn("sku", 256),
             textColumn("outer_id_sku", 128), intColumn("num"), identityColumn()};
@@ -111,6 +133,8 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_URL_01", "TB_URL", "Tag, num_iid"},
         {"IX_Source_09", "TB_Source", "num_iid"},
         {"IX_Object_09", "TB_Object", "num_iid"},
+        // The push journal's entries are read run by run.
+        {"IX_PushEntry_01", "TB_PushEntry", "RunId"},
     };
     return all;
 }
@@ -174,6 +198,9 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
             for (const char* name : {"IX_URL_01", "IX_Source_09", "IX_Object_09"})
                 index(name);
         },
+        [&] { createTableIfMissing(db, "TB_PushRun", pushRunColumns()); },
+        [&] { createTableIfMissing(db, "TB_PushEntry", pushEntryColumns()); },
+        [&] { index("IX_PushEntry_01"); },
     };
 
     for (const auto& step : steps) {

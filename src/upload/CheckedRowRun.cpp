@@ -1,16 +1,19 @@
 #include "upload/CheckedRowRun.h"
 
 #include "common/AppInfo.h"
+#include "common/DebugLog.h"
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
 
+#include <QMetaEnum>
 #include <utility>
 
-CheckedRowRun::CheckedRowRun(OperationState& state, ComparisonModel& list, QSqlDatabase db, QObject* parent)
-    : QObject(parent), state(state), list(list), db(std::move(db)) {
+CheckedRowRun::CheckedRowRun(PushKind kind, OperationState& state, ComparisonModel& list, QSqlDatabase db,
+                             QObject* parent)
+    : QObject(parent), kind(kind), state(state), list(list), db(std::move(db)) {
     // A cancel hides the panel: from then on no row is sent, whoever takes or clears the cancel.
     connect(&state, &OperationState::panelHidden, this, [this](int panel) {
         if (running && panel == OperationState::TargetPanel && !hidingOwnPanel)
@@ -22,7 +25,7 @@ bool CheckedRowRun::canStart() const {
     return !state.isBusy() && !running && !state.isCountingDown();
 }
 
-bool CheckedRowRun::begin(const QString& caption) {
+bool CheckedRowRun::begin(const QString& caption, bool byPlan) {
     current = list.firstCheckedRow();
     if (current < 0 || !canStart())
         return false;
@@ -32,7 +35,56 @@ bool CheckedRowRun::begin(const QString& caption) {
     interrupted = false;
     heldWrites.clear();
     state.beginOperation(OperationState::TargetPanel, caption);
-    return true;
+    return storeStep([&](const QSqlDatabase& store) {
+        journalRun = PushJournal::beginRun(store, kind, list.text(current, ComparisonRow::kCaption), byPlan,
+                                           state.runStartTime());
+    });
+}
+
+bool CheckedRowRun::sending(ListRowKey& key, const PushEntry& entry) {
+    return storeStep([&](const QSqlDatabase& store) {
+        key.journalEntry = PushJournal::recordSending(store, journalRun, entry);
+    });
+}
+
+bool CheckedRowRun::answered(const ListRowKey& key, const std::function<void(const QSqlDatabase& db)>& storeUpdate) {
+    return storeStep([&](const QSqlDatabase& store) {
+        Transaction transaction(store);
+        storeUpdate(store);
+        PushJournal::recordOutcome(store, key.journalEntry, PushOutcome::Ok, QString());
+        transaction.commit();
+    });
+}
+
+void CheckedRowRun::failed(const ListRowKey& key, const QString& errorText) {
+    journalOutcome(key, PushOutcome::Error, errorText);
+}
+
+void CheckedRowRun::transportFailed(const ListRowKey& key, QNetworkReply::NetworkError error) {
+    const bool neverSent = error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
+    const QString detail = QStringLiteral("网络错误 ") +
+                           QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+    journalOutcome(key, neverSent ? PushOutcome::Error : PushOutcome::Unknown, detail);
+}
+
+void CheckedRowRun::journalOutcome(const ListRowKey& key, PushOutcome outcome, const QString& detail) {
+    try {
+        PushJournal::recordOutcome(db, key.journalEntry, outcome, detail);
+    } catch (const SqlError& e) {
+        // The failure itself is what the seller must see; the entry stays pending, which reads as
+        // an unknown outcome.
+        DebugLog::instance().append(QStringLiteral("push journal: ") + e.text());
+    }
+}
+
+PushEntry CheckedRowRun::entryOf(int row) const {
+    PushEntry entry;
+    entry.numIid = list.text(row, ComparisonRow::NumIid);
+    entry.skuId = list.text(row, ComparisonRow::SkuId);
+    entry.properties = list.text(row, ComparisonRow::SkuProperties);
+    const QString skuCode = list.text(row, ComparisonRow::OuterIdSku);
+    entry.outerId = skuCode.isEmpty() ? list.text(row, ComparisonRow::OuterId) : skuCode;
+    return entry;
 }
 
 int CheckedRowRun::percentDone() const {

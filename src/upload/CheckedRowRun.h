@@ -4,10 +4,14 @@
 // hides the panel, and answers written on the row they were sent for, also after a cancel and
 // while the list is being read again.
 //
-// A flow owns one CheckedRowRun. It calls begin() when its start is accepted, record() for every
-// answer it takes (success or skip), then goesOn() to learn whether to send the next row, and
-// complete() or end() to finish.
+// A flow owns one CheckedRowRun. It calls begin() when its start is accepted, sending() before each
+// request, record() for every answer it takes (success or skip) and answered() or failed() for its
+// journal entry, then goesOn() to learn whether to send the next row, and complete() or end() to
+// finish. Every run and request is kept in the push journal.
+#include "journal/PushJournal.h"
+
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QSqlDatabase>
 #include <functional>
@@ -21,18 +25,20 @@ struct ListRowKey {
     qint64 uniqid = 0;
     QString numIid;
     int row = -1; // list row when sent: where to look first
+    qint64 journalEntry = 0; // the push journal's entry of the request sent for it
 };
 
 class CheckedRowRun : public QObject {
     Q_OBJECT
 public:
-    CheckedRowRun(OperationState& state, ComparisonModel& list, QSqlDatabase db, QObject* parent);
+    CheckedRowRun(PushKind kind, OperationState& state, ComparisonModel& list, QSqlDatabase db, QObject* parent);
 
     // Refused while another operation holds the window, a run is going or a retry counts down.
     bool canStart() const;
-    // The run begins at the first checked row with the panel showing `caption`; false when no row
-    // is checked any more.
-    bool begin(const QString& caption);
+    // The run begins at the first checked row with the panel showing `caption`, and in the journal
+    // for the row's account (`byPlan`: the sync plan started it). False when no row is checked any
+    // more, or the journal could not be written (the engine's message is shown).
+    bool begin(const QString& caption, bool byPlan = false);
     bool active() const { return running; }
     // The target panel was hidden under the run by someone else (a cancel): no further row is sent.
     bool wasInterrupted() const { return interrupted; }
@@ -47,6 +53,20 @@ public:
     // composition root calls applyHeldRowWrites at the end of each refresh).
     void record(const ListRowKey& key, const std::function<void(int row)>& write);
     void applyHeldRowWrites();
+    // Journals a request about to be sent for `key`'s row (its entry is kept in `key`). False when
+    // the journal could not be written: the message is shown, the run ends, and nothing is sent.
+    bool sending(ListRowKey& key, const PushEntry& entry);
+    // The shop accepted the request: `storeUpdate` and the journal's outcome in one transaction.
+    // False when the store refused (the message is shown and the run ends).
+    bool answered(const ListRowKey& key, const std::function<void(const QSqlDatabase& db)>& storeUpdate);
+    // The request failed with a platform error (`errorText`).
+    void failed(const ListRowKey& key, const QString& errorText);
+    // The request's connection failed: never made (nothing reached the shop), or cut after the
+    // request went out (nobody knows whether the shop applied it).
+    void transportFailed(const ListRowKey& key, QNetworkReply::NetworkError error);
+    // The journal entry of `row` with its ids and merchant code; the caller adds the values.
+    PushEntry entryOf(int row) const;
+
     // Runs a store read or write of the run. On failure the engine's message is shown and the run
     // ends: false.
     bool storeStep(const std::function<void(const QSqlDatabase& db)>& step);
@@ -76,10 +96,13 @@ signals:
 
 private:
     void finish(bool completed);
+    void journalOutcome(const ListRowKey& key, PushOutcome outcome, const QString& detail);
 
+    PushKind kind;
     OperationState& state;
     ComparisonModel& list;
     QSqlDatabase db;
+    qint64 journalRun = 0;
     int current = -1;
     int rowsDone = 0;
     int rowsTotal = 0;

@@ -38,7 +38,7 @@ InStockCounts inStockCounts(const QSqlDatabase& db, const QString& numIid, const
 PriceUpload::PriceUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          QObject* parent)
     : QObject(parent), list(list) {
-    run = new CheckedRowRun(state, list, std::move(db), this);
+    run = new CheckedRowRun(PushKind::Price, state, list, std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &PriceUpload::finished);
     chain = new ApiRequestChain(app, state, priceFlow(), this);
     ApiFlowHandlers handlers;
@@ -46,8 +46,12 @@ PriceUpload::PriceUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
     handlers.acceptsAnswer = [this](const QString& text) { return IsWellFormedAnswer(text, expectedAnswer); };
     handlers.skipped = [this](const QVariant& context) { rowSkipped(context); };
     handlers.skipErrors = [this] { return skipErrors; };
-    handlers.platformError = [this](const QString& errorText, const QVariant&) { return platformError(errorText); };
-    handlers.transportError = [this](QNetworkReply::NetworkError, const QVariant&) {
+    handlers.platformError = [this](const QString& errorText, const QVariant& context) {
+        run->failed(context.value<SentPrice>().row, errorText);
+        return platformError(errorText);
+    };
+    handlers.transportError = [this](QNetworkReply::NetworkError error, const QVariant& context) {
+        run->transportFailed(context.value<SentPrice>().row, error);
         return run->lateFailure(kServerFailureText);
     };
     handlers.step = [this] { sendNextRow(); };
@@ -85,8 +89,14 @@ void PriceUpload::sendRow(int row) {
         }))
         return;
     const PriceRequest call = BuildPriceRequest(request, counts);
+    SentPrice sent{run->keyOf(row), PriceText(request.sourcePrice)};
+    PushEntry entry = run->entryOf(row);
+    entry.oldValue = PriceText(request.targetPrice);
+    entry.newValue = sent.priceText;
+    if (!run->sending(sent.row, entry))
+        return;
     expectedAnswer = AnswerElementName(call.method);
-    chain->send(call.method, call.lines, QVariant::fromValue(SentPrice{run->keyOf(row), PriceText(request.sourcePrice)}));
+    chain->send(call.method, call.lines, QVariant::fromValue(sent));
 }
 
 void PriceUpload::sendNextRow() {
@@ -103,7 +113,7 @@ void PriceUpload::rowAnswered(const QVariant& context) {
         list.uncheck(row);
         list.setTargetPrice(row, sent.priceText);
     });
-    const bool stored = run->storeStep([&](const QSqlDatabase& store) {
+    const bool stored = run->answered(sent.row, [&](const QSqlDatabase& store) {
         runSql(store, QStringLiteral("update TB_Object set Price=? where num_iid=? and Uniqid=?"),
                {sent.priceText, sent.row.numIid, sent.row.uniqid});
     });

@@ -52,12 +52,16 @@ QString UnknownOutcomeText(const QString& numIid, const QString& skuId) {
 StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          const ComparisonOptions& options, QObject* parent)
     : QObject(parent), app(app), state(state), list(list), options(options) {
-    run = new CheckedRowRun(state, list, std::move(db), this);
+    run = new CheckedRowRun(PushKind::Stock, state, list, std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &StockUpload::finished);
     chain = new ApiRequestChain(app, state, uploadFlow(), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant& context) { rowAnswered(context); };
     handlers.acceptsAnswer = isQuantityAnswer;
+    handlers.platformError = [this](const QString& errorText, const QVariant& context) {
+        run->failed(context.value<SentRow>().key, errorText);
+        return false;
+    };
     handlers.transportError = [this](QNetworkReply::NetworkError error, const QVariant& context) {
         return rowFailed(error, context);
     };
@@ -106,7 +110,8 @@ bool StockUpload::start(bool unattended) {
     // The question's own event loop may have let the list change.
     const int first = list.firstCheckedRow();
     if (first < 0 || !run->begin(QStringLiteral("店铺:") + list.text(first, ComparisonRow::kCaption) +
-                                 QStringLiteral("\r\n正在上传最新库存...(0%)")))
+                                 QStringLiteral("\r\n正在上传最新库存...(0%)"),
+                                 unattended))
         return false;
     emit started();
     sendQuantity(rowToSend(run->currentRow()));
@@ -124,7 +129,13 @@ SentRow StockUpload::rowToSend(int index) const {
     return sent;
 }
 
-void StockUpload::sendQuantity(const SentRow& row) {
+void StockUpload::sendQuantity(SentRow row) {
+    PushEntry entry = run->entryOf(row.key.row);
+    entry.oldValue = QString::number(row.targetQuantity);
+    entry.newValue = QString::number(row.sourceQuantity);
+    entry.mode = row.mode;
+    if (!run->sending(row.key, entry))
+        return;
     QStringList lines{QStringLiteral("num_iid=") + row.key.numIid,
                       QStringLiteral("quantity=") + QString::number(row.sourceQuantity),
                       QStringLiteral("type=") + QString::number(row.mode + 1)};
@@ -157,7 +168,7 @@ void StockUpload::rowAnswered(const QVariant& context) {
     const qint64 quantity = incremental ? sent.targetQuantity + sent.sourceQuantity : sent.sourceQuantity;
     const QString quantityText = QString::number(quantity);
     run->record(sent.key, [this, quantityText](int row) { writeRow(row, quantityText); });
-    const bool stored = run->storeStep([&](const QSqlDatabase& db) {
+    const bool stored = run->answered(sent.key, [&](const QSqlDatabase& db) {
         if (incremental)
             runSql(db, QStringLiteral("update TB_Object set bCheck=0,num=? where Uniqid=?"), {quantity, sent.key.uniqid});
         else
@@ -169,6 +180,7 @@ void StockUpload::rowAnswered(const QVariant& context) {
 
 bool StockUpload::rowFailed(QNetworkReply::NetworkError error, const QVariant& context) {
     const SentRow sent = context.value<SentRow>();
+    run->transportFailed(sent.key, error);
     if (!run->active() || sent.mode != 1 || neverSent(error))
         return false;
     // The shop may have added the quantity before the answer was lost: sending it again could add

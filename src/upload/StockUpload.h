@@ -68,7 +68,8 @@ private:
     // sendNextRow: the pacing timer (or the end of a countdown) sends the next row.
     void sendNextRow();
     void resumeAfterCountdown();
-    void sendQuantity(const SentRow& row);
+    // Journals the request, then sends it.
+    void sendQuantity(SentRow row);
     // rowAnswered: an answer without "<error_response>".
     void rowAnswered(const QVariant& context);
     // rowFailed: true when the failure ended the run here (incremental, outcome unknown).

@@ -1,0 +1,44 @@
+#pragma once
+// The record of every write to the shop: each run (its start, kind, account, whether a click or the
+// sync plan started it) and each request of it, written before the request is sent and completed
+// when its outcome is known. The outcome is written in the same transaction as the row's store
+// update, so a store that holds a pushed value also holds the record of it; an entry still
+// "pending" after a crash is a request whose outcome nobody knows.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+enum class PushKind { Stock, Price, Listing, Delisting };
+enum class PushOutcome { Pending, Ok, Error, Unknown };
+
+// One request as the journal keeps it.
+struct PushEntry {
+    QString numIid;
+    QString skuId;
+    QString properties;
+    QString outerId;  // the row's merchant code, to find it by
+    QString oldValue; // what the shop held as far as the program knew (the list's target value)
+    QString newValue; // what was sent
+    int mode = 0;     // stock: 0 full, 1 incremental; 0 for the other kinds
+};
+
+class PushJournal {
+public:
+    // A new run; its id. Throws SqlError.
+    static qint64 beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, bool byPlan,
+                           const QString& startTime);
+    // A request about to be sent, pending; its id. Throws SqlError.
+    static qint64 recordSending(const QSqlDatabase& db, qint64 run, const PushEntry& entry);
+    // The outcome of a request, with the platform's error text or what became of the connection.
+    // Throws SqlError.
+    static void recordOutcome(const QSqlDatabase& db, qint64 entry, PushOutcome outcome, const QString& detail);
+    // Deletes the runs that started more than `days` days before `now`, with their entries; how many.
+    static int pruneRuns(const QSqlDatabase& db, int days, const QDateTime& now);
+
+    static QString kindText(PushKind kind);
+    static QString outcomeText(PushOutcome outcome);
+};
+
+// The captions the journal window shows for the stored words.
+QString PushKindCaption(const QString& storedKind);
+QString PushOutcomeCaption(const QString& storedOutcome);

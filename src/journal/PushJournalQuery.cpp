@@ -1,0 +1,65 @@
+#include "journal/PushJournalQuery.h"
+
+#include "store/SqlRun.h"
+
+namespace {
+const QString kEntryColumns = QStringLiteral(
+    "select r.StartTime,r.Kind,e.num_iid,e.sku_id,e.outer_id,e.OldValue,e.NewValue,e.Mode,e.Outcome,e.Detail,"
+    "e.SentTime,e.AnsweredTime from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId ");
+
+QList<PushEntryRow> readEntries(QSqlQuery q) {
+    QList<PushEntryRow> rows;
+    while (q.next()) {
+        PushEntryRow row;
+        row.runStartTime = q.value(0).toString();
+        row.kind = q.value(1).toString();
+        row.numIid = q.value(2).toString();
+        row.skuId = q.value(3).toString();
+        row.outerId = q.value(4).toString();
+        row.oldValue = q.value(5).toString();
+        row.newValue = q.value(6).toString();
+        row.mode = q.value(7).toInt();
+        row.outcome = q.value(8).toString();
+        row.detail = q.value(9).toString();
+        row.sentTime = q.value(10).toString();
+        row.answeredTime = q.value(11).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// A typed text as a literal part of a LIKE pattern.
+QString likeContaining(const QString& text) {
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+} // namespace
+
+QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db) {
+    QSqlQuery q = runSql(db, QStringLiteral(
+                                 "select r.RunId,r.StartTime,r.Kind,r.Account,r.StartedBy,"
+                                 "coalesce(sum(e.Outcome='ok'),0),coalesce(sum(e.Outcome='error'),0),"
+                                 "coalesce(sum(e.Outcome in ('unknown','pending')),0) "
+                                 "from TB_PushRun r left join TB_PushEntry e on e.RunId=r.RunId "
+                                 "group by r.RunId order by r.RunId desc"));
+    QList<PushRunSummary> runs;
+    while (q.next()) {
+        runs << PushRunSummary{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString(), q.value(5).toInt(),
+                               q.value(6).toInt(), q.value(7).toInt()};
+    }
+    return runs;
+}
+
+QList<PushEntryRow> ReadPushEntries(const QSqlDatabase& db, qint64 run) {
+    return readEntries(runSql(db, kEntryColumns + QStringLiteral("where e.RunId=? order by e.Uniqid"), {run}));
+}
+
+QList<PushEntryRow> SearchPushEntries(const QSqlDatabase& db, const QString& text) {
+    const QString pattern = likeContaining(text);
+    return readEntries(runSql(db,
+                              kEntryColumns + QStringLiteral("where e.num_iid like ? escape '\\' or e.outer_id like ? "
+                                                             "escape '\\' order by e.RunId desc, e.Uniqid"),
+                              {pattern, pattern}));
+}

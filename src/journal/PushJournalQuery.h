@@ -1,0 +1,38 @@
+#pragma once
+// What the journal window reads: the runs newest first with their counts, the entries of a run,
+// and the entries of every run whose item id or merchant code holds a text.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+struct PushRunSummary {
+    qint64 id = 0;
+    QString startTime;
+    QString kind;      // stored word: stock, price, listing, delisting
+    QString account;
+    QString startedBy; // click or plan
+    int ok = 0;
+    int failed = 0;
+    int unknown = 0;   // unknown, or still pending
+};
+
+struct PushEntryRow {
+    QString runStartTime;
+    QString kind;
+    QString numIid;
+    QString skuId;
+    QString outerId;
+    QString oldValue;
+    QString newValue;
+    int mode = 0;
+    QString outcome; // stored word
+    QString detail;
+    QString sentTime;
+    QString answeredTime;
+};
+
+// Throw SqlError.
+QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db);
+QList<PushEntryRow> ReadPushEntries(const QSqlDatabase& db, qint64 run);
+// Entries whose item id or merchant code contains `text` (letter case ignored), newest run first.
+QList<PushEntryRow> SearchPushEntries(const QSqlDatabase& db, const QString& text);

@@ -1,0 +1,143 @@
+#include "journal/ui/PushJournalWindow.h"
+
+#include "common/Dialogs.h"
+#include "export/ui/ListCommands.h"
+#include "journal/PushJournal.h"
+#include "journal/PushJournalQuery.h"
+#include "store/SqlRun.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList kRunCaptions{QStringLiteral("开始时间"), QStringLiteral("操作"),     QStringLiteral("帐号"),
+                               QStringLiteral("发起"),     QStringLiteral("成功"),     QStringLiteral("失败"),
+                               QStringLiteral("结果未知")};
+const QStringList kEntryCaptions{QStringLiteral("开始时间"),   QStringLiteral("操作"),     QStringLiteral("商品数字ID"),
+                                 QStringLiteral("SKUID"),      QStringLiteral("商家编码"), QStringLiteral("原值"),
+                                 QStringLiteral("新值"),       QStringLiteral("方式"),     QStringLiteral("结果"),
+                                 QStringLiteral("说明"),       QStringLiteral("发出时间"), QStringLiteral("应答时间")};
+
+QTreeWidget* newList(const QStringList& captions, const QString& name, QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setHeaderLabels(captions);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return list;
+}
+
+QString modeCaption(const PushEntryRow& row) {
+    if (row.kind != u"stock")
+        return QString();
+    return row.mode == 1 ? QStringLiteral("增量") : QStringLiteral("全量");
+}
+} // namespace
+
+PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
+    setObjectName(QStringLiteral("pushJournalWindow"));
+    setWindowTitle(QStringLiteral("同步记录"));
+    resize(980, 600);
+
+    searchBox = new QLineEdit(this);
+    searchBox->setObjectName(QStringLiteral("journalSearchBox"));
+    searchBox->setPlaceholderText(QStringLiteral("商品数字ID或商家编码"));
+    auto* searchButton = new QPushButton(QStringLiteral("搜索"), this);
+    auto* exportButton = new QPushButton(QStringLiteral("导出..."), this);
+    exportButton->setObjectName(QStringLiteral("journalExportButton"));
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("查找:"), this));
+    bar->addWidget(searchBox, 1);
+    bar->addWidget(searchButton);
+    bar->addStretch();
+    bar->addWidget(exportButton);
+    bar->addWidget(closeButton);
+
+    runs = newList(kRunCaptions, QStringLiteral("journalRuns"), this);
+    entries = newList(kEntryCaptions, QStringLiteral("journalEntries"), this);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(runs);
+    split->addWidget(entries);
+    split->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+
+    connect(runs, &QTreeWidget::currentItemChanged, this, &PushJournalWindow::runChosen);
+    connect(searchButton, &QPushButton::clicked, this, &PushJournalWindow::search);
+    connect(searchBox, &QLineEdit::returnPressed, this, &PushJournalWindow::search);
+    connect(exportButton, &QPushButton::clicked, this, &PushJournalWindow::exportEntries);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    reload();
+}
+
+void PushJournalWindow::reload() {
+    runs->clear();
+    entries->clear();
+    try {
+        for (const PushRunSummary& run : ReadPushRuns(db)) {
+            auto* item = new QTreeWidgetItem(
+                runs, {run.startTime, PushKindCaption(run.kind), run.account,
+                       run.startedBy == u"plan" ? QStringLiteral("同步计划") : QStringLiteral("手动"),
+                       QString::number(run.ok), QString::number(run.failed), QString::number(run.unknown)});
+            item->setData(0, Qt::UserRole, run.id);
+        }
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    if (runs->topLevelItemCount() > 0)
+        runs->setCurrentItem(runs->topLevelItem(0));
+}
+
+void PushJournalWindow::runChosen() {
+    const QTreeWidgetItem* item = runs->currentItem();
+    if (!item)
+        return;
+    try {
+        showEntries(ReadPushEntries(db, item->data(0, Qt::UserRole).toLongLong()));
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+}
+
+void PushJournalWindow::search() {
+    const QString text = searchBox->text().trimmed();
+    if (text.isEmpty()) {
+        runChosen();
+        return;
+    }
+    try {
+        showEntries(SearchPushEntries(db, text));
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+}
+
+void PushJournalWindow::showEntries(const QList<PushEntryRow>& rows) {
+    entries->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const PushEntryRow& row : rows) {
+        items << new QTreeWidgetItem(QStringList{row.runStartTime, PushKindCaption(row.kind), row.numIid, row.skuId,
+                                                 row.outerId, row.oldValue, row.newValue, modeCaption(row),
+                                                 PushOutcomeCaption(row.outcome), row.detail, row.sentTime,
+                                                 row.answeredTime});
+    }
+    entries->addTopLevelItems(items);
+}
+
+void PushJournalWindow::exportEntries() {
+    ExportRows(QStringLiteral("jExport"), kEntryCaptions, AllRows(entries->topLevelItemCount()),
+               [this](int row, int column) { return entries->topLevelItem(row)->text(column); },
+               QStringLiteral("导出同步记录完成,请确认."));
+}

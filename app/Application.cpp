@@ -124,6 +124,8 @@ void Application::connectCommands() {
     onCommand(window, Command::DownloadTarget, downloadsController,
               [this] { downloadsController->startTargetDownload(); });
     onCommand(window, Command::Upload, uploadController, [this] { uploadController->startUpload(); });
+    onCommand(window, Command::PreviewUpload, uploadController,
+              [this] { uploadController->previewStockUpload(frame.get()); });
     onCommand(window, Command::UploadPrices, uploadController,
               [this] { uploadController->startPriceUpload(syncPlanRunning()); });
     onCommand(window, Command::Listing, listingController,

@@ -33,6 +33,7 @@ public:
         ConfigureTargetLinks,
         DownloadTarget,
         Upload,
+        PreviewUpload,
         RefreshTarget,
         Login,
         Listing,

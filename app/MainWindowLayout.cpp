@@ -55,6 +55,7 @@ void MainWindow::buildMenus() {
     addCommand(Command::DownloadTarget, ops->addAction(QStringLiteral("下载目标宝贝库存数据")), "downloadTargetEntry");
     ops->addSeparator();
     addCommand(Command::Upload, ops->addAction(QStringLiteral("上传库存到目标店铺(&U)")), "uploadEntry");
+    addCommand(Command::PreviewUpload, ops->addAction(QStringLiteral("预览上传(&P)...")), "previewUploadEntry");
     ops->addSeparator();
     addCommand(Command::PushJournal, ops->addAction(QStringLiteral("同步记录(&J)...")), "pushJournalEntry");
 

@@ -7,6 +7,7 @@
 #include "store/ParameterStore.h"
 #include "support/TestProgram.h"
 #include "syncplan/SyncPlan.h"
+#include "syncplan/SyncPlanHints.h"
 #include "syncplan/SyncPlanSettings.h"
 #include "syncplan/SyncSteps.h"
 
@@ -77,6 +78,7 @@ private slots:
     void busyAtIntervalEndRetriesNextTick();
     void stopInEveryState_data();
     void stopInEveryState();
+    void nextCycleCountsDown();
 
 private:
     // Ticks until the countdown is over; false when a step started before.
@@ -353,6 +355,30 @@ void SyncPlanCycleTest::stopInEveryState() {
     QCOMPARE(plan.secondsWaited(), 0);
     QVERIFY(tickThroughInterval(plan, steps));
     QCOMPARE(steps.log.last(), QStringLiteral("download"));
+}
+
+// The wait until the next cycle, second by second, from the start and again after a cycle; none
+// while a step runs.
+void SyncPlanCycleTest::nextCycleCountsDown() {
+    FakeSteps steps;
+    SyncPlan plan(steps, appDb());
+    steps.plan = &plan;
+    QSignalSpy left(&plan, &SyncPlan::nextCycleChanged);
+    plan.start(settingsFor(false, true));
+    QCOMPARE(left.takeFirst().first().toInt(), 300);
+    plan.countdownTick();
+    QCOMPARE(left.takeFirst().first().toInt(), 299);
+    QCOMPARE(NextCycleText(plan.secondsToNextCycle()), QStringLiteral("距下次同步: 04:59"));
+    for (int second = 2; second <= 300; ++second)
+        plan.countdownTick();
+    QCOMPARE(left.last().first().toInt(), 0);
+    QCOMPARE(plan.state(), State::Uploading);
+    QCOMPARE(plan.secondsToNextCycle(), -1);
+    left.clear();
+    plan.uploadFinished(true);
+    QCOMPARE(left.takeFirst().first().toInt(), 300);
+    QCOMPARE(NextCycleText(-1), QString());
+    QCOMPARE(NextCycleText(100 * 60), QStringLiteral("距下次同步: 1:40:00"));
 }
 
 QTEST_MAIN(SyncPlanCycleTest)

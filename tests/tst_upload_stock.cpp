@@ -7,6 +7,8 @@
 #include "common/AppInfo.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
+#include "upload/StockPushPreview.h"
+#include "upload/ui/StockPushPreviewWindow.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -50,6 +52,8 @@ private slots:
     void failuresAfterSending();
     void refusedConnectionIsRetriedInIncrementalMode();
     void storeRefusalEndsTheRun();
+    void previewListsTheCallsTheUploadMakes_data();
+    void previewListsTheCallsTheUploadMakes();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -526,6 +530,40 @@ void PushStockTest::storeRefusalEndsTheRun() {
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
     QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(count("select count(*) from TB_Object where num=10"), 2);
+}
+
+void PushStockTest::previewListsTheCallsTheUploadMakes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("full") << 0;
+    QTest::newRow("incremental") << 1;
+}
+
+// "预览上传" sends nothing, and lists exactly the calls the upload then makes: item, SKU, quantity,
+// mode; a quantity going to 0 is counted.
+void PushStockTest::previewListsTheCallsTheUploadMakes() {
+    QFETCH(int, mode);
+    Pair empty = bag();
+    empty.sourceNum = 0;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), empty}, mode));
+    const StockPushPreview preview = PreviewStockPush(p.list(), mode == 1);
+    QTest::qWait(50);
+    QCOMPARE(sandbox->calls().size(), 0);
+    QCOMPARE(StockPushPreviewWindow::summaryText(preview),
+             QStringLiteral("将调用 2 次接口,涉及 2 个宝贝,其中 %1 个SKU的库存将变为 0.").arg(mode == 1 ? 0 : 1));
+
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QStringList previewed, made;
+    for (const PlannedStockPush& call : preview.calls)
+        previewed << call.numIid + u'|' + call.skuId + u'|' + QString::number(call.sent) + u'|' +
+                         QString::number(call.incremental ? 2 : 1);
+    for (const QJsonObject& call : quantityCalls(*sandbox))
+        made << call["num_iid"].toString() + u'|' + call["sku_id"].toString() + u'|' + call["quantity"].toString() +
+                    u'|' + call["type"].toString();
+    QCOMPARE(made, previewed);
+    for (const PlannedStockPush& call : preview.calls)
+        QCOMPARE(shopStock(*sandbox, call.numIid, call.skuId), int(call.after));
 }
 
 QTEST_MAIN(PushStockTest)

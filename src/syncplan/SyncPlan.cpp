@@ -25,6 +25,7 @@ void SyncPlan::start(const SyncPlanSettings& settings) {
     setState(State::Waiting);
     setHint(SyncPlanHints::waiting(minutes, steps.accountName()));
     timer.start(Timings::current().syncTickMs);
+    emit nextCycleChanged(secondsToNextCycle());
 }
 
 void SyncPlan::stop() {
@@ -44,6 +45,7 @@ void SyncPlan::countdownTick() {
     }
     if (countdown < minutes * kSecondsPerMinute)
         ++countdown;
+    emit nextCycleChanged(secondsToNextCycle());
     if (countdown < minutes * kSecondsPerMinute)
         return;
     // Another operation is on: its panel would refuse the step, so look again at the next tick.
@@ -54,6 +56,10 @@ void SyncPlan::countdownTick() {
     setHint(SyncPlanHints::running(steps.accountName()));
     setStepRunning(true);
     runStep(downloadStep ? State::Downloading : State::Uploading);
+}
+
+int SyncPlan::secondsToNextCycle() const {
+    return current == State::Waiting ? minutes * kSecondsPerMinute - countdown : -1;
 }
 
 void SyncPlan::runStep(State step) {
@@ -113,6 +119,7 @@ void SyncPlan::returnToWaiting(const QString& hint) {
     countdown = 0;
     setState(State::Waiting);
     timer.start(Timings::current().syncTickMs);
+    emit nextCycleChanged(secondsToNextCycle());
 }
 
 void SyncPlan::halt() {

@@ -39,6 +39,8 @@ public:
     bool isRunning() const { return current != State::Idle; }
     // Seconds counted since the plan last went to waiting.
     int secondsWaited() const { return countdown; }
+    // Seconds until the next cycle while waiting (0 when it is due); -1 in any other state.
+    int secondsToNextCycle() const;
     // Minutes between two runs, as the running plan uses them.
     int intervalMinutes() const { return minutes; }
     QString hint() const { return hintText; }
@@ -58,6 +60,8 @@ signals:
     void hintChanged(const QString& hint);
     void stepRunningChanged(bool running);
     void stateChanged(SyncPlan::State state);
+    // Every second of the wait: secondsToNextCycle().
+    void nextCycleChanged(int secondsLeft);
 
 private:
     void runStep(State step);

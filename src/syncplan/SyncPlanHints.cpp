@@ -43,3 +43,16 @@ QString withUploadTime(const QString& hint, const QString& uploadTime) {
 }
 
 } // namespace SyncPlanHints
+
+QString NextCycleText(int secondsLeft) {
+    if (secondsLeft < 0)
+        return QString();
+    const int hours = secondsLeft / 3600;
+    const int minutes = secondsLeft / 60 % 60;
+    const int seconds = secondsLeft % 60;
+    const QString clock = hours > 0 ? QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'))
+                                          .arg(seconds, 2, 10, QLatin1Char('0'))
+                                    : QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0'))
+                                          .arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("距下次同步: ") + clock;
+}

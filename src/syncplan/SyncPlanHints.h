@@ -20,3 +20,6 @@ QString uploading(const QString& hint);
 QString withDownloadTime(const QString& hint, const QString& downloadTime);
 QString withUploadTime(const QString& hint, const QString& uploadTime);
 } // namespace SyncPlanHints
+
+// "距下次同步: 04:59" (hours first when an hour or more is left); empty for -1 (not waiting).
+QString NextCycleText(int secondsLeft);

@@ -44,11 +44,15 @@ SyncPlanController::~SyncPlanController() = default;
 void SyncPlanController::buildStatusWidgets(QStatusBar& statusBar) {
     planState = new QLabel(&window);
     planState->setObjectName(QStringLiteral("syncPlanState"));
+    nextCycle = new QLabel(&window);
+    nextCycle->setObjectName(QStringLiteral("syncPlanNextCycle"));
     planStop = new QPushButton(QStringLiteral("取消执行同步计划"), &window);
     planStop->setObjectName(QStringLiteral("syncPlanStop"));
     statusBar.addWidget(planState);
+    statusBar.addWidget(nextCycle);
     statusBar.addWidget(planStop);
     planState->hide();
+    nextCycle->hide();
     planStop->hide();
     connect(planStop, &QPushButton::clicked, this, &SyncPlanController::cancelPlan);
 }
@@ -57,6 +61,13 @@ void SyncPlanController::connectPlan() {
     connect(syncPlan, &SyncPlan::hintChanged, this, [this](const QString& hint) {
         tray.setToolTip(hint);
         planState->setText(oneLine(SyncPlanHints::inWindow(hint)));
+    });
+    // The wait counts down where the seller looks: the status bar, and the tray hint's last line.
+    connect(syncPlan, &SyncPlan::nextCycleChanged, this, [this](int secondsLeft) {
+        const QString text = NextCycleText(secondsLeft);
+        nextCycle->setText(text);
+        nextCycle->setVisible(!text.isEmpty());
+        tray.setToolTip(text.isEmpty() ? syncPlan->hint() : syncPlan->hint() + QStringLiteral("\r\n") + text);
     });
     connect(syncPlan, &SyncPlan::stepRunningChanged, this, [this](bool running) {
         if (running)
@@ -67,6 +78,8 @@ void SyncPlanController::connectPlan() {
     connect(syncPlan, &SyncPlan::stateChanged, this, [this](SyncPlan::State state) {
         const bool running = state != SyncPlan::State::Idle;
         planState->setVisible(running);
+        if (state != SyncPlan::State::Waiting)
+            nextCycle->hide();
         planStop->setVisible(running);
         // Without a tray icon the halted plan is seen, and stopped, in the window: it comes back
         // from the task bar once the error box is closed.

@@ -56,6 +56,7 @@ private:
     SyncPlanSettingsDialog* dialog = nullptr;
     QMenu* trayMenu = nullptr;
     QLabel* planState = nullptr;
+    QLabel* nextCycle = nullptr; // "距下次同步 mm:ss" while the plan waits
     QPushButton* planStop = nullptr;
     bool shopLoggedIn = false;
 };

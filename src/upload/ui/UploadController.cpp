@@ -1,12 +1,15 @@
 #include "upload/ui/UploadController.h"
 
+#include "comparison/ComparisonOptions.h"
 #include "store/Database.h"
 #include "upload/PriceUpload.h"
 #include "upload/StockUpload.h"
+#include "upload/ui/StockPushPreviewWindow.h"
 
 UploadController::UploadController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
                                    const ComparisonOptions& options, QObject* parent)
-    : QObject(parent), upload(new StockUpload(session, operations, appDb(), rows, options, this)),
+    : QObject(parent), rows(rows), options(options),
+      upload(new StockUpload(session, operations, appDb(), rows, options, this)),
       prices(new PriceUpload(session, operations, appDb(), rows, this)) {}
 
 void UploadController::startUpload() {
@@ -19,4 +22,9 @@ bool UploadController::startStockUpload(bool unattended) {
 
 void UploadController::startPriceUpload(bool planRunning) {
     prices->start(planRunning);
+}
+
+void UploadController::previewStockUpload(QWidget* window) {
+    StockPushPreviewWindow preview(PreviewStockPush(rows, options.stockMode() == 1), window);
+    preview.exec();
 }

@@ -13,6 +13,7 @@ class ComparisonOptions;
 class OperationState;
 class PriceUpload;
 class StockUpload;
+class QWidget;
 struct TaobaoSession;
 
 class UploadController : public QObject {
@@ -30,8 +31,12 @@ public:
     void startUpload();
     // The entry of "价格处理功能"; `planRunning`: a sync plan runs meanwhile.
     void startPriceUpload(bool planRunning);
+    // "预览上传": the calls the stock upload would make now, in a window over `window`.
+    void previewStockUpload(QWidget* window);
 
 private:
+    ComparisonModel& rows;
+    const ComparisonOptions& options;
     StockUpload* upload = nullptr;
     PriceUpload* prices = nullptr;
 };

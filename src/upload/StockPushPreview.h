@@ -1,0 +1,28 @@
+#pragma once
+// What the stock upload would send now, without sending anything: one call per checked row of the
+// comparison list, in the order the upload sends them, with the shop's quantity before and after.
+#include <QList>
+#include <QString>
+
+class ComparisonModel;
+
+struct PlannedStockPush {
+    QString numIid;
+    QString skuId;
+    QString title;
+    QString outerId;
+    qint64 current = 0;  // the shop's quantity as the list knows it
+    qint64 sent = 0;     // the quantity in the call
+    qint64 after = 0;    // the shop's quantity afterwards: `sent` in full mode, current + sent in incremental
+    bool incremental = false;
+};
+
+struct StockPushPreview {
+    QList<PlannedStockPush> calls;
+    int items = 0;        // different item ids among the calls
+    int goingToZero = 0;  // calls that leave a quantity of 0
+};
+
+// `incremental`: the committed stock-update mode. Rows paired with several sources are never
+// checked, so they never appear.
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental);

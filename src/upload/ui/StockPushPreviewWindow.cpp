@@ -1,0 +1,81 @@
+#include "upload/ui/StockPushPreviewWindow.h"
+
+#include "export/ui/ListCommands.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList kCaptions{QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),    QStringLiteral("宝贝名称"),
+                            QStringLiteral("商家编码"),   QStringLiteral("当前数量"), QStringLiteral("上传数量"),
+                            QStringLiteral("上传后数量"), QStringLiteral("方式")};
+
+QStringList textsOf(const PlannedStockPush& call) {
+    return {call.numIid,
+            call.skuId,
+            call.title,
+            call.outerId,
+            QString::number(call.current),
+            QString::number(call.sent),
+            QString::number(call.after),
+            call.incremental ? QStringLiteral("增量") : QStringLiteral("全量")};
+}
+} // namespace
+
+QString StockPushPreviewWindow::summaryText(const StockPushPreview& preview) {
+    return QStringLiteral("将调用 %1 次接口,涉及 %2 个宝贝,其中 %3 个SKU的库存将变为 0.")
+        .arg(preview.calls.size())
+        .arg(preview.items)
+        .arg(preview.goingToZero);
+}
+
+StockPushPreviewWindow::StockPushPreviewWindow(StockPushPreview shown, QWidget* parent)
+    : QDialog(parent), preview(std::move(shown)) {
+    setObjectName(QStringLiteral("stockPushPreview"));
+    setWindowTitle(QStringLiteral("预览上传(不会发送到店铺)"));
+    resize(900, 520);
+
+    auto* summary = new QLabel(summaryText(preview), this);
+    summary->setObjectName(QStringLiteral("previewSummary"));
+    calls = new QTreeWidget(this);
+    calls->setObjectName(QStringLiteral("previewCalls"));
+    calls->setHeaderLabels(kCaptions);
+    calls->setRootIsDecorated(false);
+    calls->setUniformRowHeights(true);
+    QList<QTreeWidgetItem*> items;
+    for (const PlannedStockPush& call : preview.calls) {
+        auto* item = new QTreeWidgetItem(textsOf(call));
+        // What would empty a SKU stands out.
+        if (call.after == 0) {
+            for (int c = 0; c < kCaptions.size(); ++c)
+                item->setForeground(c, Qt::red);
+        }
+        items << item;
+    }
+    calls->addTopLevelItems(items);
+    calls->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* exportButton = new QPushButton(QStringLiteral("导出..."), this);
+    exportButton->setObjectName(QStringLiteral("previewExportButton"));
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exportButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary);
+    layout->addWidget(calls, 1);
+    layout->addLayout(buttons);
+    connect(exportButton, &QPushButton::clicked, this, &StockPushPreviewWindow::exportCalls);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void StockPushPreviewWindow::exportCalls() {
+    ExportRows(QStringLiteral("uPreview"), kCaptions, AllRows(int(preview.calls.size())),
+               [this](int row, int column) { return textsOf(preview.calls[row]).value(column); },
+               QStringLiteral("导出预览完成,请确认."));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// "预览上传": the calls "上传库存到目标店铺" would make now — item, SKU, the shop's quantity before
+// and after, the mode — with their number, the items they touch and how many go to 0. Nothing is
+// sent; the list can be exported.
+#include "upload/StockPushPreview.h"
+
+#include <QDialog>
+
+class QTreeWidget;
+
+class StockPushPreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    StockPushPreviewWindow(StockPushPreview preview, QWidget* parent = nullptr);
+
+    // "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."
+    static QString summaryText(const StockPushPreview& preview);
+
+private:
+    void exportCalls();
+
+    StockPushPreview preview;
+    QTreeWidget* calls = nullptr;
+};

@@ -17,6 +17,7 @@ void PlanSteps::connectTo(SyncPlan& plan) {
     StockUpload* upload = uploads.stockUpload();
     QObject::connect(upload, &StockUpload::finished, &plan, &SyncPlan::uploadFinished);
     QObject::connect(upload, &StockUpload::nothingToUpload, &plan, &SyncPlan::nothingToUpload);
+    QObject::connect(upload, &StockUpload::refusedByGuard, &plan, &SyncPlan::uploadRefused);
 }
 
 bool PlanSteps::busy() const {

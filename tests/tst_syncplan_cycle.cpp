@@ -32,6 +32,8 @@ public:
     bool uploadBegins = true;
     // The upload finds no checked row and tells the plan before it returns.
     bool uploadFindsNothing = false;
+    // The upload is refused for what it would change, and says why before it returns.
+    QString uploadRefusal;
     QStringList log;
 
     bool busy() const override { return isBusy; }
@@ -43,6 +45,10 @@ public:
         log << QStringLiteral("upload");
         if (uploadFindsNothing) {
             plan->nothingToUpload();
+            return false;
+        }
+        if (!uploadRefusal.isEmpty()) {
+            plan->uploadRefused(uploadRefusal);
             return false;
         }
         return uploadBegins;
@@ -79,6 +85,7 @@ private slots:
     void stopInEveryState_data();
     void stopInEveryState();
     void nextCycleCountsDown();
+    void refusedUploadHaltsWithItsReasons();
 
 private:
     // Ticks until the countdown is over; false when a step started before.
@@ -379,6 +386,19 @@ void SyncPlanCycleTest::nextCycleCountsDown() {
     QCOMPARE(left.takeFirst().first().toInt(), 300);
     QCOMPARE(NextCycleText(-1), QString());
     QCOMPARE(NextCycleText(100 * 60), QStringLiteral("距下次同步: 1:40:00"));
+}
+
+// The mass-change check refuses the upload: the plan halts, and its hint says why.
+void SyncPlanCycleTest::refusedUploadHaltsWithItsReasons() {
+    FakeSteps steps;
+    SyncPlan plan(steps, appDb());
+    steps.plan = &plan;
+    steps.uploadRefusal = QStringLiteral("将有 1 个SKU的库存变为 0,占已关联SKU的 50%,超过 30% 的限制.");
+    plan.start(settingsFor(false, true));
+    QVERIFY(tickThroughInterval(plan, steps));
+    QCOMPARE(plan.state(), State::Halted);
+    QVERIFY2(plan.hint().endsWith(QStringLiteral("\r\n") + steps.uploadRefusal), qPrintable(plan.hint()));
+    QVERIFY(!plan.isCounting());
 }
 
 QTEST_MAIN(SyncPlanCycleTest)

@@ -5,8 +5,11 @@
 #include "support/WindowParts.h"
 
 #include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
+#include "upload/MassChangeGuard.h"
 #include "upload/StockPushPreview.h"
 #include "upload/ui/StockPushPreviewWindow.h"
 
@@ -54,6 +57,9 @@ private slots:
     void storeRefusalEndsTheRun();
     void previewListsTheCallsTheUploadMakes_data();
     void previewListsTheCallsTheUploadMakes();
+    void massChangeIsAskedOrHaltsThePlan_data();
+    void massChangeIsAskedOrHaltsThePlan();
+    void reserveIsKeptBackFromFullPushes();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -564,6 +570,84 @@ void PushStockTest::previewListsTheCallsTheUploadMakes() {
     QCOMPARE(made, previewed);
     for (const PlannedStockPush& call : preview.calls)
         QCOMPARE(shopStock(*sandbox, call.numIid, call.skuId), int(call.after));
+}
+
+void PushStockTest::massChangeIsAskedOrHaltsThePlan_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<bool>("answer"); // to the question of a manual upload
+    QTest::addColumn<QString>("reasons");
+    const QString zero = QStringLiteral("将有 1 个SKU的库存变为 0,占已关联SKU的 50%,超过 30% 的限制.");
+    const QString all = QStringLiteral("将有 2 个SKU的库存发生变化,占已关联SKU的 100%,超过 80% 的限制.");
+    const QString incomplete = QStringLiteral("源数据下载未完成(数据不完整),上传会按不完整的数据修改库存.");
+    QTest::newRow("manual, declined") << "limits" << false << false << zero + "\r\n" + all;
+    QTest::newRow("manual, accepted") << "limits" << false << true << zero + "\r\n" + all;
+    QTest::newRow("sync plan") << "limits" << true << false << zero + "\r\n" + all;
+    QTest::newRow("incomplete source, manual") << "incomplete" << false << false << incomplete;
+    QTest::newRow("incomplete source, sync plan") << "incomplete" << true << false << incomplete;
+}
+
+// Two paired SKUs, both to push, the bag to 0: over both limits. A manual upload names the figures
+// in its question; the plan's upload sends nothing, says why, and the plan hears the reasons. A
+// source download that did not complete is a reason of its own.
+void PushStockTest::massChangeIsAskedOrHaltsThePlan() {
+    QFETCH(QString, situation);
+    QFETCH(bool, unattended);
+    QFETCH(bool, answer);
+    QFETCH(QString, reasons);
+    Pair empty = bag();
+    empty.sourceNum = 0;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), empty}));
+    if (situation == u"limits") {
+        AppSettings::override(Setting::GuardZeroPercent, QStringLiteral("30"));
+        AppSettings::override(Setting::GuardChangePercent, QStringLiteral("80"));
+    } else {
+        SetDataIncomplete(ItemTable::Source, true);
+    }
+    QSignalSpy refused(p.upload, &StockUpload::refusedByGuard);
+    if (unattended)
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, kMassChangeHalt + reasons);
+    else
+        p.dialogs.expect(kHintCaption, DialogIcon::Warning, reasons + kMassChangeQuestion,
+                         answer ? DialogAnswer::Yes : DialogAnswer::No);
+
+    const bool began = p.controller->startStockUpload(unattended);
+    QCOMPARE(began, answer);
+    if (began) {
+        QSignalSpy ended(p.upload, &StockUpload::finished);
+        QVERIFY(ended.wait(10000));
+    }
+    QTest::qWait(50);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(refused.size(), unattended ? 1 : 0);
+    if (unattended)
+        QCOMPARE(refused.first().first().toString(), reasons);
+    QCOMPARE(quantityCalls(*sandbox).size(), answer ? 2 : 0);
+    QCOMPARE(shopStock(*sandbox, kBagId), answer ? 0 : 10);
+}
+
+// guard/reserve 2: a full push sends the source quantity less 2, never below 0; the preview
+// shows the same.
+void PushStockTest::reserveIsKeptBackFromFullPushes() {
+    Pair low = bag();
+    low.sourceNum = 1;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), low}));
+    AppSettings::override(Setting::GuardReserve, QStringLiteral("2"));
+    const auto reset = qScopeGuard([] { AppSettings::override(Setting::GuardReserve, QStringLiteral("0")); });
+    const StockPushPreview preview = PreviewStockPush(p.list(), false, StockReserve());
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 1);
+    QCOMPARE(shopStock(*sandbox, kBagId), 0);
+    QStringList previewed;
+    for (const PlannedStockPush& call : preview.calls)
+        previewed << call.numIid + u'=' + QString::number(call.sent);
+    previewed.sort();
+    QCOMPARE(previewed, (QStringList{kDressId + "=1", kBagId + "=0"}));
 }
 
 QTEST_MAIN(PushStockTest)

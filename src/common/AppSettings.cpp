@@ -34,6 +34,9 @@ const Entry kEntries[] = {
     {Setting::AccountDesKey, "UwN9pugh", true},
     {Setting::TextAlphabet, "C+FIxXiTMBD3r4kgvjzpGoORNAPa5yS6Q8E9YLu2lnb/ZV0cJedHKshqU7wtfW1m", false},
     {Setting::JournalKeepDays, "90", false},
+    {Setting::GuardZeroPercent, "30", false},
+    {Setting::GuardChangePercent, "80", false},
+    {Setting::GuardReserve, "0", false},
 };
 
 QHash<QString, QString> loaded;

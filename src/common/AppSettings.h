@@ -30,6 +30,10 @@ inline constexpr auto AccountDesKey = "accounts/desKey";
 inline constexpr auto TextAlphabet = "accounts/textAlphabet";
 // Days the push journal keeps a run.
 inline constexpr auto JournalKeepDays = "journal/keepDays";
+// The check before a stock push: limits in percent of the paired SKUs, and the stock kept back.
+inline constexpr auto GuardZeroPercent = "guard/zeroPercent";
+inline constexpr auto GuardChangePercent = "guard/changePercent";
+inline constexpr auto GuardReserve = "guard/reserve";
 } // namespace Setting
 
 class AppSettings {

@@ -113,6 +113,12 @@ void SyncPlan::nothingToUpload() {
     returnToWaiting(SyncPlanHints::withUploadTime(hint, Clock::storedTimeText(Clock::now())));
 }
 
+void SyncPlan::uploadRefused(const QString& reasons) {
+    // The refused start returns false; runStep halts with these.
+    if (current == State::Uploading)
+        haltReasons = reasons;
+}
+
 void SyncPlan::returnToWaiting(const QString& hint) {
     setHint(hint);
     setStepRunning(false);
@@ -125,7 +131,9 @@ void SyncPlan::returnToWaiting(const QString& hint) {
 void SyncPlan::halt() {
     timer.stop();
     // The last hint said a step was running; the seller must see that the plan stands still.
-    setHint(SyncPlanHints::halted(steps.accountName()));
+    const QString halted = SyncPlanHints::halted(steps.accountName());
+    setHint(haltReasons.isEmpty() ? halted : halted + QStringLiteral("\r\n") + haltReasons);
+    haltReasons.clear();
     setStepRunning(false);
     setState(State::Halted);
 }

@@ -55,6 +55,8 @@ public:
     void uploadFinished(bool completed);
     // The upload found no checked row and did not start.
     void nothingToUpload();
+    // The upload did not start because of what it would change: the plan halts with `reasons`.
+    void uploadRefused(const QString& reasons);
 
 signals:
     void hintChanged(const QString& hint);
@@ -79,6 +81,7 @@ private:
     QTimer timer;
     State current = State::Idle;
     int countdown = 0;
+    QString haltReasons; // shown with the halted hint, from uploadRefused
     int minutes = 5;
     bool downloadStep = false;
     bool uploadStep = false;

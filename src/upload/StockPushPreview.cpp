@@ -3,8 +3,14 @@
 #include "comparison/ComparisonModel.h"
 
 #include <QSet>
+#include <algorithm>
 
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental) {
+qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve) {
+    // An increment is a change, not a stock: nothing is kept back from it.
+    return incremental ? sourceQuantity : std::max<qint64>(0, sourceQuantity - reserve);
+}
+
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve) {
     StockPushPreview preview;
     QSet<QString> items;
     for (int row : list.checkedRows()) {
@@ -16,7 +22,7 @@ StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental)
         const QString skuCode = r.text(ComparisonRow::OuterIdSku);
         call.outerId = skuCode.isEmpty() ? r.text(ComparisonRow::OuterId) : skuCode;
         call.current = r.targetQuantity();
-        call.sent = r.sourceQuantity();
+        call.sent = QuantityToSend(r.sourceQuantity(), incremental, reserve);
         call.after = incremental ? call.current + call.sent : call.sent;
         call.incremental = incremental;
         items.insert(call.numIid);

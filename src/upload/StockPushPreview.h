@@ -23,6 +23,9 @@ struct StockPushPreview {
     int goingToZero = 0;  // calls that leave a quantity of 0
 };
 
-// `incremental`: the committed stock-update mode. Rows paired with several sources are never
-// checked, so they never appear.
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental);
+// `incremental`: the committed stock-update mode; `reserve`: what a full push keeps back from the
+// source quantity (never below 0). Rows paired with several sources are never checked, so they
+// never appear.
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve = 0);
+// The quantity a row's push sends.
+qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve);

@@ -4,9 +4,13 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
+#include "comparison/ComparisonRefresh.h"
+#include "downloads/DataCompleteness.h"
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
 #include "taobao/ResponseParsing.h"
+#include "upload/MassChangeGuard.h"
+#include "upload/StockPushPreview.h"
 
 #include <QPointer>
 #include <utility>
@@ -51,7 +55,7 @@ QString UnknownOutcomeText(const QString& numIid, const QString& skuId) {
 
 StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          const ComparisonOptions& options, QObject* parent)
-    : QObject(parent), app(app), state(state), list(list), options(options) {
+    : QObject(parent), app(app), state(state), list(list), options(options), db(db) {
     run = new CheckedRowRun(PushKind::Stock, state, list, std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &StockUpload::finished);
     chain = new ApiRequestChain(app, state, uploadFlow(), this);
@@ -105,7 +109,21 @@ bool StockUpload::start(bool unattended) {
             showWarning(kNoCheckedRowWarning);
         return false;
     }
-    if (!unattended && !askYesNo(kStockUploadQuestion))
+    QString reasons;
+    try {
+        reasons = massChangeReasons();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+    if (!reasons.isEmpty() && unattended) {
+        emit refusedByGuard(reasons);
+        showError(kHintCaption, kMassChangeHalt + reasons);
+        return false;
+    }
+    if (!reasons.isEmpty() && !askYesNo(reasons + kMassChangeQuestion, DialogIcon::Warning))
+        return false;
+    if (reasons.isEmpty() && !unattended && !askYesNo(kStockUploadQuestion))
         return false;
     // The question's own event loop may have let the list change.
     const int first = list.firstCheckedRow();
@@ -124,9 +142,23 @@ SentRow StockUpload::rowToSend(int index) const {
     sent.key = run->keyOf(index);
     sent.skuId = r.text(ComparisonRow::SkuId);
     sent.targetQuantity = r.targetQuantity();
-    sent.sourceQuantity = r.sourceQuantity();
     sent.mode = options.stockMode();
+    sent.sourceQuantity = QuantityToSend(r.sourceQuantity(), sent.mode == 1, StockReserve());
     return sent;
+}
+
+QString StockUpload::massChangeReasons() const {
+    const bool incremental = options.stockMode() == 1;
+    const StockPushPreview preview = PreviewStockPush(list, incremental, StockReserve());
+    MassChangeFigures figures;
+    figures.changing = preview.calls.size();
+    figures.goingToZero = preview.goingToZero;
+    figures.sourceIncomplete = IsDataIncomplete(ItemTable::Source, db);
+    // Every pair of the account, whatever the view shows.
+    ComparisonSettings everyPair = options.settings(app.currentUserName, {});
+    everyPair.view = ViewMode::All;
+    figures.paired = qint64(ComparisonRefresh::run(db, everyPair).rows.size());
+    return MassChangeReasons(figures, MassChangeLimits::fromSettings());
 }
 
 void StockUpload::sendQuantity(SentRow row) {

@@ -62,6 +62,8 @@ signals:
     void finished(bool completed);
     // An unattended start found no checked row.
     void nothingToUpload();
+    // An unattended start was refused by the mass-change check, for these reasons.
+    void refusedByGuard(const QString& reasons);
     void trayHintChanged(const QString& hint);
 
 private:
@@ -76,12 +78,16 @@ private:
     bool rowFailed(QNetworkReply::NetworkError error, const QVariant& context);
 
     SentRow rowToSend(int index) const;
+    // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
+    // Throws SqlError.
+    QString massChangeReasons() const;
     void writeRow(int index, const QString& quantity);
 
     TaobaoSession& app;
     OperationState& state;
     ComparisonModel& list;
     const ComparisonOptions& options;
+    QSqlDatabase db;
     CheckedRowRun* run = nullptr;
     ApiRequestChain* chain = nullptr;
 };
@@ -89,5 +95,7 @@ private:
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
 inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
 inline const QString kStockUploadDoneCaption = QStringLiteral("上传完成.");
+inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
+inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");
 // The incremental request whose answer was lost: the shop may have added the quantity already.
 QString UnknownOutcomeText(const QString& numIid, const QString& skuId);

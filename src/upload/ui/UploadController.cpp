@@ -3,6 +3,7 @@
 #include "comparison/ComparisonOptions.h"
 #include "store/Database.h"
 #include "upload/PriceUpload.h"
+#include "upload/MassChangeGuard.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/StockPushPreviewWindow.h"
 
@@ -25,6 +26,6 @@ void UploadController::startPriceUpload(bool planRunning) {
 }
 
 void UploadController::previewStockUpload(QWidget* window) {
-    StockPushPreviewWindow preview(PreviewStockPush(rows, options.stockMode() == 1), window);
+    StockPushPreviewWindow preview(PreviewStockPush(rows, options.stockMode() == 1, StockReserve()), window);
     preview.exec();
 }

@@ -1,0 +1,51 @@
+#include "upload/MassChangeGuard.h"
+
+#include "common/AppSettings.h"
+
+#include <QStringList>
+
+namespace {
+int percentSetting(const char* key, int fallback) {
+    bool ok = false;
+    const int value = AppSettings::value(key).trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 100 ? value : fallback;
+}
+
+// Whole percent, rounded down, so "over 30%" is never shown for 30 exactly.
+qint64 percentOf(qint64 part, qint64 whole) {
+    return whole > 0 ? part * 100 / whole : 0;
+}
+} // namespace
+
+MassChangeLimits MassChangeLimits::fromSettings() {
+    MassChangeLimits limits;
+    limits.zeroPercent = percentSetting(Setting::GuardZeroPercent, limits.zeroPercent);
+    limits.changePercent = percentSetting(Setting::GuardChangePercent, limits.changePercent);
+    return limits;
+}
+
+QString MassChangeReasons(const MassChangeFigures& f, const MassChangeLimits& limits) {
+    QStringList reasons;
+    if (f.sourceIncomplete)
+        reasons << QStringLiteral("源数据下载未完成(数据不完整),上传会按不完整的数据修改库存.");
+    // Strictly over the limit: the counts compare exactly, whatever the rounding of the shown share.
+    if (f.paired > 0 && f.goingToZero * 100 > qint64(limits.zeroPercent) * f.paired) {
+        reasons << QStringLiteral("将有 %1 个SKU的库存变为 0,占已关联SKU的 %2%,超过 %3% 的限制.")
+                       .arg(f.goingToZero)
+                       .arg(percentOf(f.goingToZero, f.paired))
+                       .arg(limits.zeroPercent);
+    }
+    if (f.paired > 0 && f.changing * 100 > qint64(limits.changePercent) * f.paired) {
+        reasons << QStringLiteral("将有 %1 个SKU的库存发生变化,占已关联SKU的 %2%,超过 %3% 的限制.")
+                       .arg(f.changing)
+                       .arg(percentOf(f.changing, f.paired))
+                       .arg(limits.changePercent);
+    }
+    return reasons.join(QStringLiteral("\r\n"));
+}
+
+qint64 StockReserve() {
+    bool ok = false;
+    const qint64 reserve = AppSettings::value(Setting::GuardReserve).trimmed().toLongLong(&ok);
+    return ok && reserve > 0 ? reserve : 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The check before a stock push that would change much of the shop at once: the share of the
+// paired SKUs that would go to 0, the share that would change at all, and a source download that
+// did not complete. Over a limit a manual upload asks first, naming the figures; the sync plan
+// halts with the reason.
+#include <QString>
+
+struct MassChangeLimits {
+    int zeroPercent = 30;    // of the paired SKUs going to 0
+    int changePercent = 80;  // of the paired SKUs changing
+    // From orvello.ini (guard/zeroPercent, guard/changePercent); a value that is not a whole
+    // number from 0 to 100 keeps the default.
+    static MassChangeLimits fromSettings();
+};
+
+struct MassChangeFigures {
+    qint64 paired = 0;       // target SKUs paired with a source, whatever the view shows
+    qint64 changing = 0;     // SKUs the push would send
+    qint64 goingToZero = 0;  // of them, left at 0
+    bool sourceIncomplete = false;
+};
+
+// Why the push must not go ahead unasked, one reason per line; empty when nothing is over a limit.
+QString MassChangeReasons(const MassChangeFigures& figures, const MassChangeLimits& limits);
+// The quantity the stock upload keeps back from every full push (guard/reserve, default 0).
+qint64 StockReserve();

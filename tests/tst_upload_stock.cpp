@@ -14,6 +14,7 @@
 #include "upload/ui/StockPushPreviewWindow.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -60,6 +61,7 @@ private slots:
     void massChangeIsAskedOrHaltsThePlan_data();
     void massChangeIsAskedOrHaltsThePlan();
     void reserveIsKeptBackFromFullPushes();
+    void markedSkuIsNeverPushed();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -648,6 +650,44 @@ void PushStockTest::reserveIsKeptBackFromFullPushes() {
         previewed << call.numIid + u'=' + QString::number(call.sent);
     previewed.sort();
     QCOMPARE(previewed, (QStringList{kDressId + "=1", kBagId + "=0"}));
+}
+
+// "不同步此SKU" on the dress: it loses its check mark, cannot get it back, keeps its mark across a
+// refresh, and the upload sends only the bag. "恢复同步" lets the next refresh check it again.
+void PushStockTest::markedSkuIsNeverPushed() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    ComparisonPage* comparison = &startedApp().comparisonPage();
+    auto* view = part<QTreeView>(comparison, "comparisonList");
+    auto selectDress = [&] {
+        const int row = p.rowOf(uniqidOf(kDressId));
+        view->selectionModel()->select(p.list().index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return row;
+    };
+    selectDress();
+    part<QAction>(comparison, "doNotSyncEntry")->trigger();
+    QCOMPARE(scalarSql(appDb(), "select num_iid||'|'||sku_id from TB_NoSync").toString(), kDressId + u'|' + kSkuS);
+    p.list().setAllChecked(true);
+    startedApp().comparisonPage().reload(QString());
+    const int dress = p.rowOf(uniqidOf(kDressId));
+    QVERIFY(p.list().row(dress).doNotSync());
+    QVERIFY(!p.list().isChecked(dress));
+    p.list().setAllChecked(true);
+    QVERIFY(!p.list().isChecked(dress));
+
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QCOMPARE(quantityCalls(*sandbox).first()["num_iid"].toString(), kBagId);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
+
+    selectDress();
+    part<QAction>(comparison, "resumeSyncEntry")->trigger();
+    QCOMPARE(count("select count(*) from TB_NoSync"), 0);
+    startedApp().comparisonPage().reload(QString());
+    QVERIFY(p.list().isChecked(p.rowOf(uniqidOf(kDressId))));
 }
 
 QTEST_MAIN(PushStockTest)

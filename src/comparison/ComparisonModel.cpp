@@ -79,7 +79,7 @@ Qt::ItemFlags ComparisonModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0 && !rows[size_t(index.row())].hasSeveralSources())
+    if (index.column() == 0 && rows[size_t(index.row())].checkable())
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -176,7 +176,7 @@ void ComparisonModel::setChecked(int row, bool on) {
 }
 
 bool ComparisonModel::checkable(int row, bool on) const {
-    return !on || !rows[size_t(row)].hasSeveralSources();
+    return !on || rows[size_t(row)].checkable();
 }
 
 void ComparisonModel::setRowsChecked(const QList<int>& rowNumbers, bool on) {
@@ -192,9 +192,24 @@ void ComparisonModel::setRowsChecked(const QList<int>& rowNumbers, bool on) {
         emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
 }
 
+void ComparisonModel::setDoNotSync(const QList<int>& rowNumbers, bool on) {
+    int first = rowCount(), last = -1;
+    for (int r : rowNumbers) {
+        if (r < 0 || r >= rowCount())
+            continue;
+        rows[size_t(r)].setDoNotSync(on);
+        if (on)
+            rows[size_t(r)].setChecked(false);
+        first = std::min(first, r);
+        last = std::max(last, r);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+}
+
 void ComparisonModel::setAllChecked(bool on) {
     for (ComparisonRow& r : rows)
-        r.setChecked(on && !r.hasSeveralSources());
+        r.setChecked(on && r.checkable());
     if (!rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
 }

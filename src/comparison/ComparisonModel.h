@@ -63,6 +63,8 @@ public:
     void uncheck(int row) { setChecked(row, false); }
     void setRowsChecked(const QList<int>& rowNumbers, bool on);
     void setAllChecked(bool on);
+    // Marks or unmarks rows "不同步此SKU"; a marked row loses its check mark.
+    void setDoNotSync(const QList<int>& rowNumbers, bool on);
     // False when the position cannot hold `value` (see ComparisonRow::setText).
     bool setText(int row, int position, const QString& value);
     bool setTargetQuantity(int row, const QString& quantity) {

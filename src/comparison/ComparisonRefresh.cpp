@@ -2,6 +2,7 @@
 
 #include "common/DebugLog.h"
 #include "comparison/ComparisonSql.h"
+#include "comparison/DoNotSyncMarks.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "store/JoinedTexts.h"
@@ -263,6 +264,7 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     readRows(db, s, report, result.rows);
     markSeveralSources(listsEveryPair(s) ? severalSourcesInList(result.rows) : findSeveralSources(db, s),
                        result.rows);
+    ApplyDoNotSyncMarks(ReadDoNotSyncMarks(db), result.rows);
     finishRows(result.rows);
     return result;
 }

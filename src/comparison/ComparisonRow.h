@@ -89,6 +89,11 @@ public:
     // the row is shown but never checked (ComparisonModel refuses to check it).
     bool hasSeveralSources() const { return flags.severalSources; }
     void setSeveralSources(bool on) { flags.severalSources = on; }
+    // The seller marked this SKU "不同步此SKU": shown, never checked, so never pushed.
+    bool doNotSync() const { return flags.doNotSync; }
+    void setDoNotSync(bool on) { flags.doNotSync = on; }
+    // Whether the row may carry a check mark at all.
+    bool checkable() const { return !flags.severalSources && !flags.doNotSync; }
     // The row's icon: the target row's `is_fenxiao` (0 ordinary, 1 distribution item).
     int icon() const { return flags.icon; }
     void setIcon(int number) { flags.icon = quint8(number); }
@@ -115,6 +120,7 @@ private:
         quint8 sourceState = NoSourceStatus;
         quint8 icon = 0;
         bool severalSources = false;
+        bool doNotSync = false;
     } flags;
 };
 

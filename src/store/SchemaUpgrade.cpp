@@ -135,6 +135,7 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_Object_09", "TB_Object", "num_iid"},
         // The push journal's entries are read run by run.
         {"IX_PushEntry_01", "TB_PushEntry", "RunId"},
+        {"IX_NoSync_01", "TB_NoSync", "num_iid, sku_id"},
     };
     return all;
 }
@@ -201,6 +202,8 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { createTableIfMissing(db, "TB_PushRun", pushRunColumns()); },
         [&] { createTableIfMissing(db, "TB_PushEntry", pushEntryColumns()); },
         [&] { index("IX_PushEntry_01"); },
+        [&] { createTableIfMissing(db, "TB_NoSync", {textColumn("num_iid", 128), textColumn("sku_id", 128)}); },
+        [&] { index("IX_NoSync_01"); },
     };
 
     for (const auto& step : steps) {

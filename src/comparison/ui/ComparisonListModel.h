@@ -11,5 +11,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
+inline const QString kDoNotSyncTip = QStringLiteral("已设置不同步此SKU:不会勾选,也不会上传.");
 inline const QString kSeveralSourcesTip =
     QStringLiteral("该目标宝贝关联到多个源数据,无法确定库存,不会勾选上传(各源数据见调试信息)");

@@ -112,6 +112,8 @@ private:
     void associationModeChosen(int index);
     void stockModeChosen(int index);
     void headerClicked(int column);
+    // "不同步此SKU" / "恢复同步" on the selected rows.
+    void markSelectedDoNotSync(bool marked);
     void deleteSelected();
     // The popup menu's copies, exports and the item page.
     void copyPosition(int position);

@@ -1,6 +1,7 @@
 // The comparison list's own commands: columns, header sorting, the popup menu, check marks,
 // deleting rows and the totals line.
 #include "common/Dialogs.h"
+#include "comparison/DoNotSyncMarks.h"
 #include "comparison/TargetRowEdits.h"
 #include "comparison/ui/ComparisonListModel.h"
 #include "comparison/ui/ComparisonPage.h"
@@ -44,6 +45,9 @@ void ComparisonPage::buildPopupMenu() {
     QAction* checkSelected = NamedAction(popup, QStringLiteral("选中-勾选"), "checkSelectedEntry");
     QAction* uncheckSelected = NamedAction(popup, QStringLiteral("选中-取消勾选"), "uncheckSelectedEntry");
     popup->addSeparator();
+    QAction* keepOut = NamedAction(popup, QStringLiteral("不同步此SKU"), "doNotSyncEntry");
+    QAction* takeBack = NamedAction(popup, QStringLiteral("恢复同步"), "resumeSyncEntry");
+    popup->addSeparator();
     QAction* deleteRows = NamedAction(popup, QStringLiteral("删除选中项(&D)"), "deleteSelectedEntry");
     popup->addSeparator();
     QMenu* copyText = NamedMenu(popup, QStringLiteral("复制文本"), "copyTextMenu");
@@ -85,6 +89,8 @@ void ComparisonPage::buildPopupMenu() {
     connect(checkSelected, &QAction::triggered, this, [this] { listModel->setRowsChecked(selectedRows(), true); });
     connect(uncheckSelected, &QAction::triggered, this,
             [this] { listModel->setRowsChecked(selectedRows(), false); });
+    connect(keepOut, &QAction::triggered, this, [this] { markSelectedDoNotSync(true); });
+    connect(takeBack, &QAction::triggered, this, [this] { markSelectedDoNotSync(false); });
     connect(deleteRows, &QAction::triggered, this, &ComparisonPage::deleteSelected);
     connect(clearAccountData, &QAction::triggered, this, &ComparisonPage::clearAccountDataRequested);
 }
@@ -97,6 +103,24 @@ void ComparisonPage::headerClicked(int column) {
     if (busy())
         return;
     SortByHeaderClick(list, column, sortAscending);
+}
+
+void ComparisonPage::markSelectedDoNotSync(bool marked) {
+    if (busy())
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    QList<SkuKey> skus;
+    for (int r : rows)
+        skus << SkuKey{listModel->text(r, ComparisonRow::NumIid), listModel->text(r, ComparisonRow::SkuId)};
+    try {
+        SetDoNotSync(appDb(), skus, marked);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    listModel->setDoNotSync(rows, marked);
 }
 
 void ComparisonPage::deleteSelected() {

@@ -21,6 +21,7 @@ class ListingController;
 class MainWindow;
 class PlanSteps;
 class SourceArea;
+class StockRunUndo;
 class SyncPlanController;
 class UploadController;
 
@@ -46,6 +47,7 @@ public:
     DownloadsController& downloads() { return *downloadsController; }
     UploadController& uploads() { return *uploadController; }
     ListingController& listings() { return *listingController; }
+    StockRunUndo& stockRunUndo() { return *stockUndo; }
     SyncPlanController& syncPlan() { return *planController; }
 
 signals:
@@ -88,6 +90,7 @@ private:
     DownloadsController* downloadsController = nullptr;
     UploadController* uploadController = nullptr;
     ListingController* listingController = nullptr;
+    StockRunUndo* stockUndo = nullptr;
     SyncPlanController* planController = nullptr;
     AppKeyDialog* appKeyDialog = nullptr;
 };

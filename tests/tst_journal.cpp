@@ -22,7 +22,7 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
 // A run `daysAgo` days before kNow with one entry per outcome given.
 qint64 addRun(PushKind kind, int daysAgo, const QList<std::pair<QString, PushOutcome>>& entries) {
     const QSqlDatabase db = appDb();
-    const qint64 run = PushJournal::beginRun(db, kind, QStringLiteral("小鹿家的衣橱"), false,
+    const qint64 run = PushJournal::beginRun(db, kind, QStringLiteral("小鹿家的衣橱"), PushStarter::Click,
                                              Clock::storedTimeText(kNow.addDays(-daysAgo)));
     for (const auto& [numIid, outcome] : entries) {
         PushEntry entry;
@@ -82,8 +82,12 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     QCOMPARE(column(runs, 6), (QStringList{"1", "1"}));
     // The newest run is chosen.
     QCOMPARE(column(entries, 8), (QStringList{QStringLiteral("成功"), QStringLiteral("结果未知")}));
+    // Only a stock run can be undone.
+    auto* undo = window.findChild<QPushButton*>("journalUndoButton");
+    QVERIFY(!undo->isEnabled());
     runs->setCurrentItem(runs->topLevelItem(1));
     QCOMPARE(column(entries, 2), (QStringList{"600000000011", "600000000012", "600000000013"}));
+    QVERIFY(undo->isEnabled());
 
     // An item id across runs, then a merchant code; "%" is a character like any other.
     auto* search = window.findChild<QLineEdit*>("journalSearchBox");
@@ -109,6 +113,12 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll().count("600000000011"), 2);
+
+    // The undo is asked for and the window closes: the main window runs it.
+    runs->setCurrentItem(runs->topLevelItem(1));
+    undo->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(window.requestedUndo(), runs->topLevelItem(1)->data(0, Qt::UserRole).toLongLong());
 }
 
 QTEST_MAIN(JournalTest)

@@ -9,6 +9,7 @@
 #include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
+#include "journal/StockRunUndo.h"
 #include "upload/MassChangeGuard.h"
 #include "upload/StockPushPreview.h"
 #include "upload/ui/StockPushPreviewWindow.h"
@@ -62,6 +63,8 @@ private slots:
     void massChangeIsAskedOrHaltsThePlan();
     void reserveIsKeptBackFromFullPushes();
     void markedSkuIsNeverPushed();
+    void undoRestoresTheShop_data();
+    void undoRestoresTheShop();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -688,6 +691,58 @@ void PushStockTest::markedSkuIsNeverPushed() {
     QCOMPARE(count("select count(*) from TB_NoSync"), 0);
     startedApp().comparisonPage().reload(QString());
     QVERIFY(p.list().isChecked(p.rowOf(uniqidOf(kDressId))));
+}
+
+void PushStockTest::undoRestoresTheShop_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("bagUnknown"); // the bag's request is recorded with an unknown outcome
+    QTest::newRow("full") << 0 << false;
+    QTest::newRow("incremental") << 1 << false;
+    QTest::newRow("full, one outcome unknown") << 0 << true;
+}
+
+// A pushed run is undone from the journal: every accepted request is written back with the quantity
+// before it (a full update, also for an incremental run), the shop and the store hold the old
+// quantities, and the undo is a run of the journal. A request whose outcome is unknown is named in
+// the question and left alone.
+void PushStockTest::undoRestoresTheShop() {
+    QFETCH(int, mode);
+    QFETCH(bool, bagUnknown);
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}, mode));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    const int pushed = mode == 1 ? 13 : 3;
+    QCOMPARE(shopStock(*sandbox, kBagId), pushed);
+    if (bagUnknown)
+        runSql(appDb(), "update TB_PushEntry set Outcome='unknown' where num_iid=?", {kBagId});
+    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    sandbox->clearCalls();
+
+    const QString question = bagUnknown ? QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 1 个SKU(共 1 个宝贝)."
+                                                         "\r\n另有 1 个结果未知的请求不会写回,请先到店铺核对.")
+                                        : QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝).");
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, question, DialogAnswer::Yes);
+    StockRunUndo& undo = startedApp().stockRunUndo();
+    QSignalSpy ended(&undo, &StockRunUndo::finished);
+    QVERIFY(undo.start(run));
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
+    QCOMPARE(shopStock(*sandbox, kBagId), bagUnknown ? pushed : 10);
+    for (const QJsonObject& call : quantityCalls(*sandbox)) {
+        QCOMPARE(call["type"].toString(), QStringLiteral("1"));
+        QCOMPARE(call["quantity"].toString(), QStringLiteral("10"));
+    }
+    QCOMPARE(quantityCalls(*sandbox).size(), bagUnknown ? 1 : 2);
+    QCOMPARE(storedRow(kDressId).section(u'|', 0, 0), QStringLiteral("10"));
+    QCOMPARE(scalarSql(appDb(), "select StartedBy||'|'||Kind from TB_PushRun where RunId>?", {run}).toString(),
+             QStringLiteral("undo|stock"));
+    QCOMPARE(count("select count(*) from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId "
+                   "where r.StartedBy='undo' and e.Outcome='ok' and e.NewValue='10'"),
+             bagUnknown ? 1 : 2);
 }
 
 QTEST_MAIN(PushStockTest)

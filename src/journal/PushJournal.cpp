@@ -31,10 +31,13 @@ QString PushJournal::outcomeText(PushOutcome outcome) {
     return {};
 }
 
-qint64 PushJournal::beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, bool byPlan,
+qint64 PushJournal::beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, PushStarter starter,
                              const QString& startTime) {
+    const QString startedBy = starter == PushStarter::Plan   ? QStringLiteral("plan")
+                              : starter == PushStarter::Undo ? QStringLiteral("undo")
+                                                             : QStringLiteral("click");
     QSqlQuery q = runSql(db, QStringLiteral("insert into TB_PushRun(StartTime,Kind,Account,StartedBy) values(?,?,?,?)"),
-                         {startTime, kindText(kind), account, byPlan ? QStringLiteral("plan") : QStringLiteral("click")});
+                         {startTime, kindText(kind), account, startedBy});
     return q.lastInsertId().toLongLong();
 }
 
@@ -83,4 +86,12 @@ QString PushOutcomeCaption(const QString& storedOutcome) {
     if (storedOutcome == u"unknown" || storedOutcome == u"pending")
         return QStringLiteral("结果未知");
     return storedOutcome;
+}
+
+QString PushStarterCaption(const QString& storedStarter) {
+    if (storedStarter == u"plan")
+        return QStringLiteral("同步计划");
+    if (storedStarter == u"undo")
+        return QStringLiteral("撤销");
+    return QStringLiteral("手动");
 }

@@ -10,6 +10,8 @@
 
 enum class PushKind { Stock, Price, Listing, Delisting };
 enum class PushOutcome { Pending, Ok, Error, Unknown };
+// Who started a run: the seller's click, the sync plan, or the undo of an earlier run.
+enum class PushStarter { Click, Plan, Undo };
 
 // One request as the journal keeps it.
 struct PushEntry {
@@ -25,7 +27,7 @@ struct PushEntry {
 class PushJournal {
 public:
     // A new run; its id. Throws SqlError.
-    static qint64 beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, bool byPlan,
+    static qint64 beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, PushStarter starter,
                            const QString& startTime);
     // A request about to be sent, pending; its id. Throws SqlError.
     static qint64 recordSending(const QSqlDatabase& db, qint64 run, const PushEntry& entry);
@@ -42,3 +44,4 @@ public:
 // The captions the journal window shows for the stored words.
 QString PushKindCaption(const QString& storedKind);
 QString PushOutcomeCaption(const QString& storedOutcome);
+QString PushStarterCaption(const QString& storedStarter);

@@ -36,8 +36,8 @@ bool CheckedRowRun::begin(const QString& caption, bool byPlan) {
     heldWrites.clear();
     state.beginOperation(OperationState::TargetPanel, caption);
     return storeStep([&](const QSqlDatabase& store) {
-        journalRun = PushJournal::beginRun(store, kind, list.text(current, ComparisonRow::kCaption), byPlan,
-                                           state.runStartTime());
+        journalRun = PushJournal::beginRun(store, kind, list.text(current, ComparisonRow::kCaption),
+                                           byPlan ? PushStarter::Plan : PushStarter::Click, state.runStartTime());
     });
 }
 

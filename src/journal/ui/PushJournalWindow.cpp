@@ -53,11 +53,16 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     auto* exportButton = new QPushButton(QStringLiteral("导出..."), this);
     exportButton->setObjectName(QStringLiteral("journalExportButton"));
     auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    undoButton = new QPushButton(QStringLiteral("撤销此次同步..."), this);
+    undoButton->setObjectName(QStringLiteral("journalUndoButton"));
+    undoButton->setToolTip(QStringLiteral("按同步前的数量写回所选库存同步中成功的SKU"));
+    undoButton->setEnabled(false);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查找:"), this));
     bar->addWidget(searchBox, 1);
     bar->addWidget(searchButton);
     bar->addStretch();
+    bar->addWidget(undoButton);
     bar->addWidget(exportButton);
     bar->addWidget(closeButton);
 
@@ -77,6 +82,7 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     connect(searchBox, &QLineEdit::returnPressed, this, &PushJournalWindow::search);
     connect(exportButton, &QPushButton::clicked, this, &PushJournalWindow::exportEntries);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(undoButton, &QPushButton::clicked, this, &PushJournalWindow::undoChosenRun);
     reload();
 }
 
@@ -87,9 +93,10 @@ void PushJournalWindow::reload() {
         for (const PushRunSummary& run : ReadPushRuns(db)) {
             auto* item = new QTreeWidgetItem(
                 runs, {run.startTime, PushKindCaption(run.kind), run.account,
-                       run.startedBy == u"plan" ? QStringLiteral("同步计划") : QStringLiteral("手动"),
+                       PushStarterCaption(run.startedBy),
                        QString::number(run.ok), QString::number(run.failed), QString::number(run.unknown)});
             item->setData(0, Qt::UserRole, run.id);
+            item->setData(1, Qt::UserRole, run.kind);
         }
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
@@ -101,6 +108,8 @@ void PushJournalWindow::reload() {
 
 void PushJournalWindow::runChosen() {
     const QTreeWidgetItem* item = runs->currentItem();
+    // Stock runs can be undone so far.
+    undoButton->setEnabled(item && item->data(1, Qt::UserRole).toString() == PushJournal::kindText(PushKind::Stock));
     if (!item)
         return;
     try {
@@ -140,4 +149,13 @@ void PushJournalWindow::exportEntries() {
     ExportRows(QStringLiteral("jExport"), kEntryCaptions, AllRows(entries->topLevelItemCount()),
                [this](int row, int column) { return entries->topLevelItem(row)->text(column); },
                QStringLiteral("导出同步记录完成,请确认."));
+}
+
+void PushJournalWindow::undoChosenRun() {
+    const QTreeWidgetItem* item = runs->currentItem();
+    if (!item)
+        return;
+    // The undo runs on the main window's busy panel, so the journal closes first.
+    undoRun = item->data(0, Qt::UserRole).toLongLong();
+    accept();
 }

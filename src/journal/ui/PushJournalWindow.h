@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 struct PushEntryRow;
 
@@ -16,15 +17,20 @@ public:
 
     // Reads the runs again; the first is chosen.
     void reload();
+    // The stock run "撤销此次同步" was asked for (the window then closed); 0 when none.
+    qint64 requestedUndo() const { return undoRun; }
 
 private:
     void runChosen();
     void search();
     void showEntries(const QList<PushEntryRow>& entries);
     void exportEntries();
+    void undoChosenRun();
 
     QSqlDatabase db;
     QLineEdit* searchBox = nullptr;
     QTreeWidget* runs = nullptr;
     QTreeWidget* entries = nullptr;
+    QPushButton* undoButton = nullptr;
+    qint64 undoRun = 0;
 };

@@ -6,29 +6,15 @@
 #include "journal/PushJournal.h"
 #include "store/SqlRun.h"
 #include "taobao/ResponseParsing.h"
+#include "upload/StockUpload.h"
 
 #include <QSet>
 
-namespace {
-ApiFlowSettings undoFlow() {
-    ApiFlowSettings settings;
-    settings.panel = OperationState::TargetPanel;
-    settings.failureText = kUndoFailureText;
-    settings.platformErrors = PlatformErrorPolicy::Report;
-    settings.transportErrors = TransportErrorPolicy::Report;
-    settings.session = SessionRule::Always;
-    settings.order = ParameterOrder::Sorted;
-    settings.pacing = Pacing::Source;
-    return settings;
-}
-
-const QString kQuantityMethod = QStringLiteral("taobao.item.quantity.update");
-} // namespace
-
 StockRunUndo::StockRunUndo(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
     : QObject(parent), state(state), db(std::move(db)) {
-    chain = new ApiRequestChain(app, state, undoFlow(), this);
-    const QString answer = AnswerElementName(kQuantityMethod);
+    chain = new ApiRequestChain(
+        app, state, ShopWriteFlow(kUndoFailureText, PlatformErrorPolicy::Report, TransportErrorPolicy::Report), this);
+    const QString answer = AnswerElementName(kQuantityUpdateMethod);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant&) { answered(); };
     handlers.acceptsAnswer = [answer](const QString& text) { return IsWellFormedAnswer(text, answer); };
@@ -137,7 +123,7 @@ void StockRunUndo::sendNext() {
                       QStringLiteral("type=1")};
     if (!w.skuId.isEmpty())
         lines << QStringLiteral("sku_id=") + w.skuId;
-    chain->send(kQuantityMethod, lines);
+    chain->send(kQuantityUpdateMethod, lines);
 }
 
 void StockRunUndo::answered() {

@@ -30,27 +30,14 @@ const ListingTexts& listingTexts(ListingKind kind) {
     return kind == ListingKind::Listing ? listing : delisting;
 }
 
-namespace {
-ApiFlowSettings listingFlow(const ListingTexts& text) {
-    ApiFlowSettings settings;
-    settings.panel = OperationState::TargetPanel;
-    settings.failureText = text.failure;
-    settings.platformErrors = PlatformErrorPolicy::Skip;
-    settings.transportErrors = TransportErrorPolicy::Report;
-    settings.session = SessionRule::Always;
-    settings.order = ParameterOrder::Sorted;
-    settings.pacing = Pacing::Source;
-    return settings;
-}
-} // namespace
-
 ListingRun::ListingRun(ListingKind kind, TaobaoSession& app, OperationState& state, QSqlDatabase db,
                        ComparisonModel& list, QObject* parent)
     : QObject(parent), text(listingTexts(kind)), list(list) {
     run = new CheckedRowRun(kind == ListingKind::Listing ? PushKind::Listing : PushKind::Delisting, state, list,
                             std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &ListingRun::finished);
-    chain = new ApiRequestChain(app, state, listingFlow(text), this);
+    chain = new ApiRequestChain(
+        app, state, ShopWriteFlow(text.failure, PlatformErrorPolicy::Skip, TransportErrorPolicy::Report), this);
     const QString answer = AnswerElementName(text.method);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant& context) { itemAnswered(context); };

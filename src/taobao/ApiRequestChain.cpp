@@ -32,6 +32,19 @@ bool bodyCutShort(QNetworkReply* reply, const QByteArray& body) {
 }
 } // namespace
 
+ApiFlowSettings ShopWriteFlow(const QString& failureText, PlatformErrorPolicy platformErrors,
+                              TransportErrorPolicy transportErrors) {
+    ApiFlowSettings settings;
+    settings.panel = OperationState::TargetPanel;
+    settings.failureText = failureText;
+    settings.platformErrors = platformErrors;
+    settings.transportErrors = transportErrors;
+    settings.session = SessionRule::Always;
+    settings.order = ParameterOrder::Sorted;
+    settings.pacing = Pacing::Source;
+    return settings;
+}
+
 ApiRequestChain::ApiRequestChain(TaobaoSession& app, OperationState& state, ApiFlowSettings settings,
                                  QObject* parent)
     : QObject(parent), app(app), state(state), config(std::move(settings)) {

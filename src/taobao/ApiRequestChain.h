@@ -91,6 +91,11 @@ struct ApiFlowSettings {
     bool debugShowsAddress = false; // the debug pane gets gatewayUrl + "?" + body
 };
 
+// A flow that writes checked rows to the shop one at a time on the target panel, with the session
+// always sent and the row pacing: only the failure text and the error policies differ.
+ApiFlowSettings ShopWriteFlow(const QString& failureText, PlatformErrorPolicy platformErrors,
+                              TransportErrorPolicy transportErrors);
+
 struct ApiFlowHandlers {
     // A response that is not an error response; `context` as given to send().
     std::function<void(const QString& responseText, const QVariant& context)> response;

@@ -11,19 +11,6 @@
 #include <utility>
 
 namespace {
-ApiFlowSettings priceFlow() {
-    ApiFlowSettings settings;
-    settings.panel = OperationState::TargetPanel;
-    settings.failureText = kPriceUploadFailureText;
-    settings.platformErrors = PlatformErrorPolicy::Skip;
-    settings.transportErrors = TransportErrorPolicy::Report;
-    settings.session = SessionRule::Always;
-    settings.order = ParameterOrder::Sorted;
-    settings.pacing = Pacing::Source;
-    settings.debugShowsAddress = true;
-    return settings;
-}
-
 InStockCounts inStockCounts(const QSqlDatabase& db, const QString& numIid, const QString& account,
                             const QString& targetPrice) {
     QSqlQuery q = runSql(db,
@@ -40,7 +27,10 @@ PriceUpload::PriceUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
     : QObject(parent), list(list) {
     run = new CheckedRowRun(PushKind::Price, state, list, std::move(db), this);
     connect(run, &CheckedRowRun::finished, this, &PriceUpload::finished);
-    chain = new ApiRequestChain(app, state, priceFlow(), this);
+    ApiFlowSettings settings =
+        ShopWriteFlow(kPriceUploadFailureText, PlatformErrorPolicy::Skip, TransportErrorPolicy::Report);
+    settings.debugShowsAddress = true;
+    chain = new ApiRequestChain(app, state, settings, this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString&, const QVariant& context) { rowAnswered(context); };
     handlers.acceptsAnswer = [this](const QString& text) { return IsWellFormedAnswer(text, expectedAnswer); };

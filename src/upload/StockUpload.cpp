@@ -16,18 +16,11 @@
 #include <utility>
 
 namespace {
-const QString kQuantityMethod = QStringLiteral("taobao.item.quantity.update");
 
 ApiFlowSettings uploadFlow() {
-    ApiFlowSettings settings;
-    settings.panel = OperationState::TargetPanel;
+    ApiFlowSettings settings =
+        ShopWriteFlow(kStockUploadFailureText, PlatformErrorPolicy::Retry, TransportErrorPolicy::Retry);
     settings.retryFlow = OperationState::StockUploadFlow;
-    settings.failureText = kStockUploadFailureText;
-    settings.platformErrors = PlatformErrorPolicy::Retry;
-    settings.transportErrors = TransportErrorPolicy::Retry;
-    settings.session = SessionRule::Always;
-    settings.order = ParameterOrder::Sorted;
-    settings.pacing = Pacing::Source;
     return settings;
 }
 
@@ -175,7 +168,7 @@ void StockUpload::sendQuantity(SentRow row) {
     if (!row.skuId.isEmpty())
         lines << QStringLiteral("sku_id=") + row.skuId;
     // A full write sets the stock and may safely arrive twice; an increment must arrive at most once.
-    chain->send(kQuantityMethod, lines, QVariant::fromValue(row),
+    chain->send(kQuantityUpdateMethod, lines, QVariant::fromValue(row),
                 row.mode == 1 ? Delivery::AtMostOnce : Delivery::Repeatable);
 }
 

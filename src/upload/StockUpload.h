@@ -92,6 +92,7 @@ private:
     ApiRequestChain* chain = nullptr;
 };
 
+inline const QString kQuantityUpdateMethod = QStringLiteral("taobao.item.quantity.update");
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
 inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
 inline const QString kStockUploadDoneCaption = QStringLiteral("上传完成.");

@@ -96,8 +96,11 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     // In the notification area for real: embedded in trayer's panel.
     QTRY_VERIFY_WITH_TIMEOUT(iconInPanel().has_value(), 10000);
     QVERIFY(!window->isVisible());
-    QCOMPARE(window->findChild<QSystemTrayIcon*>()->toolTip(), QStringLiteral("同步计划状态:等待中...(间隔:10分钟)-") +
-                                          part<QComboBox>(window, "accountChoice")->currentText());
+    // The hint, then the wait counting down to the next cycle.
+    const QString tip = window->findChild<QSystemTrayIcon*>()->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("同步计划状态:等待中...(间隔:10分钟)-") +
+                            part<QComboBox>(window, "accountChoice")->currentText() + QStringLiteral("\r\n距下次同步: ")),
+             qPrintable(tip));
     QVERIFY(!window->findChild<QSystemTrayIcon*>()->icon().isNull());
     QCOMPARE(planner->trayAnimation().currentFrame(), 0);
     QMenu* menu = window->findChild<QSystemTrayIcon*>()->contextMenu();

@@ -17,7 +17,7 @@
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "journal/PushJournal.h"
-#include "journal/StockRunUndo.h"
+#include "journal/RunUndo.h"
 #include "journal/ui/PushJournalWindow.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
@@ -81,7 +81,7 @@ void Application::buildParts() {
     downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
     uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
     listingController = new ListingController(taobaoSession, ops, comparison->model(), &window);
-    stockUndo = new StockRunUndo(taobaoSession, ops, appDb(), &window);
+    journalUndo = new RunUndo(taobaoSession, ops, appDb(), &window);
     planSteps = std::make_unique<PlanSteps>(*downloadsController, *uploadController, ops, taobaoSession);
     planController = new SyncPlanController(*planSteps, ops, window, window.trayIcon(), *window.statusBar());
 }
@@ -114,7 +114,7 @@ void Application::connectCommands() {
         PushJournalWindow journal(appDb(), frame.get());
         journal.exec();
         if (journal.requestedUndo() > 0)
-            stockUndo->start(journal.requestedUndo());
+            journalUndo->start(journal.requestedUndo());
     });
     onCommand(window, Command::AccountAdmin, accountsController, [this] { accountsController->openAccountAdmin(); });
     onCommand(window, Command::ConfigureSourceLinks, linksController, [this] {
@@ -237,7 +237,7 @@ void Application::connectFlows() {
     PriceUpload* prices = uploadController->priceUpload();
     connect(prices, &PriceUpload::finished, comparison, reloadWhenCompleted);
     connect(comparison, &ComparisonPage::refreshed, prices->rowRun(), &CheckedRowRun::applyHeldRowWrites);
-    connect(stockUndo, &StockRunUndo::finished, comparison, reloadWhenCompleted);
+    connect(journalUndo, &RunUndo::finished, comparison, reloadWhenCompleted);
     for (ListingKind kind : {ListingKind::Listing, ListingKind::Delisting}) {
         ListingRun* run = listingController->run(kind);
         connect(run, &ListingRun::finished, comparison, reloadWhenCompleted);

@@ -21,7 +21,7 @@ class ListingController;
 class MainWindow;
 class PlanSteps;
 class SourceArea;
-class StockRunUndo;
+class RunUndo;
 class SyncPlanController;
 class UploadController;
 
@@ -47,7 +47,7 @@ public:
     DownloadsController& downloads() { return *downloadsController; }
     UploadController& uploads() { return *uploadController; }
     ListingController& listings() { return *listingController; }
-    StockRunUndo& stockRunUndo() { return *stockUndo; }
+    RunUndo& runUndo() { return *journalUndo; }
     SyncPlanController& syncPlan() { return *planController; }
 
 signals:
@@ -90,7 +90,7 @@ private:
     DownloadsController* downloadsController = nullptr;
     UploadController* uploadController = nullptr;
     ListingController* listingController = nullptr;
-    StockRunUndo* stockUndo = nullptr;
+    RunUndo* journalUndo = nullptr;
     SyncPlanController* planController = nullptr;
     AppKeyDialog* appKeyDialog = nullptr;
 };

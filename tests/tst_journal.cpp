@@ -71,18 +71,18 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     addRun(PushKind::Stock, 2,
            {{"600000000011", PushOutcome::Ok}, {"600000000012", PushOutcome::Error}, {"600000000013", PushOutcome::Unknown}});
     // Still pending when the program ended: nobody knows what became of it.
-    addRun(PushKind::Delisting, 1, {{"600000000011", PushOutcome::Ok}, {"600000000014", PushOutcome::Pending}});
+    addRun(PushKind::Price, 1, {{"600000000011", PushOutcome::Ok}, {"600000000014", PushOutcome::Pending}});
 
     PushJournalWindow window(appDb());
     auto* runs = window.findChild<QTreeWidget*>("journalRuns");
     auto* entries = window.findChild<QTreeWidget*>("journalEntries");
-    QCOMPARE(column(runs, 1), (QStringList{QStringLiteral("商品下架"), QStringLiteral("上传库存")}));
+    QCOMPARE(column(runs, 1), (QStringList{QStringLiteral("更新价格"), QStringLiteral("上传库存")}));
     QCOMPARE(column(runs, 4), (QStringList{"1", "1"}));
     QCOMPARE(column(runs, 5), (QStringList{"0", "1"}));
     QCOMPARE(column(runs, 6), (QStringList{"1", "1"}));
     // The newest run is chosen.
     QCOMPARE(column(entries, 8), (QStringList{QStringLiteral("成功"), QStringLiteral("结果未知")}));
-    // Only a stock run can be undone.
+    // A price run cannot be undone (its item prices were not all recorded); a stock run can.
     auto* undo = window.findChild<QPushButton*>("journalUndoButton");
     QVERIFY(!undo->isEnabled());
     runs->setCurrentItem(runs->topLevelItem(1));
@@ -93,7 +93,7 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     auto* search = window.findChild<QLineEdit*>("journalSearchBox");
     search->setText(QStringLiteral("600000000011"));
     QTest::keyClick(search, Qt::Key_Return);
-    QCOMPARE(column(entries, 1), (QStringList{QStringLiteral("商品下架"), QStringLiteral("上传库存")}));
+    QCOMPARE(column(entries, 1), (QStringList{QStringLiteral("更新价格"), QStringLiteral("上传库存")}));
     search->setText(QStringLiteral("zy-13"));
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(column(entries, 2), QStringList{"600000000013"});

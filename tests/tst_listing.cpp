@@ -4,6 +4,7 @@
 #include "fixtures/ShopWriteFixture.h"
 
 #include "common/AppInfo.h"
+#include "journal/RunUndo.h"
 #include "taobao/ApiTexts.h"
 
 using namespace shop_write_fixture;
@@ -54,6 +55,8 @@ private slots:
     void failures();
     void itemWithoutStockIsRefusedByTheShop();
     void answerAfterCancelLandsOnItsOwnRow();
+    void undoTakesTheRunBack_data();
+    void undoTakesTheRunBack();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -300,6 +303,42 @@ void ListingTest::answerAfterCancelLandsOnItsOwnRow() {
     QCOMPARE(shopStatus(*sandbox, otherId), QStringLiteral("onsale"));
     QCOMPARE(storedStatus(otherId), QStringLiteral("onsale"));
     QVERIFY(!startedApp().operations().cancelRequested());
+}
+
+void ListingTest::undoTakesTheRunBack_data() {
+    oneRequestPerItem_data();
+}
+
+// The run's items get the opposite call from the journal, and the shop and the store are as before.
+void ListingTest::undoTakesTheRunBack() {
+    QFETCH(ListingKind, kind);
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, checkedRows(kind)));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes);
+    QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(true));
+    const QString before = kind == ListingKind::Listing ? QStringLiteral("instock") : QStringLiteral("onsale");
+    QVERIFY(shopStatus(*sandbox, kTeeId) != before);
+    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+
+    p.dialogs.expect(kHintCaption, DialogIcon::Question,
+                     QStringLiteral("是否要撤销此次同步?\r\n将把 2 个宝贝恢复为同步前的%1状态.")
+                         .arg(kind == ListingKind::Listing ? QStringLiteral("下架") : QStringLiteral("上架")),
+                     DialogAnswer::Yes);
+    RunUndo& undo = startedApp().runUndo();
+    QSignalSpy ended(&undo, &RunUndo::finished);
+    QVERIFY(undo.start(run));
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(p.dialogs.problems(), QString());
+    for (const QString& id : {kTeeId, kToteId}) {
+        QCOMPARE(shopStatus(*sandbox, id), before);
+        QCOMPARE(storedStatus(id), before);
+    }
+    const ListingTexts& opposite =
+        listingTexts(kind == ListingKind::Listing ? ListingKind::Delisting : ListingKind::Listing);
+    QCOMPARE(callsOf(*sandbox, {opposite.method}).size(), 2);
+    QCOMPARE(scalarSql(appDb(), "select Kind||'|'||StartedBy from TB_PushRun where RunId>?", {run}).toString(),
+             PushJournal::kindText(kind == ListingKind::Listing ? PushKind::Delisting : PushKind::Listing) + "|undo");
 }
 
 QTEST_MAIN(ListingTest)

@@ -9,7 +9,7 @@
 #include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
-#include "journal/StockRunUndo.h"
+#include "journal/RunUndo.h"
 #include "upload/MassChangeGuard.h"
 #include "upload/StockPushPreview.h"
 #include "upload/ui/StockPushPreviewWindow.h"
@@ -723,8 +723,8 @@ void PushStockTest::undoRestoresTheShop() {
                                                          "\r\n另有 1 个结果未知的请求不会写回,请先到店铺核对.")
                                         : QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝).");
     p.dialogs.expect(kHintCaption, DialogIcon::Question, question, DialogAnswer::Yes);
-    StockRunUndo& undo = startedApp().stockRunUndo();
-    QSignalSpy ended(&undo, &StockRunUndo::finished);
+    RunUndo& undo = startedApp().runUndo();
+    QSignalSpy ended(&undo, &RunUndo::finished);
     QVERIFY(undo.start(run));
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), true);

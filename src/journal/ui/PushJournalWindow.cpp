@@ -4,6 +4,7 @@
 #include "export/ui/ListCommands.h"
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
+#include "journal/RunUndo.h"
 #include "store/SqlRun.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
     undoButton = new QPushButton(QStringLiteral("撤销此次同步..."), this);
     undoButton->setObjectName(QStringLiteral("journalUndoButton"));
-    undoButton->setToolTip(QStringLiteral("按同步前的数量写回所选库存同步中成功的SKU"));
+    undoButton->setToolTip(QStringLiteral("把所选的库存同步或上下架中成功的请求恢复为同步前的状态"));
     undoButton->setEnabled(false);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查找:"), this));
@@ -108,8 +109,7 @@ void PushJournalWindow::reload() {
 
 void PushJournalWindow::runChosen() {
     const QTreeWidgetItem* item = runs->currentItem();
-    // Stock runs can be undone so far.
-    undoButton->setEnabled(item && item->data(1, Qt::UserRole).toString() == PushJournal::kindText(PushKind::Stock));
+    undoButton->setEnabled(item && RunUndo::canUndo(item->data(1, Qt::UserRole).toString()));
     if (!item)
         return;
     try {

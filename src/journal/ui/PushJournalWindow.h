@@ -17,7 +17,7 @@ public:
 
     // Reads the runs again; the first is chosen.
     void reload();
-    // The stock run "撤销此次同步" was asked for (the window then closed); 0 when none.
+    // The run whose "撤销此次同步" was asked for (the window then closed); 0 when none.
     qint64 requestedUndo() const { return undoRun; }
 
 private:

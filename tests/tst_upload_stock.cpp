@@ -65,6 +65,7 @@ private slots:
     void markedSkuIsNeverPushed();
     void undoRestoresTheShop_data();
     void undoRestoresTheShop();
+    void cancelledUndoSendsNothingMore();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -743,6 +744,33 @@ void PushStockTest::undoRestoresTheShop() {
     QCOMPARE(count("select count(*) from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId "
                    "where r.StartedBy='undo' and e.Outcome='ok' and e.NewValue='10'"),
              bagUnknown ? 1 : 2);
+}
+
+// "取消" while the undo's first request is held, then another operation starts (which clears the
+// cancel nobody took yet) before the next tick: the answer is recorded, and nothing more is sent.
+void PushStockTest::cancelledUndoSendsNothingMore() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    sandbox->clearCalls();
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 500}, {"then", "answer"}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question,
+                     QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝)."), DialogAnswer::Yes);
+    RunUndo& undo = startedApp().runUndo();
+    QSignalSpy ended(&undo, &RunUndo::finished);
+    QVERIFY(undo.start(run));
+    part<BusyPanel>(p.window, "targetBusyPanel")->cancelButton()->click();
+    startedApp().operations().beginOperation(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+    startedApp().operations().hidePanel(OperationState::SourcePanel);
+    QVERIFY(!startedApp().operations().cancelRequested());
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.first().first().toBool(), false);
+    QTest::qWait(500);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QVERIFY(!undo.running());
 }
 
 QTEST_MAIN(PushStockTest)

@@ -28,6 +28,12 @@ RunUndo::RunUndo(TaobaoSession& app, OperationState& state, QSqlDatabase db, QOb
     handlers.step = [this] { sendNext(); };
     handlers.ended = [this](ChainEnd) { end(false); };
     chain->setHandlers(std::move(handlers));
+    // "取消" hides the panel: no further request, even when the refresh it starts clears the cancel
+    // before the next tick. The undo hides the panel itself only as it ends.
+    connect(&state, &OperationState::panelHidden, this, [this](int panel) {
+        if (active && panel == OperationState::TargetPanel)
+            cancelled = true;
+    });
 }
 
 bool RunUndo::canUndo(const QString& storedKind) {
@@ -115,6 +121,7 @@ bool RunUndo::start(qint64 runId) {
         return false;
 
     done = 0;
+    cancelled = false;
     active = true;
     state.beginOperation(OperationState::TargetPanel,
                          QStringLiteral("店铺:") + account + QStringLiteral("\r\n正在撤销同步...(0%)"));
@@ -149,6 +156,10 @@ QStringList RunUndo::requestLines(const PushEntry& entry) {
 void RunUndo::sendNext() {
     if (!active)
         return;
+    if (cancelled) {
+        end(false);
+        return;
+    }
     if (done >= queue.size()) {
         state.setCaption(OperationState::TargetPanel, kUndoDoneCaption);
         state.hidePanel(OperationState::TargetPanel);

@@ -53,6 +53,7 @@ private:
     int done = 0;
     qint64 journalRun = 0;
     bool active = false;
+    bool cancelled = false;
 };
 
 inline const QString kUndoFailureText = QStringLiteral("撤销同步失败.\r\n错误原因: ");

@@ -9,6 +9,7 @@
 #include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
+#include "comparison/ui/DoNotSyncWindow.h"
 #include "journal/RunUndo.h"
 #include "upload/MassChangeGuard.h"
 #include "upload/StockPushPreview.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace upload_fixture;
 
@@ -687,11 +689,33 @@ void PushStockTest::markedSkuIsNeverPushed() {
     QCOMPARE(quantityCalls(*sandbox).first()["num_iid"].toString(), kBagId);
     QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
 
+    // The marks' own window lists it with what the store knows of it.
+    {
+        DoNotSyncWindow marks(appDb());
+        auto* list = part<QTreeWidget>(&marks, "markedSkus");
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0) + u'|' + list->topLevelItem(0)->text(1) + u'|' +
+                     list->topLevelItem(0)->text(2) + u'|' + list->topLevelItem(0)->text(3),
+                 kDressId + u'|' + kSkuS + QStringLiteral("|连衣裙|UP01"));
+        QVERIFY(!marks.marksChanged());
+    }
+
     selectDress();
     part<QAction>(comparison, "resumeSyncEntry")->trigger();
     QCOMPARE(count("select count(*) from TB_NoSync"), 0);
     startedApp().comparisonPage().reload(QString());
     QVERIFY(p.list().isChecked(p.rowOf(uniqidOf(kDressId))));
+
+    // Marked again, and taken off in the marks' window.
+    selectDress();
+    part<QAction>(comparison, "doNotSyncEntry")->trigger();
+    DoNotSyncWindow marks(appDb());
+    auto* list = part<QTreeWidget>(&marks, "markedSkus");
+    list->topLevelItem(0)->setSelected(true);
+    part<QPushButton>(&marks, "resumeMarkedButton")->click();
+    QVERIFY(marks.marksChanged());
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(count("select count(*) from TB_NoSync"), 0);
 }
 
 void PushStockTest::undoRestoresTheShop_data() {

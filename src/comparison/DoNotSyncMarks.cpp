@@ -34,3 +34,15 @@ void ApplyDoNotSyncMarks(const QSet<QString>& marks, std::vector<ComparisonRow>&
         row.setChecked(false);
     }
 }
+
+QList<MarkedSku> ReadMarkedSkus(const QSqlDatabase& db) {
+    QSqlQuery q = runSql(db, QStringLiteral(
+                                 "select m.num_iid, m.sku_id, coalesce(max(o.title),''), "
+                                 "coalesce(max(case when o.outer_id_sku<>'' then o.outer_id_sku else o.outer_id end),'') "
+                                 "from TB_NoSync m left join TB_Object o on o.num_iid=m.num_iid and o.sku_id=m.sku_id "
+                                 "group by m.num_iid, m.sku_id order by m.num_iid, m.sku_id"));
+    QList<MarkedSku> marks;
+    while (q.next())
+        marks << MarkedSku{{q.value(0).toString(), q.value(1).toString()}, q.value(2).toString(), q.value(3).toString()};
+    return marks;
+}

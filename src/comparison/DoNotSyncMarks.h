@@ -22,3 +22,12 @@ void SetDoNotSync(const QSqlDatabase& db, const QList<SkuKey>& skus, bool marked
 void ApplyDoNotSyncMarks(const QSet<QString>& marks, std::vector<ComparisonRow>& rows);
 // The key a mark is kept under.
 QString DoNotSyncKey(const QString& numIid, const QString& skuId);
+
+// A marked SKU as the marks window lists it, with what the store knows of it.
+struct MarkedSku {
+    SkuKey key;
+    QString title;   // empty when the store holds no row of it any more
+    QString outerId; // SKU merchant code, else the item's
+};
+// Every mark, by item id. Throws SqlError.
+QList<MarkedSku> ReadMarkedSkus(const QSqlDatabase& db);

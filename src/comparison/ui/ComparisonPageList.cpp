@@ -4,6 +4,7 @@
 #include "comparison/DoNotSyncMarks.h"
 #include "comparison/TargetRowEdits.h"
 #include "comparison/ui/ComparisonListModel.h"
+#include "comparison/ui/DoNotSyncWindow.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -60,6 +61,7 @@ void ComparisonPage::buildPopupMenu() {
         NamedAction(advanced, QStringLiteral("清空目标店铺当前用户所有已下载的数据"), "clearAccountDataEntry");
     QAction* viewAccountData =
         NamedAction(advanced, QStringLiteral("查看目标店铺当前用户所有已下载的数据"), "viewAccountDataEntry");
+    QAction* viewMarks = NamedAction(advanced, QStringLiteral("查看不同步的SKU..."), "viewDoNotSyncEntry");
     const std::pair<const char*, int> copies[] = {
         {"复制宝贝名称", ComparisonRow::Title},          {"复制主商家编码", ComparisonRow::OuterId},
         {"复制颜色", ComparisonRow::Color},              {"复制SKU(尺码)", ComparisonRow::Sku},
@@ -91,6 +93,14 @@ void ComparisonPage::buildPopupMenu() {
             [this] { listModel->setRowsChecked(selectedRows(), false); });
     connect(keepOut, &QAction::triggered, this, [this] { markSelectedDoNotSync(true); });
     connect(takeBack, &QAction::triggered, this, [this] { markSelectedDoNotSync(false); });
+    connect(viewMarks, &QAction::triggered, this, [this] {
+        if (busy())
+            return;
+        DoNotSyncWindow window(appDb(), this);
+        window.exec();
+        if (window.marksChanged())
+            refresh();
+    });
     connect(deleteRows, &QAction::triggered, this, &ComparisonPage::deleteSelected);
     connect(clearAccountData, &QAction::triggered, this, &ComparisonPage::clearAccountDataRequested);
 }

@@ -269,6 +269,21 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     return result;
 }
 
+qint64 ComparisonRefresh::countRows(const QSqlDatabase& db, const ComparisonSettings& s) {
+    // The same preparation as run(): the check may refuse the list, and unique-only views read
+    // work tables it or fillWorkTables leaves.
+    if (runsUniquenessCheck(s)) {
+        if (checkUniqueness(db, s).tooManyDuplicates)
+            return 0;
+    } else if (s.uniqueOnly) {
+        fillWorkTables(db, s);
+    }
+    const SqlStatement statement = comparisonStatement(s);
+    SqliteCursor q(db, QStringLiteral("select count(*) from (") + statement.text() + QStringLiteral(")"),
+                   statement.values);
+    return q.next() ? q.integer(0) : 0;
+}
+
 RefreshResult ComparisonRefresh::runOnOwnConnection(const QString& databaseFile, const ComparisonSettings& s,
                                                      const Progress& progress) {
     // One connection, one read after the other: the check warms the page cache for the rows, and

@@ -33,6 +33,10 @@ public:
     static RefreshResult runOnOwnConnection(const QString& databaseFile, const ComparisonSettings& settings,
                                              const Progress& progress = {});
 
+    // How many rows run() would list, without reading them (0 when the uniqueness check refuses
+    // the list). Throws SqlError.
+    static qint64 countRows(const QSqlDatabase& db, const ComparisonSettings& settings);
+
     static constexpr int kProgressIntervalMs = 100;
 };
 

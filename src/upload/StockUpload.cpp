@@ -150,7 +150,7 @@ QString StockUpload::massChangeReasons() const {
     // Every pair of the account, whatever the view shows.
     ComparisonSettings everyPair = options.settings(app.currentUserName, {});
     everyPair.view = ViewMode::All;
-    figures.paired = qint64(ComparisonRefresh::run(db, everyPair).rows.size());
+    figures.paired = ComparisonRefresh::countRows(db, everyPair);
     return MassChangeReasons(figures, MassChangeLimits::fromSettings());
 }
 

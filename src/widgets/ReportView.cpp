@@ -17,6 +17,14 @@ void SetUpReportView(QTreeView* view) {
     view->header()->setSectionsClickable(true);
 }
 
+void SetColumnWidths(QTreeView* view, const QList<int>& widths) {
+    for (int i = 0; i < widths.size(); ++i) {
+        view->setColumnHidden(i, widths[i] == 0);
+        if (widths[i] > 0)
+            view->header()->resizeSection(i, widths[i]);
+    }
+}
+
 void SortByHeaderClick(QTreeView* view, int column, bool& ascending) {
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     view->model()->sort(column, order);

@@ -8,6 +8,8 @@
 class QTreeView;
 
 void SetUpReportView(QTreeView* view);
+// The columns' starting widths; a width of 0 hides its column.
+void SetColumnWidths(QTreeView* view, const QList<int>& widths);
 // A click on a column header: sorts the view's model by that column, ascending and descending in
 // turn (`ascending` holds which comes next), and shows the indicator.
 void SortByHeaderClick(QTreeView* view, int column, bool& ascending);

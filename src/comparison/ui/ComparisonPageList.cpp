@@ -26,12 +26,7 @@ void ComparisonPage::setUpList() {
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(true);
-    const QList<int> widths = ComparisonModel::columnWidths();
-    for (int i = 0; i < widths.size(); ++i) {
-        list->setColumnHidden(i, widths[i] == 0);
-        if (widths[i] > 0)
-            header->resizeSection(i, widths[i]);
-    }
+    SetColumnWidths(list, ComparisonModel::columnWidths());
     connect(header, &QHeaderView::sectionClicked, this, &ComparisonPage::headerClicked);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup->exec(list->viewport()->mapToGlobal(at)); });

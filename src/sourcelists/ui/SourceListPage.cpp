@@ -45,14 +45,8 @@ SourceListPage::SourceListPage(ComparisonOptions& options, OperationState& opera
     listModel = new SourceListModel(list);
     list->setModel(listModel);
     SetUpReportView(list);
-    QHeaderView* header = list->header();
-    const QList<int> widths = SourceListModel::columnWidths();
-    for (int i = 0; i < widths.size(); ++i) {
-        list->setColumnHidden(i, widths[i] == 0);
-        if (widths[i] > 0)
-            header->resizeSection(i, widths[i]);
-    }
-    connect(header, &QHeaderView::sectionClicked, this, &SourceListPage::headerClicked);
+    SetColumnWidths(list, SourceListModel::columnWidths());
+    connect(list->header(), &QHeaderView::sectionClicked, this, &SourceListPage::headerClicked);
     layout->addWidget(list);
     buildPopupMenu();
     connect(list, &QWidget::customContextMenuRequested, this,

@@ -82,9 +82,9 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     QCOMPARE(column(runs, 6), (QStringList{"1", "1"}));
     // The newest run is chosen.
     QCOMPARE(column(entries, 8), (QStringList{QStringLiteral("成功"), QStringLiteral("结果未知")}));
-    // A price run cannot be undone (its item prices were not all recorded); a stock run can.
+    // A chosen run of any kind can be undone.
     auto* undo = window.findChild<QPushButton*>("journalUndoButton");
-    QVERIFY(!undo->isEnabled());
+    QVERIFY(undo->isEnabled());
     runs->setCurrentItem(runs->topLevelItem(1));
     QCOMPARE(column(entries, 2), (QStringList{"600000000011", "600000000012", "600000000013"}));
     QVERIFY(undo->isEnabled());

@@ -4,7 +4,10 @@
 #include "fixtures/ShopWriteFixture.h"
 
 #include "common/AppInfo.h"
+#include "journal/RunUndo.h"
 #include "taobao/ApiTexts.h"
+
+#include <tuple>
 
 using namespace shop_write_fixture;
 
@@ -43,6 +46,7 @@ private slots:
     void failures();
     void missingShortAuthorizationEndsTheRun();
     void answerAfterCancelLandsOnItsOwnRow();
+    void undoRestoresThePrices();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -307,6 +311,58 @@ void PushPriceTest::answerAfterCancelLandsOnItsOwnRow() {
     QCOMPARE(scalarSql(appDb(), "select price from TB_Object where Uniqid=?", {sent.uniqid}).toString(), sentPrice);
     QCOMPARE(scalarSql(appDb(), "select NewValue||'|'||Outcome from TB_PushEntry").toString(), sentPrice + "|ok");
     QVERIFY(!startedApp().operations().cancelRequested());
+}
+
+// Every SKU's and item's price in the shop, by item id and SKU id ("" for the item itself).
+QMap<QString, QString> shopPrices(const SandboxProcess& sandbox, const QList<ShopRow>& rows) {
+    QMap<QString, QString> prices;
+    for (const ShopRow& row : rows) {
+        prices[row.numIid] = shopPrice(sandbox, row.numIid);
+        if (!row.skuId.isEmpty())
+            prices[row.numIid + u'/' + row.skuId] = shopPrice(sandbox, row.numIid, row.skuId);
+    }
+    return prices;
+}
+
+// A price run with each kind of item (the item keeping its price, following its SKU, no item_price,
+// no SKUs) taken back from the journal: every SKU and item price in the shop and the store is as
+// before the run, and the undo is a price run of the journal.
+void PushPriceTest::undoRestoresThePrices() {
+    QList<ShopRow> rows = shopRows();
+    for (auto [id, size, price] : {std::tuple{kTeeId, "S", "55"}, std::tuple{kHoodieId, "S", "45"},
+                                   std::tuple{kCapId, "S", "52.5"}, std::tuple{kToteId, "", "42"}}) {
+        ShopRow& row = rowOf(rows, id, QString::fromLatin1(size));
+        row.sourcePrice = QString::fromLatin1(price);
+        row.sourceNum = 3;
+    }
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, rows));
+    const QMap<QString, QString> before = shopPrices(*sandbox, rows);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(true));
+    QCOMPARE(shopPrice(*sandbox, kHoodieId), QStringLiteral("45.00"));
+    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    sandbox->clearCalls();
+
+    p.dialogs.expect(kHintCaption, DialogIcon::Question,
+                     QStringLiteral("是否要撤销此次同步?\r\n将按同步前的价格写回 4 个SKU(共 4 个宝贝)."), DialogAnswer::Yes);
+    RunUndo& undo = startedApp().runUndo();
+    QSignalSpy ended(&undo, &RunUndo::finished);
+    QVERIFY(undo.start(run));
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    QCOMPARE(shopPrices(*sandbox, rows), before);
+    QCOMPARE(callsOf(*sandbox, kPriceMethods).size(), 4);
+    for (const ShopRow& row : rows)
+        QCOMPARE(storedPrice(row), row.targetPrice);
+    QCOMPARE(scalarSql(appDb(), "select Kind||'|'||StartedBy||'|'||"
+                                "(select count(*) from TB_PushEntry e where e.RunId=r.RunId and Outcome='ok') "
+                                "from TB_PushRun r where RunId>?",
+                       {run})
+                 .toString(),
+             PushJournal::kindText(PushKind::Price) + "|undo|4");
 }
 
 QTEST_MAIN(PushPriceTest)

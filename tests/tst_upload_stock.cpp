@@ -721,18 +721,21 @@ void PushStockTest::markedSkuIsNeverPushed() {
 void PushStockTest::undoRestoresTheShop_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("bagUnknown"); // the bag's request is recorded with an unknown outcome
-    QTest::newRow("full") << 0 << false;
-    QTest::newRow("incremental") << 1 << false;
-    QTest::newRow("full, one outcome unknown") << 0 << true;
+    QTest::addColumn<bool>("bagTicked");  // ... and the seller ticks it in the question
+    QTest::newRow("full") << 0 << false << false;
+    QTest::newRow("incremental") << 1 << false << false;
+    QTest::newRow("full, one outcome unknown") << 0 << true << false;
+    QTest::newRow("full, one outcome unknown and ticked") << 0 << true << true;
 }
 
 // A pushed run is undone from the journal: every accepted request is written back with the quantity
 // before it (a full update, also for an incremental run), the shop and the store hold the old
-// quantities, and the undo is a run of the journal. A request whose outcome is unknown is named in
-// the question and left alone.
+// quantities, and the undo is a run of the journal. A request whose outcome is unknown is listed in
+// the question and written back only when ticked.
 void PushStockTest::undoRestoresTheShop() {
     QFETCH(int, mode);
     QFETCH(bool, bagUnknown);
+    QFETCH(bool, bagTicked);
     UploadProgram p;
     QVERIFY(p.start(*sandbox, {dressS(), bag()}, mode));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
@@ -744,30 +747,37 @@ void PushStockTest::undoRestoresTheShop() {
     const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
     sandbox->clearCalls();
 
-    const QString question = bagUnknown ? QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 1 个SKU(共 1 个宝贝)."
-                                                         "\r\n另有 1 个结果未知的请求不会写回,请先到店铺核对.")
-                                        : QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝).");
-    p.dialogs.expect(kHintCaption, DialogIcon::Question, question, DialogAnswer::Yes);
+    if (bagUnknown)
+        p.dialogs.expectTicks(QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 1 个SKU(共 1 个宝贝)."
+                                             "\r\n另有 1 个结果未知的请求(见下),勾选的才会写回,请先到店铺核对."),
+                              bagTicked ? QList<int>{0} : QList<int>{});
+    else
+        p.dialogs.expect(kHintCaption, DialogIcon::Question,
+                         QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝)."),
+                         DialogAnswer::Yes);
     RunUndo& undo = startedApp().runUndo();
     QSignalSpy ended(&undo, &RunUndo::finished);
     QVERIFY(undo.start(run));
     QVERIFY(ended.wait(10000));
     QCOMPARE(ended.first().first().toBool(), true);
     QCOMPARE(p.dialogs.problems(), QString());
+    if (bagUnknown)
+        QCOMPARE(p.dialogs.tickableLines(), QStringList{QStringLiteral("%1 UP02: 写回 10 (同步后应为 3)").arg(kBagId)});
 
+    const bool bagLeft = bagUnknown && !bagTicked;
     QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
-    QCOMPARE(shopStock(*sandbox, kBagId), bagUnknown ? pushed : 10);
+    QCOMPARE(shopStock(*sandbox, kBagId), bagLeft ? pushed : 10);
     for (const QJsonObject& call : quantityCalls(*sandbox)) {
         QCOMPARE(call["type"].toString(), QStringLiteral("1"));
         QCOMPARE(call["quantity"].toString(), QStringLiteral("10"));
     }
-    QCOMPARE(quantityCalls(*sandbox).size(), bagUnknown ? 1 : 2);
+    QCOMPARE(quantityCalls(*sandbox).size(), bagLeft ? 1 : 2);
     QCOMPARE(storedRow(kDressId).section(u'|', 0, 0), QStringLiteral("10"));
     QCOMPARE(scalarSql(appDb(), "select StartedBy||'|'||Kind from TB_PushRun where RunId>?", {run}).toString(),
              QStringLiteral("undo|stock"));
     QCOMPARE(count("select count(*) from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId "
                    "where r.StartedBy='undo' and e.Outcome='ok' and e.NewValue='10'"),
-             bagUnknown ? 1 : 2);
+             bagLeft ? 1 : 2);
 }
 
 // "取消" while the undo's first request is held, then another operation starts (which clears the

@@ -33,6 +33,14 @@ Dialogs* Dialogs::install(Dialogs* dialogs) {
     return previous;
 }
 
+std::optional<QList<int>> Dialogs::askWithTicks(const QString& caption, const QString& text,
+                                                const QStringList& lines) {
+    if (message(caption, DialogIcon::Question, text + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),
+                DialogButtons::YesNo) != DialogAnswer::Yes)
+        return std::nullopt;
+    return QList<int>();
+}
+
 void showInfo(const QString& text) {
     Dialogs::instance().message(kHintCaption, DialogIcon::Information, text, DialogButtons::Ok);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Every message box, question, input box and file dialog goes through this interface.
 // The program installs the real Qt dialogs; tests install a scripted fake.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +23,11 @@ public:
     virtual QString openFileName(const QString& caption, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& suggestedName,
                                  const QString& filter) = 0;
+    // A yes/no question over a list of lines the user may tick, none ticked at first: the ticked
+    // lines' indexes when answered yes, nothing when answered no. Without a list of its own, the
+    // lines are part of a plain question and none is ticked.
+    virtual std::optional<QList<int>> askWithTicks(const QString& caption, const QString& text,
+                                                   const QStringList& lines);
 
     // The one instance the program uses. Never null once the program or a test has set it up.
     static Dialogs& instance();

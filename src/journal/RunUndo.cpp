@@ -6,8 +6,12 @@
 #include "listing/ListingRun.h"
 #include "store/SqlRun.h"
 #include "taobao/ResponseParsing.h"
+#include "upload/PriceRequest.h"
 #include "upload/StockUpload.h"
 
+#include <cmath>
+
+#include <QRegularExpression>
 #include <QSet>
 
 RunUndo::RunUndo(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
@@ -38,39 +42,46 @@ RunUndo::RunUndo(TaobaoSession& app, OperationState& state, QSqlDatabase db, QOb
 
 bool RunUndo::canUndo(const QString& storedKind) {
     return storedKind == PushJournal::kindText(PushKind::Stock) ||
+           storedKind == PushJournal::kindText(PushKind::Price) ||
            storedKind == PushJournal::kindText(PushKind::Listing) ||
            storedKind == PushJournal::kindText(PushKind::Delisting);
 }
 
-// The run's accepted requests, each turned into what takes it back. Throws SqlError.
-bool RunUndo::readRun(qint64 runId, QString& account, int& unknown) {
+namespace {
+qint64 priceUnits(const QString& text) {
+    const double value = text.toDouble();
+    return std::isfinite(value) && std::fabs(value) < 1e14 ? std::llround(value * 10000.0) : 0;
+}
+} // namespace
+
+// The run's requests that may be taken back, last first (so an item's price moves back through the
+// same steps), each turned into what takes it back. Throws SqlError.
+bool RunUndo::readRun(qint64 runId, QString& runAccount) {
     QSqlQuery run = runSql(db, QStringLiteral("select Kind, Account from TB_PushRun where RunId=?"), {runId});
     if (!run.next() || !canUndo(run.value(0).toString()))
         return false;
     const QString runKind = run.value(0).toString();
-    account = run.value(1).toString();
-    if (runKind == PushJournal::kindText(PushKind::Stock)) {
-        kind = PushKind::Stock;
-        method = kQuantityUpdateMethod;
+    runAccount = run.value(1).toString();
+    if (runKind == PushJournal::kindText(PushKind::Stock) || runKind == PushJournal::kindText(PushKind::Price)) {
+        kind = runKind == PushJournal::kindText(PushKind::Stock) ? PushKind::Stock : PushKind::Price;
     } else {
         const bool wasListing = runKind == PushJournal::kindText(PushKind::Listing);
         kind = wasListing ? PushKind::Delisting : PushKind::Listing;
-        method = listingTexts(wasListing ? ListingKind::Delisting : ListingKind::Listing).method;
     }
     const QSet<QString> marks = ReadDoNotSyncMarks(db);
     QSqlQuery q = runSql(db,
                          QStringLiteral("select num_iid, sku_id, properties, outer_id, OldValue, NewValue, Mode, "
-                                        "Outcome from TB_PushEntry where RunId=? order by Uniqid"),
+                                        "Outcome from TB_PushEntry where RunId=? order by Uniqid desc"),
                          {runId});
     queue.clear();
-    unknown = 0;
     while (q.next()) {
         const QString outcome = q.value(7).toString();
-        if (outcome == u"unknown" || outcome == u"pending")
-            ++unknown;
-        if (outcome != u"ok" || marks.contains(DoNotSyncKey(q.value(0).toString(), q.value(1).toString())))
+        const bool certain = outcome == u"ok";
+        if ((!certain && outcome != u"unknown" && outcome != u"pending") ||
+            marks.contains(DoNotSyncKey(q.value(0).toString(), q.value(1).toString())))
             continue;
         WriteBack w;
+        w.certain = certain;
         w.sent.numIid = q.value(0).toString();
         w.sent.skuId = q.value(1).toString();
         w.sent.properties = q.value(2).toString();
@@ -85,39 +96,75 @@ bool RunUndo::readRun(qint64 runId, QString& account, int& unknown) {
     return true;
 }
 
-QString RunUndo::question(int unknown) const {
+QString RunUndo::question(int certain, int uncertain) const {
     QSet<QString> items;
-    for (const WriteBack& w : queue)
-        items.insert(w.sent.numIid);
-    QString text = kind == PushKind::Stock
-                       ? QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 %1 个SKU(共 %2 个宝贝).")
-                             .arg(queue.size())
-                             .arg(items.size())
-                       : QStringLiteral("是否要撤销此次同步?\r\n将把 %1 个宝贝恢复为同步前的%2状态.")
-                             .arg(items.size())
-                             .arg(kind == PushKind::Listing ? QStringLiteral("上架") : QStringLiteral("下架"));
-    if (unknown > 0)
-        text += QStringLiteral("\r\n另有 %1 个结果未知的请求不会写回,请先到店铺核对.").arg(unknown);
+    for (const WriteBack& w : queue) {
+        if (w.certain)
+            items.insert(w.sent.numIid);
+    }
+    QString text;
+    switch (kind) {
+    case PushKind::Stock:
+    case PushKind::Price:
+        text = QStringLiteral("是否要撤销此次同步?\r\n将按同步前的%1写回 %2 个SKU(共 %3 个宝贝).")
+                   .arg(kind == PushKind::Stock ? QStringLiteral("数量") : QStringLiteral("价格"))
+                   .arg(certain)
+                   .arg(items.size());
+        break;
+    case PushKind::Listing:
+    case PushKind::Delisting:
+        text = QStringLiteral("是否要撤销此次同步?\r\n将把 %1 个宝贝恢复为同步前的%2状态.")
+                   .arg(items.size())
+                   .arg(kind == PushKind::Listing ? QStringLiteral("上架") : QStringLiteral("下架"));
+        break;
+    }
+    if (uncertain > 0)
+        text += QStringLiteral("\r\n另有 %1 个结果未知的请求(见下),勾选的才会写回,请先到店铺核对.").arg(uncertain);
     return text;
+}
+
+// Asks, with the requests of unknown outcome to tick; keeps in the queue what is to be written back.
+bool RunUndo::confirmed() {
+    QStringList uncertainLines;
+    QList<int> uncertainAt;
+    for (int i = 0; i < queue.size(); ++i) {
+        const PushEntry& e = queue[i].sent;
+        if (queue[i].certain)
+            continue;
+        uncertainAt << i;
+        const QStringList names = QStringList{e.numIid, e.outerId, e.properties}.filter(QRegularExpression(".+"));
+        uncertainLines << QStringLiteral("%1: 写回 %2 (同步后应为 %3)").arg(names.join(u' '), e.newValue, e.oldValue);
+    }
+    const int certain = int(queue.size() - uncertainAt.size());
+    if (uncertainAt.isEmpty())
+        return askYesNo(question(certain, 0));
+    const std::optional<QList<int>> ticked =
+        Dialogs::instance().askWithTicks(kHintCaption, question(certain, int(uncertainAt.size())), uncertainLines);
+    if (!ticked)
+        return false;
+    for (int t : *ticked) {
+        if (t >= 0 && t < uncertainAt.size())
+            queue[uncertainAt[t]].certain = true;
+    }
+    queue.removeIf([](const WriteBack& w) { return !w.certain; });
+    return !queue.isEmpty();
 }
 
 bool RunUndo::start(qint64 runId) {
     if (active || state.isBusy() || state.isCountingDown())
         return false;
-    QString account;
-    int unknown = 0;
     try {
-        if (!readRun(runId, account, unknown))
+        if (!readRun(runId, account))
             return false;
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return false;
     }
     if (queue.isEmpty()) {
-        showWarning(QStringLiteral("此次同步没有可以撤销的成功记录."));
+        showWarning(QStringLiteral("此次同步没有可以撤销的记录."));
         return false;
     }
-    if (!askYesNo(question(unknown)) || state.isBusy())
+    if (!confirmed() || state.isBusy())
         return false;
 
     done = 0;
@@ -137,20 +184,36 @@ bool RunUndo::start(qint64 runId) {
     return true;
 }
 
-// Throws SqlError (listing reads the item's stock).
-QStringList RunUndo::requestLines(const PushEntry& entry) {
-    QStringList lines{QStringLiteral("num_iid=") + entry.numIid};
-    if (kind == PushKind::Stock) {
-        lines << QStringLiteral("quantity=") + entry.newValue << QStringLiteral("type=1");
+// Throws SqlError (listing reads the item's stock, a SKU's price the item's SKUs in stock).
+RunUndo::Request RunUndo::requestFor(const PushEntry& entry) {
+    const QString numIid = QStringLiteral("num_iid=") + entry.numIid;
+    switch (kind) {
+    case PushKind::Stock: {
+        Request request{kQuantityUpdateMethod,
+                        {numIid, QStringLiteral("quantity=") + entry.newValue, QStringLiteral("type=1")}};
         if (!entry.skuId.isEmpty())
-            lines << QStringLiteral("sku_id=") + entry.skuId;
-    } else if (kind == PushKind::Listing) {
-        lines << QStringLiteral("num=") +
-                     scalarSql(db, QStringLiteral("select coalesce(sum(num),0) from TB_Object where num_iid=?"),
-                               {entry.numIid})
-                         .toString();
+            request.lines << QStringLiteral("sku_id=") + entry.skuId;
+        return request;
     }
-    return lines;
+    case PushKind::Price: {
+        // The upload's own rule for the item's price, applied to the way back.
+        const PriceRequestRow row{entry.numIid, entry.properties, priceUnits(entry.oldValue),
+                                  priceUnits(entry.newValue)};
+        InStockCounts counts;
+        if (!row.properties.isEmpty())
+            counts = InStockCountsOf(db, entry.numIid, account, PriceText(row.targetPrice));
+        const PriceRequest call = BuildPriceRequest(row, counts);
+        return {call.method, call.lines};
+    }
+    case PushKind::Listing:
+        return {listingTexts(ListingKind::Listing).method,
+                {numIid, QStringLiteral("num=") +
+                             scalarSql(db, QStringLiteral("select coalesce(sum(num),0) from TB_Object where num_iid=?"),
+                                       {entry.numIid})
+                                 .toString()}};
+    case PushKind::Delisting: return {listingTexts(ListingKind::Delisting).method, {numIid}};
+    }
+    return {};
 }
 
 void RunUndo::sendNext() {
@@ -170,9 +233,9 @@ void RunUndo::sendNext() {
                                                       QString::number(ProgressPercent(done, int(queue.size()))) +
                                                       QStringLiteral("%)"));
     WriteBack& w = queue[done];
-    QStringList lines;
+    Request request;
     try {
-        lines = requestLines(w.sent);
+        request = requestFor(w.sent);
         w.entry = PushJournal::recordSending(db, journalRun, w.sent);
     } catch (const SqlError& e) {
         state.hidePanel(OperationState::TargetPanel);
@@ -180,7 +243,8 @@ void RunUndo::sendNext() {
         end(false);
         return;
     }
-    chain->send(method, lines);
+    method = request.method;
+    chain->send(request.method, request.lines);
 }
 
 void RunUndo::answered() {
@@ -192,6 +256,9 @@ void RunUndo::answered() {
         if (kind == PushKind::Stock)
             runSql(db, QStringLiteral("update TB_Object set num=? where num_iid=? and sku_id=?"),
                    {w.sent.newValue.toLongLong(), w.sent.numIid, w.sent.skuId});
+        else if (kind == PushKind::Price)
+            runSql(db, QStringLiteral("update TB_Object set Price=? where num_iid=? and sku_id=?"),
+                   {w.sent.newValue, w.sent.numIid, w.sent.skuId});
         else
             runSql(db, QStringLiteral("update TB_Object set approve_status=? where num_iid=?"),
                    {w.sent.newValue, w.sent.numIid});

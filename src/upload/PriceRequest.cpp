@@ -1,9 +1,20 @@
 #include "upload/PriceRequest.h"
 
 #include "comparison/Formula.h"
+#include "store/SqlRun.h"
 
 QString PriceText(qint64 tenThousandths) {
     return NumberText::moneyUnits(tenThousandths).view().toString();
+}
+
+InStockCounts InStockCountsOf(const QSqlDatabase& db, const QString& numIid, const QString& account,
+                              const QString& targetPrice) {
+    QSqlQuery q = runSql(db,
+                         QStringLiteral("select count(*), coalesce(sum(price=?),0) from TB_Object "
+                                        "where num<>0 and num_iid=? and UserID=?"),
+                         {targetPrice, numIid, account});
+    q.next();
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
 PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& counts) {

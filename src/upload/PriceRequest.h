@@ -5,6 +5,7 @@
 // The platform keeps an item's own price within its SKUs' prices, so a SKU row of an item with more
 // than one SKU in stock also sends item_price: the row's current price when other SKUs in stock
 // share it (the item keeps its price), else the new price (the item follows the SKU).
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ struct PriceRequest {
     QString method;
     QStringList lines; // "name=value" parameters of the call
 };
+
+// Reads the counts from the store for the item's rows of `account`. Throws SqlError.
+InStockCounts InStockCountsOf(const QSqlDatabase& db, const QString& numIid, const QString& account,
+                              const QString& targetPrice);
 
 PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& counts);
 // A price as the requests and the store take it: exact, shortest form ("55", "59.9").

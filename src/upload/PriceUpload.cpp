@@ -10,18 +10,6 @@
 
 #include <utility>
 
-namespace {
-InStockCounts inStockCounts(const QSqlDatabase& db, const QString& numIid, const QString& account,
-                            const QString& targetPrice) {
-    QSqlQuery q = runSql(db,
-                         QStringLiteral("select count(*), coalesce(sum(price=?),0) from TB_Object "
-                                        "where num<>0 and num_iid=? and UserID=?"),
-                         {targetPrice, numIid, account});
-    q.next();
-    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
-}
-} // namespace
-
 PriceUpload::PriceUpload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          QObject* parent)
     : QObject(parent), list(list) {
@@ -75,7 +63,7 @@ void PriceUpload::sendRow(int row) {
                                   r.targetPrice(), r.sourcePrice()};
     InStockCounts counts;
     if (!request.properties.isEmpty() && !run->storeStep([&](const QSqlDatabase& store) {
-            counts = inStockCounts(store, request.numIid, r.caption(), PriceText(request.targetPrice));
+            counts = InStockCountsOf(store, request.numIid, r.caption(), PriceText(request.targetPrice));
         }))
         return;
     const PriceRequest call = BuildPriceRequest(request, counts);

@@ -1,6 +1,11 @@
 #include "widgets/QtDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -52,4 +57,34 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter) {
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& suggestedName, const QString& filter) {
     return QFileDialog::getSaveFileName(owner(), caption, suggestedName, filter);
+}
+
+std::optional<QList<int>> QtDialogs::askWithTicks(const QString& caption, const QString& text,
+                                                  const QStringList& lines) {
+    QDialog dialog(owner());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&dialog);
+    for (const QString& line : lines) {
+        auto* item = new QListWidgetItem(line, list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(560, 360);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QList<int> ticked;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked)
+            ticked << i;
+    }
+    return ticked;
 }

@@ -11,6 +11,8 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial) override;
     QString openFileName(const QString& caption, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& suggestedName, const QString& filter) override;
+    std::optional<QList<int>> askWithTicks(const QString& caption, const QString& text,
+                                           const QStringList& lines) override;
 
 private:
     static QWidget* owner();

@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include "common/AppInfo.h"
+
 QString iconName(DialogIcon icon) {
     switch (icon) {
     case DialogIcon::None: return QStringLiteral("none");
@@ -19,28 +21,33 @@ ScriptedDialogs::~ScriptedDialogs() {
 
 ScriptedDialogs& ScriptedDialogs::expect(const QString& caption, DialogIcon icon, const QString& text,
                                          DialogAnswer answer) {
-    script.append({Kind::Message, caption, icon, text, false, answer, {}});
+    script.append({Kind::Message, caption, icon, text, false, answer, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectPrefix(const QString& caption, DialogIcon icon, const QString& prefix,
                                                DialogAnswer answer) {
-    script.append({Kind::Message, caption, icon, prefix, true, answer, {}});
+    script.append({Kind::Message, caption, icon, prefix, true, answer, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectInput(std::optional<QString> answer) {
-    script.append({Kind::Input, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, std::move(answer)});
+    script.append({Kind::Input, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, std::move(answer), {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectTicks(const QString& text, const QList<int>& ticks, DialogAnswer answer) {
+    script.append({Kind::Ticks, kHintCaption, DialogIcon::Question, text, false, answer, {}, ticks});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& path) {
-    script.append({Kind::OpenFile, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, path});
+    script.append({Kind::OpenFile, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, path, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& path) {
-    script.append({Kind::SaveFile, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, path});
+    script.append({Kind::SaveFile, {}, DialogIcon::None, {}, false, DialogAnswer::Ok, path, {}});
     return *this;
 }
 
@@ -96,4 +103,18 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString&, co
         return {};
     }
     return script.takeFirst().value.value_or(QString());
+}
+
+std::optional<QList<int>> ScriptedDialogs::askWithTicks(const QString& caption, const QString& text,
+                                                        const QStringList& lines) {
+    lastLines = lines;
+    if (script.isEmpty() || script.first().kind != Kind::Ticks)
+        return Dialogs::askWithTicks(caption, text, lines);
+    recorded.append({caption, DialogIcon::Question, text});
+    const Step step = script.takeFirst();
+    if (step.caption != caption || step.text != text)
+        surprises << QStringLiteral("question differs: got %1 %2; expected %3 %4").arg(caption, text, step.caption, step.text);
+    if (step.answer != DialogAnswer::Yes)
+        return std::nullopt;
+    return step.ticks;
 }

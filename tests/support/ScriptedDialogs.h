@@ -25,11 +25,16 @@ public:
     // Expect a message whose text starts with `prefix`.
     ScriptedDialogs& expectPrefix(const QString& caption, DialogIcon icon, const QString& prefix,
                                   DialogAnswer answer = DialogAnswer::Ok);
+    // Expect a question over tickable lines with this text; tick `ticks` (indexes) and answer yes, or
+    // answer no when `ticks` is empty and `answer` is No. The lines shown are kept in tickedLines().
+    ScriptedDialogs& expectTicks(const QString& text, const QList<int>& ticks,
+                                 DialogAnswer answer = DialogAnswer::Yes);
     ScriptedDialogs& expectInput(std::optional<QString> answer);
     ScriptedDialogs& expectOpenFile(const QString& path);
     ScriptedDialogs& expectSaveFile(const QString& path);
 
     const QList<RecordedMessage>& messages() const { return recorded; }
+    const QStringList& tickableLines() const { return lastLines; }
     const QStringList& unexpected() const { return surprises; }
     int pending() const { return int(script.size()); }
     // Empty when every expectation was met and nothing else happened; else what went wrong.
@@ -43,9 +48,11 @@ public:
     QString openFileName(const QString& caption, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
+    std::optional<QList<int>> askWithTicks(const QString& caption, const QString& text,
+                                           const QStringList& lines) override;
 
 private:
-    enum class Kind { Message, Input, OpenFile, SaveFile };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Ticks };
     struct Step {
         Kind kind;
         QString caption;
@@ -54,10 +61,12 @@ private:
         bool prefixOnly = false;
         DialogAnswer answer = DialogAnswer::Ok;
         std::optional<QString> value;
+        QList<int> ticks;
     };
     QList<Step> script;
     QList<RecordedMessage> recorded;
     QStringList surprises;
+    QStringList lastLines;
     Dialogs* previous = nullptr;
 };
 

@@ -56,7 +56,7 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
     undoButton = new QPushButton(QStringLiteral("撤销此次同步..."), this);
     undoButton->setObjectName(QStringLiteral("journalUndoButton"));
-    undoButton->setToolTip(QStringLiteral("把所选的库存同步或上下架中成功的请求恢复为同步前的状态"));
+    undoButton->setToolTip(QStringLiteral("把所选同步中成功的请求恢复为同步前的数量、价格或上下架状态"));
     undoButton->setEnabled(false);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查找:"), this));

@@ -141,6 +141,7 @@ void Application::connectCommands() {
     onCommand(window, Command::ShortAuthorization, authorizationController,
               [this] { authorizationController->shortAuthorizationClicked(); });
     onCommand(window, Command::RunSyncPlan, planController, [this] { planController->runPlan(); });
+    planController->setFirstPushCheck([this] { return uploadController->previewPlanStart(frame.get()); });
     onCommand(window, Command::SyncPlanSettings, planController, [this] { planController->editPlanSettings(); });
     connect(comparison, &ComparisonPage::runSyncPlanClicked, planController, &SyncPlanController::runPlan);
     connect(comparison, &ComparisonPage::syncPlanSettingsClicked, planController,

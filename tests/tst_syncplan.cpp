@@ -6,6 +6,7 @@
 #include "comparison/ui/ComparisonPage.h"
 #include "support/WindowParts.h"
 #include "upload/StockUpload.h"
+#include "upload/ui/StockPushPreviewWindow.h"
 #include "upload/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
@@ -73,9 +74,21 @@ struct PlanProgram : DownloadProgram {
     }
     SyncPlan& plan() { return planner->plan(); }
 
-    // "执行同步计划", answering its question with Yes.
-    void startPlan() {
+    // The summary of the preview shown before a plan that uploads starts; empty when none showed.
+    QString previewShown;
+
+    // "执行同步计划", answering its question with Yes and the preview of the first push (where
+    // there is one) with "开始同步计划", or "取消" when `startAfterPreview` is false.
+    void startPlan(bool startAfterPreview = true) {
         dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
+        previewShown.clear();
+        QTimer::singleShot(0, window, [this, startAfterPreview] {
+            auto* preview = qobject_cast<StockPushPreviewWindow*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            previewShown = part<QLabel>(preview, "previewSummary")->text();
+            part<QPushButton>(preview, startAfterPreview ? "previewStartButton" : "previewCloseButton")->click();
+        });
         part<QPushButton>(window, "runSyncPlanButton")->click();
     }
     // The plan as an upload needs it: logged in, with target rows.
@@ -570,8 +583,22 @@ void SyncPlanTest::uploadOnlyPlanPushesCheckedRows() {
     QSignalSpy uploads(upload, &StockUpload::finished);
     QSignalSpy nothing(upload, &StockUpload::nothingToUpload);
 
+    // The preview of the first push comes before the plan starts; "取消" starts nothing. It names
+    // the calls the first cycle then makes.
+    const QString preview = QStringLiteral("将调用 12 次接口,涉及 1 个宝贝,其中 1 个SKU的库存将变为 0.");
+    sandbox->clearCalls();
+    p.startPlan(false);
+    QCOMPARE(p.previewShown, preview);
+    QCOMPARE(p.plan().state(), SyncPlan::State::Idle);
+    QVERIFY(p.window->isVisible());
+    QCOMPARE(sandbox->calls().size(), 0);
     p.startPlan();
+    QCOMPARE(p.previewShown, preview);
     QVERIFY(uploads.wait(20000));
+    int pushed = 0;
+    for (const QJsonValue& call : sandbox->calls())
+        pushed += call["method"].toString() == QLatin1String("taobao.item.quantity.update");
+    QCOMPARE(pushed, 12);
     QCOMPARE(uploads.first().first().toBool(), true);
     QTRY_COMPARE(p.plan().state(), SyncPlan::State::Waiting);
     QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 7);

@@ -123,6 +123,9 @@ void SyncPlanController::runPlan() {
     if (!askYesNo(kSyncPlanQuestion))
         return;
     emit differenceViewWanted();
+    // The preview reads the rows the plan pushes: those of the difference view.
+    if (settings.uploadStep && firstPushCheck && !firstPushCheck())
+        return;
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray.show();

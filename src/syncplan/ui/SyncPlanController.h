@@ -8,6 +8,8 @@
 // still be watched and stopped.
 #include <QObject>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -37,6 +39,9 @@ public:
     void cancelPlan();
     // A plan that uploads needs a logged-in shop.
     void setShopLoggedIn(bool loggedIn) { shopLoggedIn = loggedIn; }
+    // Asked before a plan that uploads starts (the preview of its first push): false keeps it from
+    // starting.
+    void setFirstPushCheck(std::function<bool()> check) { firstPushCheck = std::move(check); }
     // A step's own progress text: the status bar follows it while a plan runs.
     void showStepHint(const QString& hint);
 
@@ -58,5 +63,6 @@ private:
     QLabel* planState = nullptr;
     QLabel* nextCycle = nullptr; // "距下次同步 mm:ss" while the plan waits
     QPushButton* planStop = nullptr;
+    std::function<bool()> firstPushCheck;
     bool shopLoggedIn = false;
 };

@@ -61,17 +61,30 @@ StockPushPreviewWindow::StockPushPreviewWindow(StockPushPreview shown, QWidget* 
 
     auto* exportButton = new QPushButton(QStringLiteral("导出..."), this);
     exportButton->setObjectName(QStringLiteral("previewExportButton"));
-    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exportButton);
-    buttons->addWidget(closeButton);
+    closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    closeButton->setObjectName(QStringLiteral("previewCloseButton"));
+    buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(exportButton);
+    buttonRow->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary);
     layout->addWidget(calls, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow);
     connect(exportButton, &QPushButton::clicked, this, &StockPushPreviewWindow::exportCalls);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void StockPushPreviewWindow::offerPlanStart() {
+    setWindowTitle(QStringLiteral("同步计划将上传以下库存(预览)"));
+    closeButton->setText(QStringLiteral("取消"));
+    disconnect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* startButton = new QPushButton(QStringLiteral("开始同步计划"), this);
+    startButton->setObjectName(QStringLiteral("previewStartButton"));
+    startButton->setDefault(true);
+    buttonRow->insertWidget(buttonRow->indexOf(closeButton), startButton);
+    connect(startButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void StockPushPreviewWindow::exportCalls() {

@@ -6,12 +6,17 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
+class QPushButton;
 class QTreeWidget;
 
 class StockPushPreviewWindow : public QDialog {
     Q_OBJECT
 public:
     StockPushPreviewWindow(StockPushPreview preview, QWidget* parent = nullptr);
+
+    // Before a sync plan starts: "开始同步计划" accepts, "取消" rejects.
+    void offerPlanStart();
 
     // "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."
     static QString summaryText(const StockPushPreview& preview);
@@ -21,4 +26,6 @@ private:
 
     StockPushPreview preview;
     QTreeWidget* calls = nullptr;
+    QPushButton* closeButton = nullptr;
+    QHBoxLayout* buttonRow = nullptr;
 };

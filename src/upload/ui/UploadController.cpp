@@ -29,3 +29,12 @@ void UploadController::previewStockUpload(QWidget* window) {
     StockPushPreviewWindow preview(PreviewStockPush(rows, options.stockMode() == 1, StockReserve()), window);
     preview.exec();
 }
+
+bool UploadController::previewPlanStart(QWidget* window) {
+    StockPushPreview planned = PreviewStockPush(rows, options.stockMode() == 1, StockReserve());
+    if (planned.calls.isEmpty())
+        return true;
+    StockPushPreviewWindow preview(std::move(planned), window);
+    preview.offerPlanStart();
+    return preview.exec() == QDialog::Accepted;
+}

@@ -33,6 +33,9 @@ public:
     void startPriceUpload(bool planRunning);
     // "预览上传": the calls the stock upload would make now, in a window over `window`.
     void previewStockUpload(QWidget* window);
+    // The same preview before a sync plan starts, with "开始同步计划" and "取消": whether to start.
+    // Nothing to push now: true without a window.
+    bool previewPlanStart(QWidget* window);
 
 private:
     ComparisonModel& rows;

@@ -2,7 +2,7 @@
 
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
-#include "common/AppSettings.h"
+#include "common/SandboxRoute.h"
 #include "common/Dialogs.h"
 #include "links/LinkGroups.h"
 #include "links/LinkMode.h"
@@ -54,14 +54,7 @@ DemoSetup DemoSetup::fromArguments(const QStringList& arguments) {
 }
 
 void DemoSetup::applySettings() const {
-    const QString root = QStringLiteral("http://") + sandboxHost;
-    AppSettings::override(Setting::GatewayRestUrl, root + QStringLiteral("/router/rest"));
-    AppSettings::override(Setting::GatewayRootUrl, root);
-    AppSettings::override(Setting::ContainerUrl, root + QStringLiteral("/container"));
-    AppSettings::override(Setting::LoginUrl, root + QStringLiteral("/member/login.jhtml"));
-    AppSettings::override(Setting::RelayDefaultAddress, sandboxHost);
-    AppSettings::override(Setting::TaobaoItemPrefix, root + QStringLiteral("/item.htm"));
-    AppSettings::override(Setting::TmallItemPrefix, root + QStringLiteral("/detail.htm"));
+    RouteToSandbox(sandboxHost);
 }
 
 void DemoSetup::applyToStore() const {

@@ -563,7 +563,7 @@ void PushStockTest::previewListsTheCallsTheUploadMakes() {
     const StockPushPreview preview = PreviewStockPush(p.list(), mode == 1);
     QTest::qWait(50);
     QCOMPARE(sandbox->calls().size(), 0);
-    QCOMPARE(StockPushPreviewWindow::summaryText(preview),
+    QCOMPARE(PreviewSummaryText(preview),
              QStringLiteral("将调用 2 次接口,涉及 2 个宝贝,其中 %1 个SKU的库存将变为 0.").arg(mode == 1 ? 0 : 1));
 
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);

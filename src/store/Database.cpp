@@ -8,6 +8,7 @@
 namespace {
 const QString kConnectionName = QStringLiteral("orvello");
 int hideNonUnique = 0;
+int busyTimeoutMs = 3000;
 
 // Runs a statement and keeps the engine's text of a failure.
 bool exec(QSqlDatabase& db, const QString& sql, QString* error) {
@@ -67,7 +68,7 @@ bool Database::open(const QString& file, QString* error) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyTimeoutMs));
         ok = db.open();
         if (!ok)
             failure = db.lastError().text();
@@ -86,6 +87,10 @@ bool Database::open(const QString& file, QString* error) {
         return false;
     }
     return true;
+}
+
+void Database::setBusyTimeoutMs(int ms) {
+    busyTimeoutMs = ms;
 }
 
 void Database::close() {

@@ -13,6 +13,9 @@ public:
     static bool open(const QString& file, QString* error);
     static void close();
     static bool isOpen();
+    // How long a statement waits for another program's write to the store (the desktop and the
+    // unattended runner share it) before it fails; takes effect at the next open. 3 s by default.
+    static void setBusyTimeoutMs(int ms);
     static QSqlDatabase connection();
 
     // Parameter::HideNonUnique as read at open ("不显示不是唯一关联值的宝贝").

@@ -33,3 +33,10 @@ StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental,
     preview.items = int(items.size());
     return preview;
 }
+
+QString PreviewSummaryText(const StockPushPreview& preview) {
+    return QStringLiteral("将调用 %1 次接口,涉及 %2 个宝贝,其中 %3 个SKU的库存将变为 0.")
+        .arg(preview.calls.size())
+        .arg(preview.items)
+        .arg(preview.goingToZero);
+}

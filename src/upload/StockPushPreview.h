@@ -29,3 +29,5 @@ struct StockPushPreview {
 StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve = 0);
 // The quantity a row's push sends.
 qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve);
+// "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."
+QString PreviewSummaryText(const StockPushPreview& preview);

@@ -26,20 +26,13 @@ QStringList textsOf(const PlannedStockPush& call) {
 }
 } // namespace
 
-QString StockPushPreviewWindow::summaryText(const StockPushPreview& preview) {
-    return QStringLiteral("将调用 %1 次接口,涉及 %2 个宝贝,其中 %3 个SKU的库存将变为 0.")
-        .arg(preview.calls.size())
-        .arg(preview.items)
-        .arg(preview.goingToZero);
-}
-
 StockPushPreviewWindow::StockPushPreviewWindow(StockPushPreview shown, QWidget* parent)
     : QDialog(parent), preview(std::move(shown)) {
     setObjectName(QStringLiteral("stockPushPreview"));
     setWindowTitle(QStringLiteral("预览上传(不会发送到店铺)"));
     resize(900, 520);
 
-    auto* summary = new QLabel(summaryText(preview), this);
+    auto* summary = new QLabel(PreviewSummaryText(preview), this);
     summary->setObjectName(QStringLiteral("previewSummary"));
     calls = new QTreeWidget(this);
     calls->setObjectName(QStringLiteral("previewCalls"));

@@ -18,9 +18,6 @@ public:
     // Before a sync plan starts: "开始同步计划" accepts, "取消" rejects.
     void offerPlanStart();
 
-    // "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."
-    static QString summaryText(const StockPushPreview& preview);
-
 private:
     void exportCalls();
 

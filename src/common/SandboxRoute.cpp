@@ -1,0 +1,14 @@
+#include "common/SandboxRoute.h"
+
+#include "common/AppSettings.h"
+
+void RouteToSandbox(const QString& host) {
+    const QString root = QStringLiteral("http://") + host;
+    AppSettings::override(Setting::GatewayRestUrl, root + QStringLiteral("/router/rest"));
+    AppSettings::override(Setting::GatewayRootUrl, root);
+    AppSettings::override(Setting::ContainerUrl, root + QStringLiteral("/container"));
+    AppSettings::override(Setting::LoginUrl, root + QStringLiteral("/member/login.jhtml"));
+    AppSettings::override(Setting::RelayDefaultAddress, host);
+    AppSettings::override(Setting::TaobaoItemPrefix, root + QStringLiteral("/item.htm"));
+    AppSettings::override(Setting::TmallItemPrefix, root + QStringLiteral("/detail.htm"));
+}

@@ -1,0 +1,99 @@
+#include "syncplan/UnattendedCycle.h"
+
+#include "comparison/ComparisonRefresh.h"
+#include "common/Dialogs.h"
+#include "downloads/SourceDownload.h"
+#include "store/SqlRun.h"
+#include "taobao/OperationState.h"
+#include "taobao/TaobaoSession.h"
+#include "upload/MassChangeGuard.h"
+#include "upload/StockUpload.h"
+
+UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase database,
+                                 const ComparisonOptions& options, bool dryRun, QObject* parent)
+    : QObject(parent), session(session), ops(operations), db(std::move(database)), options(options),
+      dryRun(dryRun) {
+    download = new SourceDownload(session, ops, db, this);
+    upload = new StockUpload(session, ops, db, rows, this->options, this);
+    connect(download, &ItemDownload::finished, this, &UnattendedCycle::downloadFinished);
+    connect(upload, &StockUpload::finished, this, &UnattendedCycle::uploadFinished);
+    connect(upload, &StockUpload::nothingToUpload, this, [this] { end(End::NothingToUpload); });
+    connect(upload, &StockUpload::refusedByGuard, this, [this](const QString& why) { reasons = why; });
+}
+
+void UnattendedCycle::start() {
+    if (active)
+        return;
+    active = true;
+    stopping = false;
+    reasons.clear();
+    planned = {};
+    emit stepStarted(Step::Download);
+    if (!download->start(options.shortSku, true))
+        end(End::Failed);
+}
+
+void UnattendedCycle::stop() {
+    if (!active || stopping)
+        return;
+    stopping = true;
+    // The flows stop before their next request; the one in flight is still answered and recorded.
+    if (download->running())
+        ops.requestCancel(OperationState::SourcePanel);
+    else if (upload->running())
+        ops.requestCancel(OperationState::TargetPanel);
+}
+
+void UnattendedCycle::downloadFinished(bool completed) {
+    if (!active)
+        return;
+    if (stopping) {
+        end(End::Stopped);
+        return;
+    }
+    if (!completed) {
+        end(End::Failed);
+        return;
+    }
+    compare();
+}
+
+void UnattendedCycle::compare() {
+    emit stepStarted(Step::Compare);
+    try {
+        RefreshResult result = ComparisonRefresh::run(db, options.settings(session.currentUserName, {}));
+        rows.setRows(std::move(result.rows));
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        end(End::Failed);
+        return;
+    }
+    if (stopping) {
+        end(End::Stopped);
+        return;
+    }
+    emit stepStarted(Step::Upload);
+    if (dryRun) {
+        planned = PreviewStockPush(rows, options.incremental(), StockReserve());
+        end(planned.calls.isEmpty() ? End::NothingToUpload : End::Done);
+        return;
+    }
+    // No checked row ends the cycle through nothingToUpload(); a refusal by the mass-change
+    // check has given its reasons.
+    if (!upload->start(true) && active)
+        end(reasons.isEmpty() ? End::Failed : End::Guarded);
+}
+
+void UnattendedCycle::uploadFinished(bool completed) {
+    if (!active)
+        return;
+    end(completed ? End::Done : stopping ? End::Stopped : End::Failed);
+}
+
+void UnattendedCycle::end(End how) {
+    if (!active)
+        return;
+    active = false;
+    stopping = false;
+    emit finished(how);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// One cycle of a sync plan without the window, as the unattended runner runs it: the source
+// download, the comparison refresh of the account's rows with the saved options (the
+// stock-difference view), and the stock upload of its checked rows — with the journal, the
+// mass-change check and the do-not-sync marks of every push. A dry run reads what the upload would
+// send (preview()) and sends nothing.
+//
+// stop() asks the step underway to end after the request in flight; the cycle then ends Stopped.
+#include "comparison/ComparisonModel.h"
+#include "comparison/ComparisonOptions.h"
+#include "upload/StockPushPreview.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+
+class OperationState;
+class SourceDownload;
+class StockUpload;
+struct TaobaoSession;
+
+class UnattendedCycle : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { Download, Compare, Upload };
+    Q_ENUM(Step)
+    enum class End {
+        Done,            // everything checked was pushed (or, in a dry run, previewed)
+        NothingToUpload, // the list had no checked row
+        Failed,          // a step ended with an error (its message went through the dialogs)
+        Guarded,         // the mass-change check refused the push
+        Stopped,         // stop() ended it
+    };
+    Q_ENUM(End)
+
+    UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                    const ComparisonOptions& options, bool dryRun, QObject* parent = nullptr);
+
+    void start();
+    void stop();
+    bool running() const { return active; }
+
+    // The rows of the last refresh, and in a dry run the calls the upload would make.
+    const ComparisonModel& list() const { return rows; }
+    const StockPushPreview& preview() const { return planned; }
+    // Why the mass-change check refused the push.
+    QString guardReasons() const { return reasons; }
+
+signals:
+    void stepStarted(UnattendedCycle::Step step);
+    void finished(UnattendedCycle::End end);
+
+private:
+    void downloadFinished(bool completed);
+    void compare();
+    void uploadFinished(bool completed);
+    void end(End how);
+
+    TaobaoSession& session;
+    OperationState& ops;
+    QSqlDatabase db;
+    ComparisonOptions options;
+    bool dryRun = false;
+    ComparisonModel rows;
+    SourceDownload* download = nullptr;
+    StockUpload* upload = nullptr;
+    StockPushPreview planned;
+    QString reasons;
+    bool active = false;
+    bool stopping = false;
+};

@@ -1,0 +1,234 @@
+#include "SyncRunner.h"
+
+#include "RunnerOutput.h"
+#include "accounts/AccountSelection.h"
+#include "accounts/AccountStore.h"
+#include "accounts/UnattendedSessions.h"
+#include "common/AppSettings.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramVersion.h"
+#include "common/SandboxRoute.h"
+#include "comparison/SavedComparisonOptions.h"
+#include "store/Database.h"
+#include "store/SqlRun.h"
+#include "store/StoreOpening.h"
+#include "taobao/Credentials.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <stdexcept>
+
+namespace {
+// The desktop program and the runner share the store: a write of the other waits this long.
+constexpr int kStoreWaitMs = 60 * 1000;
+constexpr int kMsPerMinute = 60 * 1000;
+
+QString stepName(UnattendedCycle::Step step) {
+    switch (step) {
+    case UnattendedCycle::Step::Download: return QStringLiteral("download");
+    case UnattendedCycle::Step::Compare: return QStringLiteral("compare");
+    case UnattendedCycle::Step::Upload: return QStringLiteral("upload");
+    }
+    return {};
+}
+
+QString stepText(UnattendedCycle::Step step, bool dryRun) {
+    switch (step) {
+    case UnattendedCycle::Step::Download: return QStringLiteral("开始下载源宝贝库存数据");
+    case UnattendedCycle::Step::Compare: return QStringLiteral("读取库存差异");
+    case UnattendedCycle::Step::Upload:
+        return dryRun ? QStringLiteral("预览上传(不发送)") : QStringLiteral("开始上传库存到目标店铺");
+    }
+    return {};
+}
+} // namespace
+
+SyncRunner::SyncRunner(RunnerOptions runOptions, RunnerOutput& out, RunnerDialogs& messages, QObject* parent)
+    : QObject(parent), options(std::move(runOptions)), output(out), dialogs(messages) {
+    nextCycle.setSingleShot(true);
+    connect(&nextCycle, &QTimer::timeout, this, &SyncRunner::runCycle);
+    connect(&ops, &OperationState::panelShown, this,
+            [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
+    connect(&ops, &OperationState::panelCaptionChanged, this,
+            [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
+    connect(&ops, &OperationState::retryLabelChanged, this, [this](int, const QString& text, bool visible) {
+        if (visible)
+            output.event(QStringLiteral("retry"), text);
+    });
+}
+
+std::optional<int> SyncRunner::prepare() {
+    ProgramFolder::set(options.programFolder);
+    const QString storeFile = ProgramFolder::databaseFile();
+    // A mistyped folder must not get a new, empty store.
+    if (!QFileInfo(storeFile).isFile()) {
+        output.event(QStringLiteral("error"), QStringLiteral("程序目录中没有数据库文件: ") + QDir::toNativeSeparators(storeFile));
+        return ExitBadStart;
+    }
+    if (!AppSettings::load())
+        output.event(QStringLiteral("warning"), QStringLiteral("设置文件未能完整读取,部分设置将使用默认值: ") +
+                                                    QDir::toNativeSeparators(ProgramFolder::settingsFile()));
+    if (!options.sandboxHost.isEmpty())
+        RouteToSandbox(options.sandboxHost);
+    Database::setBusyTimeoutMs(kStoreWaitMs);
+    const StoreOpening opened = openStore(storeFile);
+    if (!opened.opened || !opened.upgraded) {
+        output.event(QStringLiteral("error"), QStringLiteral("无法打开数据库文件: ") + QDir::toNativeSeparators(storeFile) +
+                                                  u' ' + (opened.opened ? opened.upgradeError : opened.openError));
+        return ExitBadStart;
+    }
+    QSqlDatabase db = appDb();
+    const std::optional<bool> known = AccountStore(db).nameTaken(options.account);
+    if (!known || !*known) {
+        output.event(QStringLiteral("error"), QStringLiteral("店铺账户不存在: ") + options.account);
+        return ExitBadStart;
+    }
+    QString credentialsError;
+    if (!loadCredentials(db, session, &credentialsError)) {
+        output.event(QStringLiteral("error"), QStringLiteral("无法读取应用设置: ") + credentialsError);
+        return ExitBadStart;
+    }
+    if (!options.sandboxHost.isEmpty()) {
+        session.relayAddress = options.sandboxHost;
+        applyGatewayRoute(session);
+    }
+    session.currentUserName = options.account;
+    session.accountQuerySuffix = AccountQuerySuffix(options.account, ReadProgramVersion());
+    if (!refreshSession())
+        return ExitLoginNeeded;
+    return std::nullopt;
+}
+
+// The key the desktop program kept last: a new login there reaches the next cycle.
+bool SyncRunner::refreshSession() {
+    const std::optional<QString> key = UnattendedSessions::read(options.account);
+    if (!key) {
+        output.event(QStringLiteral("error"),
+                     QStringLiteral("店铺账户 %1 没有可用的会话,请在桌面程序中勾选\"允许无人值守运行\"并重新登录.")
+                         .arg(options.account));
+        return false;
+    }
+    session.sessionKey = *key;
+    return true;
+}
+
+void SyncRunner::begin() {
+    output.event(QStringLiteral("start"),
+                 QStringLiteral("无人值守同步开始: 店铺账户 %1%2")
+                     .arg(options.account, options.dryRun ? QStringLiteral(" (预览,不发送)") : QString()),
+                 {{QStringLiteral("account"), options.account}, {QStringLiteral("dryRun"), options.dryRun}});
+    runCycle();
+}
+
+void SyncRunner::runCycle() {
+    if (done)
+        return;
+    if (!refreshSession()) {
+        finish(ExitLoginNeeded, QStringLiteral("需要重新登录."));
+        return;
+    }
+    ComparisonOptions comparison;
+    try {
+        comparison = LoadSavedComparisonOptions();
+    } catch (const SqlError& e) {
+        output.event(QStringLiteral("error"), e.text());
+        finish(ExitFailed, QStringLiteral("无法读取比较设置."));
+        return;
+    } catch (const std::runtime_error& e) {
+        output.event(QStringLiteral("error"), QString::fromStdString(e.what()));
+        finish(ExitFailed, QStringLiteral("无法读取比较设置."));
+        return;
+    }
+    if (cycle)
+        cycle->deleteLater();
+    dialogs.clear();
+    cycle = new UnattendedCycle(session, ops, appDb(), comparison, options.dryRun, this);
+    connect(cycle, &UnattendedCycle::stepStarted, this, &SyncRunner::stepStarted);
+    connect(cycle, &UnattendedCycle::finished, this, &SyncRunner::cycleEnded);
+    cycle->start();
+}
+
+void SyncRunner::stepStarted(UnattendedCycle::Step step) {
+    output.event(QStringLiteral("step"), stepText(step, options.dryRun), {{QStringLiteral("step"), stepName(step)}});
+}
+
+void SyncRunner::reportPreview() {
+    for (const PlannedStockPush& call : cycle->preview().calls) {
+        output.event(QStringLiteral("call"),
+                     QStringLiteral("%1 %2 %3: %4 → %5 (%6)")
+                         .arg(call.numIid, call.skuId.isEmpty() ? QStringLiteral("-") : call.skuId, call.outerId)
+                         .arg(call.current)
+                         .arg(call.after)
+                         .arg(call.incremental ? QStringLiteral("增量 +") + QString::number(call.sent)
+                                               : QStringLiteral("全量")),
+                     {{QStringLiteral("num_iid"), call.numIid},
+                      {QStringLiteral("sku_id"), call.skuId},
+                      {QStringLiteral("outer_id"), call.outerId},
+                      {QStringLiteral("current"), call.current},
+                      {QStringLiteral("sent"), call.sent},
+                      {QStringLiteral("after"), call.after},
+                      {QStringLiteral("mode"), call.incremental ? QStringLiteral("incremental") : QStringLiteral("full")}});
+    }
+    output.event(QStringLiteral("preview"), PreviewSummaryText(cycle->preview()),
+                 {{QStringLiteral("calls"), int(cycle->preview().calls.size())}});
+}
+
+bool SyncRunner::sessionRefused() const {
+    const QString problem = dialogs.lastProblem();
+    return problem.contains(QLatin1String("Invalid session")) || problem.contains(QLatin1String("Missing session")) ||
+           problem.contains(QLatin1String("session-expired")) || problem.contains(QLatin1String("invalid-sessionkey"));
+}
+
+void SyncRunner::cycleEnded(UnattendedCycle::End end) {
+    if (options.dryRun && (end == UnattendedCycle::End::Done || end == UnattendedCycle::End::NothingToUpload))
+        reportPreview();
+    switch (end) {
+    case UnattendedCycle::End::Done:
+    case UnattendedCycle::End::NothingToUpload:
+        break;
+    case UnattendedCycle::End::Stopped:
+        finish(ExitFailed, QStringLiteral("已停止: 当前请求完成后结束."));
+        return;
+    case UnattendedCycle::End::Guarded:
+        finish(ExitGuarded, QStringLiteral("大量变更检查阻止了上传: ") + cycle->guardReasons());
+        return;
+    case UnattendedCycle::End::Failed:
+        if (sessionRefused())
+            finish(ExitLoginNeeded, QStringLiteral("登录已失效,请重新登录."));
+        else
+            finish(ExitFailed, QStringLiteral("同步失败: ") + dialogs.lastProblem());
+        return;
+    }
+    const QString ended = end == UnattendedCycle::End::NothingToUpload ? QStringLiteral("没有需要上传的库存.")
+                                                                        : QStringLiteral("本次同步完成.");
+    if (options.intervalMinutes == 0 || stopping) {
+        finish(ExitDone, ended);
+        return;
+    }
+    output.event(QStringLiteral("cycle"), ended + QStringLiteral(" %1 分钟后再次同步.").arg(options.intervalMinutes),
+                 {{QStringLiteral("nextInMinutes"), options.intervalMinutes}});
+    nextCycle.start(options.intervalMinutes * kMsPerMinute);
+}
+
+void SyncRunner::stop() {
+    if (done)
+        return;
+    stopping = true;
+    if (cycle && cycle->running()) {
+        output.event(QStringLiteral("stopping"), QStringLiteral("收到停止信号,当前请求完成后结束."));
+        cycle->stop();
+        return;
+    }
+    nextCycle.stop();
+    finish(ExitDone, QStringLiteral("已停止."));
+}
+
+void SyncRunner::finish(int code, const QString& text) {
+    if (done)
+        return;
+    done = true;
+    nextCycle.stop();
+    output.event(QStringLiteral("end"), text, {{QStringLiteral("exitCode"), code}});
+    emit ended(code);
+}

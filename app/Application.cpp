@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "accounts/ui/AccountsController.h"
+#include "accounts/ui/UnattendedAccessController.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
@@ -77,6 +78,8 @@ void Application::buildParts() {
     accountsController = new AccountsController(taobaoSession, ops, version, window);
     authorizationController =
         new AuthorizationController(taobaoSession, ops, window, accountsController->accountChoice());
+    unattendedAccess =
+        new UnattendedAccessController(taobaoSession, *window.actions(Command::AllowUnattended).first(), &window);
     linksController = new LinkListsController(taobaoSession, ops, window);
     downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
     uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
@@ -158,6 +161,19 @@ void Application::connectLogin() {
     });
     connect(authorizationController, &AuthorizationController::priceUploadEnabled, this,
             [this](bool enabled) { frame->setCommandEnabled(Command::UploadPrices, enabled); });
+    // A login and a short authorization each bring a new session key.
+    connect(authorizationController, &AuthorizationController::shopOperationsEnabled, unattendedAccess,
+            [this](bool enabled) {
+                if (enabled)
+                    unattendedAccess->sessionChanged();
+            });
+    connect(authorizationController, &AuthorizationController::priceUploadEnabled, unattendedAccess,
+            [this](bool enabled) {
+                if (enabled)
+                    unattendedAccess->sessionChanged();
+            });
+    connect(accountsController, &AccountsController::accountShown, unattendedAccess,
+            &UnattendedAccessController::accountChanged);
     connect(authorizationController, &AuthorizationController::loginCaptionChanged, this,
             [this](const QString& caption) { frame->setCommandText(Command::Login, caption); });
     connect(authorizationController, &AuthorizationController::comparisonListEmptied, comparison,
@@ -249,6 +265,10 @@ void Application::connectFlows() {
 // After the flows' own listeners: a plan's upload sends the rows of the list its download refreshed.
 void Application::connectSyncPlan() {
     planSteps->connectTo(planController->plan());
+    // A session the platform refused: the plan halts with the reason, the window shows logged out.
+    connect(&ops, &OperationState::sessionRefused, &planController->plan(), &SyncPlan::sessionRefused);
+    connect(&ops, &OperationState::sessionRefused, authorizationController,
+            [this] { authorizationController->flow().sessionLost(); });
     connect(downloadsController->sourceDownload(), &SourceDownload::trayHintChanged, planController,
             &SyncPlanController::showStepHint);
     connect(uploadController->stockUpload(), &StockUpload::trayHintChanged, planController,

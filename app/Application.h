@@ -10,6 +10,7 @@
 #include <memory>
 
 class AccountsController;
+class UnattendedAccessController;
 class AdvancedOptionsPage;
 class AppKeyDialog;
 class AuthorizationController;
@@ -85,6 +86,7 @@ private:
     FormulaPage* formulas = nullptr;
     AdvancedOptionsPage* advanced = nullptr;
     AccountsController* accountsController = nullptr;
+    UnattendedAccessController* unattendedAccess = nullptr;
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

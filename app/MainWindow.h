@@ -27,6 +27,7 @@ public:
         Exit,
         ShowSourceList,
         AccountAdmin,
+        AllowUnattended,
         ConfigureSourceLinks,
         DownloadSource,
         RefreshSource,

@@ -1,5 +1,7 @@
 // Builds the frame's menus, toolbars and status bar.
 #include "app/MainWindow.h"
+
+#include "accounts/ui/UnattendedAccessController.h"
 #include "widgets/MenuButtons.h"
 
 #include <QLabel>
@@ -45,6 +47,7 @@ void MainWindow::buildMenus() {
 
     QMenu* ops = bar->addMenu(QStringLiteral("操作(&O)"));
     addCommand(Command::AccountAdmin, ops->addAction(QStringLiteral("店铺帐号管理(&A)...")), "accountAdminEntry");
+    addCommand(Command::AllowUnattended, ops->addAction(kUnattendedEntryText), "allowUnattendedEntry");
     ops->addSeparator();
     addCommand(Command::ConfigureSourceLinks, ops->addAction(QStringLiteral("配置源下载源(对方店铺)...")),
                "sourceLinksEntry");

@@ -11,6 +11,7 @@ void benchCustomCodes();
 void benchDeleteRows();
 void benchSourceList();
 void benchImport();
+void benchJournal();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
@@ -22,6 +23,7 @@ const std::map<QString, std::function<void()>>& scenarios() {
         {QStringLiteral("deleterows"), benchDeleteRows},
         {QStringLiteral("sourcelist"), benchSourceList},
         {QStringLiteral("import"), benchImport},
+        {QStringLiteral("journal"), benchJournal},
     };
     return all;
 }

@@ -10,6 +10,8 @@
 //   orvello-bench deleterows   40,000 scattered rows deleted from a 100,000-row list
 //   orvello-bench import       a 100,000-line custom stock list imported into an empty table,
 //                              against one C API insert in one transaction
+//   orvello-bench journal      10,000 SKUs pushed to the sandbox without pacing, with the push
+//                              journal against without it
 // Nothing is painted: without a display it runs on the offscreen platform.
 #include "bench/Scenarios.h"
 

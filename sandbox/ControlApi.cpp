@@ -66,6 +66,12 @@ HttpResponse ControlApi::handle(const HttpRequest& request, quint16 port) {
         if (verb == "PUT")
             return loadCatalogue(request);
     }
+    if (what == QLatin1String("limits")) {
+        if (verb == "GET")
+            return ok({{QStringLiteral("limits"), state.limits.toJson()}});
+        if (verb == "POST")
+            return setLimits(request);
+    }
     if (what == QLatin1String("item")) {
         if (verb == "GET")
             return item(request);
@@ -81,8 +87,17 @@ HttpResponse ControlApi::reset() {
     state.current = state.loaded;
     state.current.reindex();
     state.faults.clear();
+    state.limits.clear();
     state.log.clear();
     return ok();
+}
+
+HttpResponse ControlApi::setLimits(const HttpRequest& request) {
+    QJsonObject limits;
+    QString error;
+    if (!jsonBody(request, &limits, &error) || !state.limits.set(limits, &error))
+        return problem(400, error);
+    return ok({{QStringLiteral("limits"), state.limits.toJson()}});
 }
 
 HttpResponse ControlApi::addFault(const HttpRequest& request) {

@@ -17,6 +17,7 @@ public:
 private:
     HttpResponse reset();
     HttpResponse addFault(const HttpRequest& request);
+    HttpResponse setLimits(const HttpRequest& request);
     HttpResponse calls(const HttpRequest& request);
     HttpResponse item(const HttpRequest& request);
     HttpResponse updateItem(const HttpRequest& request);

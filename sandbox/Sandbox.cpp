@@ -127,8 +127,12 @@ void Sandbox::applyFault(HttpExchange* exchange, qint64 seq, const Params& param
 
 QByteArray Sandbox::run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs,
                         const QString& afterwards) {
-    const GatewayAnswer answer =
-        Gateway::answer(path, params, state.current, QStringLiteral("sbx-%1").arg(seq));
+    const QString requestId = QStringLiteral("sbx-%1").arg(seq);
+    if (const std::optional<ApiError> limited = state.limits.admit(params, state.current, platformClock())) {
+        record(seq, QStringLiteral("error"), QStringLiteral("%1 %2 %3").arg(limited->code).arg(limited->msg, limited->subMsg));
+        return ApiErrors::toXml(*limited, requestId);
+    }
+    const GatewayAnswer answer = Gateway::answer(path, params, state.current, requestId);
     const QString outcome = answer.errorCode ? QStringLiteral("error") : QStringLiteral("ok");
     QString detail =
         answer.errorCode ? QStringLiteral("%1 %2").arg(answer.errorCode).arg(answer.errorText) : QString();

@@ -6,6 +6,8 @@
 #   bash scripts/demo.sh --fresh ...      start from an empty demo folder
 #   bash scripts/demo.sh --ready ...      start anew with the groups and links already set up:
 #                                         log in, download both sides, and the list is there
+#   bash scripts/demo.sh --headless       one cycle of the unattended runner (orvello-sync) on the
+#                                         demo folder, after a login there with "允许无人值守运行" ticked
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -16,10 +18,12 @@ catalogue="$here/sandbox/demo-catalogue.json"
 
 args=()
 ready=""
+headless=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --fresh) rm -rf "$folder" ;;
     --ready) rm -rf "$folder"; ready=1 ;;
+    --headless) headless=1 ;;
     --screenshot) args+=(--screenshot "$(realpath -m "$2")"); shift ;;
     *) args+=("$1") ;;
   esac
@@ -69,6 +73,17 @@ if [ -n "$ready" ]; then
     printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((630871245002 + 7 * k))" >>"$shop_links"
   done
   args+=(--demo-target-links "$shop_links" --demo-source-links "$links")
+fi
+
+if [ -n "$headless" ]; then
+  if [ ! -f "$folder/TBData/TBData.db" ]; then
+    echo "The demo folder has no store yet: run 'bash scripts/demo.sh --ready', log in with" >&2
+    echo "\"操作\" → \"允许无人值守运行\" ticked, download the target, then run --headless again." >&2
+    exit 4
+  fi
+  "$build/sync/orvello-sync" --program-folder "$folder" \
+    --account "小鹿家的衣橱" --sandbox "$host" --once "${args[@]}"
+  exit $?
 fi
 
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then

@@ -13,6 +13,7 @@
 #include "store/SqlRun.h"
 #include "store/StoreOpening.h"
 #include "taobao/Credentials.h"
+#include "taobao/PlatformRefusal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +53,7 @@ SyncRunner::SyncRunner(RunnerOptions runOptions, RunnerOutput& out, RunnerDialog
             [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
     connect(&ops, &OperationState::panelCaptionChanged, this,
             [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
+    connect(&ops, &OperationState::sessionRefused, this, [this] { sessionWasRefused = true; });
     connect(&ops, &OperationState::retryLabelChanged, this, [this](int, const QString& text, bool visible) {
         if (visible)
             output.event(QStringLiteral("retry"), text);
@@ -143,6 +145,7 @@ void SyncRunner::runCycle() {
     if (cycle)
         cycle->deleteLater();
     dialogs.clear();
+    sessionWasRefused = false;
     cycle = new UnattendedCycle(session, ops, appDb(), comparison, options.dryRun, this);
     connect(cycle, &UnattendedCycle::stepStarted, this, &SyncRunner::stepStarted);
     connect(cycle, &UnattendedCycle::finished, this, &SyncRunner::cycleEnded);
@@ -174,12 +177,6 @@ void SyncRunner::reportPreview() {
                  {{QStringLiteral("calls"), int(cycle->preview().calls.size())}});
 }
 
-bool SyncRunner::sessionRefused() const {
-    const QString problem = dialogs.lastProblem();
-    return problem.contains(QLatin1String("Invalid session")) || problem.contains(QLatin1String("Missing session")) ||
-           problem.contains(QLatin1String("session-expired")) || problem.contains(QLatin1String("invalid-sessionkey"));
-}
-
 void SyncRunner::cycleEnded(UnattendedCycle::End end) {
     if (options.dryRun && (end == UnattendedCycle::End::Done || end == UnattendedCycle::End::NothingToUpload))
         reportPreview();
@@ -194,8 +191,8 @@ void SyncRunner::cycleEnded(UnattendedCycle::End end) {
         finish(ExitGuarded, QStringLiteral("大量变更检查阻止了上传: ") + cycle->guardReasons());
         return;
     case UnattendedCycle::End::Failed:
-        if (sessionRefused())
-            finish(ExitLoginNeeded, QStringLiteral("登录已失效,请重新登录."));
+        if (sessionWasRefused)
+            finish(ExitLoginNeeded, kSessionRefusedText);
         else
             finish(ExitFailed, QStringLiteral("同步失败: ") + dialogs.lastProblem());
         return;

@@ -39,7 +39,6 @@ private:
     void cycleEnded(UnattendedCycle::End end);
     void reportPreview();
     void finish(int code, const QString& text);
-    bool sessionRefused() const;
 
     RunnerOptions options;
     RunnerOutput& output;
@@ -50,4 +49,5 @@ private:
     QTimer nextCycle;
     bool stopping = false;
     bool done = false;
+    bool sessionWasRefused = false; // during the cycle underway
 };

@@ -7,6 +7,7 @@
 #include "store/ParameterStore.h"
 #include "support/TestProgram.h"
 #include "syncplan/SyncPlan.h"
+#include "taobao/PlatformRefusal.h"
 #include "syncplan/SyncPlanHints.h"
 #include "syncplan/SyncPlanSettings.h"
 #include "syncplan/SyncSteps.h"
@@ -86,6 +87,7 @@ private slots:
     void stopInEveryState();
     void nextCycleCountsDown();
     void refusedUploadHaltsWithItsReasons();
+    void refusedSessionHaltsWithTheReason();
 
 private:
     // Ticks until the countdown is over; false when a step started before.
@@ -399,6 +401,20 @@ void SyncPlanCycleTest::refusedUploadHaltsWithItsReasons() {
     QCOMPARE(plan.state(), State::Halted);
     QVERIFY2(plan.hint().endsWith(QStringLiteral("\r\n") + steps.uploadRefusal), qPrintable(plan.hint()));
     QVERIFY(!plan.isCounting());
+}
+
+// The upload ends because the platform refused the session: the plan halts and says why.
+void SyncPlanCycleTest::refusedSessionHaltsWithTheReason() {
+    FakeSteps steps;
+    SyncPlan plan(steps, appDb());
+    steps.plan = &plan;
+    plan.start(settingsFor(false, true));
+    QVERIFY(tickThroughInterval(plan, steps));
+    QCOMPARE(plan.state(), State::Uploading);
+    plan.sessionRefused();
+    plan.uploadFinished(false);
+    QCOMPARE(plan.state(), State::Halted);
+    QVERIFY2(plan.hint().endsWith(QStringLiteral("\r\n") + kSessionRefusedText), qPrintable(plan.hint()));
 }
 
 QTEST_MAIN(SyncPlanCycleTest)

@@ -5,6 +5,7 @@
 
 #include "common/AppInfo.h"
 #include "journal/RunUndo.h"
+#include "taobao/PlatformRefusal.h"
 #include "taobao/ApiTexts.h"
 
 #include <tuple>
@@ -47,6 +48,7 @@ private slots:
     void missingShortAuthorizationEndsTheRun();
     void answerAfterCancelLandsOnItsOwnRow();
     void undoRestoresThePrices();
+    void refusedSessionEndsTheRunEvenWhenSkippingErrors();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -311,6 +313,23 @@ void PushPriceTest::answerAfterCancelLandsOnItsOwnRow() {
     QCOMPARE(scalarSql(appDb(), "select price from TB_Object where Uniqid=?", {sent.uniqid}).toString(), sentPrice);
     QCOMPARE(scalarSql(appDb(), "select NewValue||'|'||Outcome from TB_PushEntry").toString(), sentPrice + "|ok");
     QVERIFY(!startedApp().operations().cancelRequested());
+}
+
+// The platform stops taking the session after the first call: with "执行失败时,跳过错误" ticked the
+// run still ends at once with the message, and the window shows the account logged out.
+void PushPriceTest::refusedSessionEndsTheRunEvenWhenSkippingErrors() {
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, twoSkuRows()));
+    QVERIFY(sandbox->setLimits({{"expireSessionsAfterCalls", 1}}));
+    p.tickSkipErrors(true);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, kSessionRefusedText);
+    QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, kPriceMethods).size(), 2);
+    QCOMPARE(p.list().checkedRows().size(), 1);
+    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(!startedApp().operations().isBusy());
 }
 
 // Every SKU's and item's price in the shop, by item id and SKU id ("" for the item itself).

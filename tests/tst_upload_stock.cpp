@@ -9,6 +9,7 @@
 #include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
+#include "taobao/PlatformRefusal.h"
 #include "comparison/ui/DoNotSyncWindow.h"
 #include "journal/RunUndo.h"
 #include "upload/MassChangeGuard.h"
@@ -19,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -68,6 +70,9 @@ private slots:
     void undoRestoresTheShop_data();
     void undoRestoresTheShop();
     void cancelledUndoSendsNothingMore();
+    void callLimitBanIsWaitedOut_data();
+    void callLimitBanIsWaitedOut();
+    void refusedSessionEndsTheRunWithoutRetries();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -805,6 +810,63 @@ void PushStockTest::cancelledUndoSendsNothingMore() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(quantityCalls(*sandbox).size(), 1);
     QVERIFY(!undo.running());
+}
+
+void PushStockTest::callLimitBanIsWaitedOut_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("full") << 0;
+    QTest::newRow("incremental") << 1;
+}
+
+// Two calls a second at most, a ban of 3 s: the third row is refused with "App Call Limited", the
+// panel counts the ban down, and the same row goes again afterwards without a retry; the shop ends
+// as it would have without the ban, nothing added twice.
+void PushStockTest::callLimitBanIsWaitedOut() {
+    QFETCH(int, mode);
+    Pair dressM = dressS();
+    dressM.skuId = kSkuM;
+    dressM.size = "M";
+    dressM.sourceNum = 4;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), dressM, bag()}, mode));
+    Timings::current().countdownTickMs = 1000;
+    QVERIFY(sandbox->setLimits({{"callsPerSecond", 2}, {"banSeconds", 3}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(nullptr, 20000), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    for (int seconds : {3, 2, 1})
+        QVERIFY2(p.captions.contains(CallLimitCaption(seconds)), qPrintable(p.captions.join(u'|')));
+    QVERIFY(p.retryLabels.isEmpty());
+    // The ban may still hold for a moment when its seconds have run out here: then it is waited
+    // out once more. Every refused call is recorded, and only the three rows ran.
+    const QString outcomes = journalOutcomes();
+    QVERIFY2(QRegularExpression(QStringLiteral("^ok,ok,(error,)+ok$")).match(outcomes).hasMatch(), qPrintable(outcomes));
+    QCOMPARE(quantityCalls(*sandbox).size(), outcomes.count(u',') + 1);
+    const int added = mode == 1 ? 10 : 0;
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), added + 3);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuM), added + 4);
+    QCOMPARE(shopStock(*sandbox, kBagId), added + 3);
+}
+
+// The platform stops taking the session after the first call: the run ends at once with the
+// message (no retry, although isp retries are on), the window shows the account logged out, and
+// the refused request is recorded as failed.
+void PushStockTest::refusedSessionEndsTheRunWithoutRetries() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    QVERIFY(sandbox->setLimits({{"expireSessionsAfterCalls", 1}}));
+    QSignalSpy refused(&startedApp().operations(), &OperationState::sessionRefused);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, kSessionRefusedText);
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(quantityCalls(*sandbox).size(), 2);
+    QVERIFY(p.retryLabels.isEmpty());
+    QCOMPARE(journalOutcomes(), QStringLiteral("ok,error"));
+    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(!toolbarAction(p.window, Command::Upload)->isEnabled());
+    QVERIFY(!startedApp().operations().isBusy());
 }
 
 QTEST_MAIN(PushStockTest)

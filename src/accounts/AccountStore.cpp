@@ -43,6 +43,29 @@ std::optional<bool> AccountStore::nameTaken(const QString& name, qint64 exceptUn
     return query.value(0).toLongLong() != 0;
 }
 
+std::optional<bool> AccountStore::unattendedAllowed(const QString& name) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select coalesce(max(Unattended),0) from _Account where UserName=?"));
+    query.addBindValue(textValue(name));
+    if (!query.exec() || !query.next()) {
+        error = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toInt() != 0;
+}
+
+bool AccountStore::setUnattendedAllowed(const QString& name, bool allowed) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("update _Account set Unattended=? where UserName=?"));
+    query.addBindValue(allowed ? 1 : 0);
+    query.addBindValue(textValue(name));
+    if (!query.exec()) {
+        error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool AccountStore::add(const QString& name, const QString& protectedPassword, const QString& remark) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("insert into _Account(UserName, Password, remark) values(?, ?, ?)"));

@@ -25,6 +25,9 @@ public:
     bool add(const QString& name, const QString& protectedPassword, const QString& remark);
     bool modify(qint64 uniqid, const QString& name, const QString& protectedPassword, const QString& remark);
     bool remove(const QList<qint64>& uniqids);
+    // "允许无人值守运行" of the account called `name` (false for an unknown name).
+    std::optional<bool> unattendedAllowed(const QString& name);
+    bool setUnattendedAllowed(const QString& name, bool allowed);
 
     QString lastError() const { return error; }
 

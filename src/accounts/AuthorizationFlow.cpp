@@ -41,8 +41,11 @@ void AuthorizationFlow::startLogin() {
 }
 
 void AuthorizationFlow::logout() {
-    if (!askYesNo(AuthText::kAskLogout))
-        return;
+    if (askYesNo(AuthText::kAskLogout))
+        sessionLost();
+}
+
+void AuthorizationFlow::sessionLost() {
     app.sessionKey.clear();
     loginState = 0;
     surface.showLoginState(false);

@@ -65,6 +65,9 @@ public:
     void authorizationPageLoaded(const QString& address, const QString& source, const QString& body);
     void authorizationLoadFailed(const QString& address);
 
+    // The platform refused the session: logged out without a question.
+    void sessionLost();
+
     bool loggedIn() const { return loginState == 1; }
     bool shortAuthorizationStarted() const { return shortMark != 0; }
     bool authFailed() const { return authorizationFailed; }

@@ -3,6 +3,14 @@
 #include "common/Clock.h"
 #include "store/SqlRun.h"
 
+namespace {
+bool recording = true;
+} // namespace
+
+void PushJournal::setRecording(bool on) {
+    recording = on;
+}
+
 QString PushJournal::kindText(PushKind kind) {
     switch (kind) {
     case PushKind::Stock:
@@ -33,6 +41,8 @@ QString PushJournal::outcomeText(PushOutcome outcome) {
 
 qint64 PushJournal::beginRun(const QSqlDatabase& db, PushKind kind, const QString& account, PushStarter starter,
                              const QString& startTime) {
+    if (!recording)
+        return 0;
     const QString startedBy = starter == PushStarter::Plan   ? QStringLiteral("plan")
                               : starter == PushStarter::Undo ? QStringLiteral("undo")
                                                              : QStringLiteral("click");
@@ -42,6 +52,8 @@ qint64 PushJournal::beginRun(const QSqlDatabase& db, PushKind kind, const QStrin
 }
 
 qint64 PushJournal::recordSending(const QSqlDatabase& db, qint64 run, const PushEntry& e) {
+    if (!recording)
+        return 0;
     QSqlQuery q = runSql(db,
                          QStringLiteral("insert into TB_PushEntry(RunId,num_iid,sku_id,properties,outer_id,OldValue,"
                                         "NewValue,Mode,Outcome,SentTime) values(?,?,?,?,?,?,?,?,'pending',?)"),
@@ -51,6 +63,8 @@ qint64 PushJournal::recordSending(const QSqlDatabase& db, qint64 run, const Push
 }
 
 void PushJournal::recordOutcome(const QSqlDatabase& db, qint64 entry, PushOutcome outcome, const QString& detail) {
+    if (!recording)
+        return;
     runSql(db, QStringLiteral("update TB_PushEntry set Outcome=?,Detail=?,AnsweredTime=? where Uniqid=?"),
            {outcomeText(outcome), detail, Clock::storedTimeText(Clock::now()), entry});
 }

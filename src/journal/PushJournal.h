@@ -37,6 +37,10 @@ public:
     // Deletes the runs that started more than `days` days before `now`, with their entries; how many.
     static int pruneRuns(const QSqlDatabase& db, int days, const QDateTime& now);
 
+    // Off, the recording calls do nothing (ids 0): the benchmark measures what the journal costs a
+    // run against the same run without it. Always on in the program.
+    static void setRecording(bool on);
+
     static QString kindText(PushKind kind);
     static QString outcomeText(PushOutcome outcome);
 };

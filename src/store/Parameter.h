@@ -23,6 +23,7 @@ enum class Parameter : int {
     SyncDownloadStep = 101,       // "1": the sync plan downloads the source stock
     SyncUploadStep = 102,         // "1": the sync plan uploads the stock to the target shop
     HideNonUnique = 200,          // "1": the comparison list leaves out rows whose association is not unique
+    UnattendedFileNotice = 300,   // "1": the seller was told that runner sessions go into a file
     StockMode = 9998,             // stock update mode: 0 full quantity, 1 incremental
     AssociationMode = 9999,       // association mode: which columns pair target rows with source rows (0..8)
 };

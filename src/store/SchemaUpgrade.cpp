@@ -204,6 +204,8 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { index("IX_PushEntry_01"); },
         [&] { createTableIfMissing(db, "TB_NoSync", {textColumn("num_iid", 128), textColumn("sku_id", 128)}); },
         [&] { index("IX_NoSync_01"); },
+        // "允许无人值守运行": the account's session is kept for the unattended runner.
+        [&] { addColumnIfMissing(db, "_Account", "Unattended", intColumn("Unattended")); },
     };
 
     for (const auto& step : steps) {

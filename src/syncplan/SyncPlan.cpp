@@ -6,6 +6,7 @@
 #include "store/SqlRun.h"
 #include "syncplan/SyncPlanHints.h"
 #include "syncplan/SyncSteps.h"
+#include "taobao/PlatformRefusal.h"
 
 namespace {
 constexpr int kSecondsPerMinute = 60;
@@ -117,6 +118,11 @@ void SyncPlan::uploadRefused(const QString& reasons) {
     // The refused start returns false; runStep halts with these.
     if (current == State::Uploading)
         haltReasons = reasons;
+}
+
+void SyncPlan::sessionRefused() {
+    if (current == State::Downloading || current == State::Uploading)
+        haltReasons = kSessionRefusedText;
 }
 
 void SyncPlan::returnToWaiting(const QString& hint) {

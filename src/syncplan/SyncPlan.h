@@ -57,6 +57,8 @@ public:
     void nothingToUpload();
     // The upload did not start because of what it would change: the plan halts with `reasons`.
     void uploadRefused(const QString& reasons);
+    // The step underway ends because the platform refused the session: the plan halts with that.
+    void sessionRefused();
 
 signals:
     void hintChanged(const QString& hint);

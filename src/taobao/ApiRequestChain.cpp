@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/Timings.h"
 #include "taobao/ApiTexts.h"
+#include "taobao/PlatformRefusal.h"
 #include "taobao/ResponseParsing.h"
 #include "taobao/SingleSendBody.h"
 
@@ -50,6 +51,7 @@ ApiRequestChain::ApiRequestChain(TaobaoSession& app, OperationState& state, ApiF
     : QObject(parent), app(app), state(state), config(std::move(settings)) {
     stepTimer.setSingleShot(true);
     connect(&stepTimer, &QTimer::timeout, this, &ApiRequestChain::stepTick);
+    connect(&banTimer, &QTimer::timeout, this, &ApiRequestChain::banTick);
     replaceNetwork();
     if (config.retryFlow >= 0) {
         QPointer<ApiRequestChain> self(this);
@@ -131,6 +133,31 @@ void ApiRequestChain::stepTick() {
         on.step();
 }
 
+// Counts the ban down on the flow's panel, then sends the same request again as a retry would,
+// without using up the retry count. A cancel meanwhile ends the run at the next second.
+void ApiRequestChain::waitOutBan(int seconds) {
+    banLeft = seconds;
+    captionBeforeBan = state.panelCaption(config.panel);
+    state.setCaption(config.panel, CallLimitCaption(banLeft));
+    banTimer.start(Timings::current().countdownTickMs);
+}
+
+void ApiRequestChain::banTick() {
+    if (state.takeCancel()) {
+        banTimer.stop();
+        state.hidePanel(config.panel);
+        end(ChainEnd::Cancelled);
+        return;
+    }
+    if (--banLeft > 0) {
+        state.setCaption(config.panel, CallLimitCaption(banLeft));
+        return;
+    }
+    banTimer.stop();
+    state.setCaption(config.panel, captionBeforeBan);
+    scheduleNextStep();
+}
+
 void ApiRequestChain::end(ChainEnd reason) {
     if (on.ended)
         on.ended(reason);
@@ -172,6 +199,18 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
     const QString errorText = apiError;
     if (on.platformError && on.platformError(errorText, context))
         return;
+    // Whatever the flow's policy: a ban is waited out, and a refused session ends the run.
+    if (const std::optional<int> ban = CallLimitBanSeconds(answer)) {
+        waitOutBan(*ban);
+        return;
+    }
+    if (IsSessionRefusal(answer)) {
+        showError(kHintCaption, kSessionRefusedText);
+        state.hideBothPanels();
+        emit state.sessionRefused();
+        end(ChainEnd::PlatformError);
+        return;
+    }
     const bool ispError = answer.contains(QLatin1String("isp."));
     switch (config.platformErrors) {
     case PlatformErrorPolicy::Report:

@@ -21,6 +21,11 @@
 // fires, a pending cancel is taken and ends the operation (`ended(Cancelled)`); otherwise
 // `step` runs and the flow sends its new head item. Retries go through OperationState's
 // countdown, which restarts the same pacing timer, so `step` re-sends the unchanged head item.
+//
+// Whatever the flow's policies, a call-limit ban ("App Call Limited") is counted down on the panel
+// and the same head item is sent again without using up a retry, and a session the platform no
+// longer takes ends the run with "登录已失效,请重新登录." and OperationState::sessionRefused()
+// (PlatformRefusal.h).
 #include "taobao/OperationState.h"
 #include "taobao/RequestSigning.h"
 #include "taobao/TaobaoSession.h"
@@ -136,7 +141,7 @@ public:
     // Starts the one-shot pacing timer.
     void scheduleNextStep();
     bool requestInFlight() const { return !inFlight.isNull(); }
-    bool stepPending() const { return stepTimer.isActive(); }
+    bool stepPending() const { return stepTimer.isActive() || banTimer.isActive(); }
     // The current network manager; replaced after each transport failure.
     QNetworkAccessManager* network() const { return manager; }
     // The body of the last answer, decoded; emptied when a request is sent.
@@ -152,6 +157,8 @@ private:
     void reportPlatformError(const QString& errorText);
     void transportFailure(QNetworkReply::NetworkError error, const QVariant& context);
     void stepTick();
+    void waitOutBan(int seconds);
+    void banTick();
     void end(ChainEnd reason);
     void replaceNetwork();
 
@@ -162,6 +169,9 @@ private:
     QNetworkAccessManager* manager = nullptr;
     QPointer<QNetworkReply> inFlight;
     QTimer stepTimer;
+    QTimer banTimer; // one tick a second while a call-limit ban runs out
+    int banLeft = 0;
+    QString captionBeforeBan;
     QString response;
     QString apiError;
 };

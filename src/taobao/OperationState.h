@@ -77,6 +77,8 @@ signals:
     void retryLabelChanged(int panel, const QString& text, bool visible);
     // The tray icon stops animating and shows its first picture.
     void stopTrayAnimation();
+    // The platform no longer takes the account's session: the seller must log in again.
+    void sessionRefused();
 
 private:
     void countdownTick();

@@ -103,6 +103,10 @@ bool SandboxProcess::injectFault(const QString& method, const QString& kind, int
     return !control("POST", QStringLiteral("/control/fault"), QJsonDocument(fault).toJson()).isNull();
 }
 
+bool SandboxProcess::setLimits(const QJsonObject& limits) {
+    return !control("POST", QStringLiteral("/control/limits"), QJsonDocument(limits).toJson()).isNull();
+}
+
 bool SandboxProcess::clearFaults() {
     return !control("DELETE", QStringLiteral("/control/faults")).isNull();
 }

@@ -39,6 +39,9 @@ public:
     // as "code", "msg", "sub_code", "sub_msg", "ms", "body" (sandbox/README.md).
     bool injectFault(const QString& method, const QString& kind, int count, const QJsonObject& extra = {});
     bool clearFaults();
+    // The platform's limits until the next reset: {"callsPerSecond", "banSeconds",
+    // "expireSessionsAfterCalls", "expireSessionsAt"} (sandbox/README.md).
+    bool setLimits(const QJsonObject& limits);
     // The API calls received, oldest first, with their decoded parameters and how they were answered.
     QJsonArray calls() const;
     bool clearCalls();

@@ -1,5 +1,6 @@
 #include "accounts/ui/AccountListDialog.h"
 
+#include "accounts/UnattendedSessions.h"
 #include "accounts/ui/AccountEditDialog.h"
 #include "common/Dialogs.h"
 
@@ -138,10 +139,16 @@ void AccountListDialog::modifyClicked() {
     }
     const QTreeWidgetItem* item = selected.first();
     AccountEditDialog* dialog = editDialog();
-    dialog->prepareModify({item->data(0, kUniqidRole).toLongLong(), item->text(0),
+    const QString oldName = item->text(0);
+    dialog->prepareModify({item->data(0, kUniqidRole).toLongLong(), oldName,
                            item->data(0, kPasswordRole).toString(), item->text(2)});
-    if (dialog->exec() == QDialog::Accepted)
-        reloadAccounts();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    // A session kept for the unattended runner belongs to the name it was kept under.
+    const std::optional<bool> stillThere = store.nameTaken(oldName);
+    if (stillThere && !*stillThere)
+        UnattendedSessions::forget(oldName);
+    reloadAccounts();
 }
 
 void AccountListDialog::deleteClicked() {
@@ -152,8 +159,11 @@ void AccountListDialog::deleteClicked() {
         return;
     }
     QList<qint64> uniqids;
-    for (const QTreeWidgetItem* item : selected)
+    QStringList names;
+    for (const QTreeWidgetItem* item : selected) {
         uniqids.append(item->data(0, kUniqidRole).toLongLong());
+        names.append(item->text(0));
+    }
     const QString question = selected.size() == 1
                                  ? QStringLiteral("是否要删除: ") + selected.first()->text(0)
                                  : QStringLiteral("是否要删除选中的 %1 个项?").arg(selected.size());
@@ -163,6 +173,8 @@ void AccountListDialog::deleteClicked() {
         showUnexpectedError(store.lastError());
         return;
     }
+    for (const QString& name : names)
+        UnattendedSessions::forget(name);
     reloadAccounts();
 }
 

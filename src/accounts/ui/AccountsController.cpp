@@ -51,6 +51,7 @@ void AccountsController::reloadAccountNames() {
             ChooseRememberedAccount(*rows, GetParameter(Parameter::LastAccount), programVersion);
         choice->setCurrentIndex(chosen.index);
         applyChoice(session, chosen);
+        emit accountShown();
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
@@ -64,6 +65,7 @@ void AccountsController::accountChosen(int index) {
         const AccountChoice chosen = ChooseAccountAt(*rows, index, programVersion);
         SetParameter(Parameter::LastAccount, choice->currentText());
         applyChoice(session, chosen);
+        emit accountShown();
         emit accountChanged();
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());

@@ -27,6 +27,8 @@ public:
 signals:
     // The user picked another shop account.
     void accountChanged();
+    // The drop-down shows an account (or none) as the current one: after a pick or a reload.
+    void accountShown();
 
 private:
     TaobaoSession& session;

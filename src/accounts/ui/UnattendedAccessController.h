@@ -1,0 +1,30 @@
+#pragma once
+// "允许无人值守运行" in the "操作" menu, for the account chosen in the main window: ticked, the
+// account's session is kept for the unattended runner (orvello-sync) now and after every login or
+// short authorization; unticked, the kept session is removed. The tick is stored with the account.
+// Where the desktop has no keyring the session goes into an owner-only file, which is said once.
+#include <QObject>
+
+class QAction;
+struct TaobaoSession;
+
+class UnattendedAccessController : public QObject {
+    Q_OBJECT
+public:
+    // `entry` is the checkable menu entry.
+    UnattendedAccessController(TaobaoSession& session, QAction& entry, QObject* parent);
+
+    // Another account was chosen: the entry shows its tick.
+    void accountChanged();
+    // A login or short authorization gave the account a new session.
+    void sessionChanged();
+
+private:
+    void entryToggled(bool on);
+    void keepSession();
+
+    TaobaoSession& session;
+    QAction& entry;
+};
+
+inline const QString kUnattendedEntryText = QStringLiteral("允许无人值守运行(&R)");

@@ -1,0 +1,393 @@
+// orvello-sync, the unattended runner, as a separate process on the program folder of a running
+// desktop program, against the sandbox: one cycle pushes what the desktop would, a dry run sends
+// nothing, each exit code, a stop signal or a kill in the middle of an upload leaves the journal,
+// the store and the shop agreeing, and a write of the desktop holding the store makes it wait.
+#include "fixtures/DownloadFixture.h"
+
+#include "accounts/AccountPassword.h"
+#include "accounts/AccountStore.h"
+#include "accounts/UnattendedSessions.h"
+#include "accounts/ui/AuthorizationController.h"
+#include "common/ProgramFolder.h"
+#include "comparison/ComparisonModel.h"
+#include "comparison/ui/ComparisonPage.h"
+#include "upload/MassChangeGuard.h"
+#include "upload/StockPushPreview.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+#include <csignal>
+
+using namespace download_fixture;
+
+namespace {
+const QString kQuantityMethod = QStringLiteral("taobao.item.quantity.update");
+const QString kSupplierItem = QStringLiteral("520314786001");
+const QString kSupplierSku = QStringLiteral("4312875600017");
+
+struct RunnerEnd {
+    int exitCode = -1;
+    QList<QJsonObject> events; // with --json
+    QString output;
+};
+
+QStringList jsonLines(const QByteArray& out, QList<QJsonObject>& events) {
+    QStringList lines;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        lines << QString::fromUtf8(line);
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            events << doc.object();
+    }
+    return lines;
+}
+
+QList<QJsonObject> eventsNamed(const RunnerEnd& end, const QString& name) {
+    QList<QJsonObject> found;
+    for (const QJsonObject& e : end.events) {
+        if (e["event"].toString() == name)
+            found << e;
+    }
+    return found;
+}
+
+// "num_iid/sku_id=quantity" of every quantity call the shop received, in order.
+QStringList pushedQuantities(const SandboxProcess& sandbox) {
+    QStringList pushed;
+    for (const QJsonValue& call : sandbox.calls()) {
+        if (call["method"].toString() != kQuantityMethod)
+            continue;
+        const QJsonObject p = call["params"].toObject();
+        pushed << p["num_iid"].toString() + u'/' + p["sku_id"].toString() + u'=' + p["quantity"].toString();
+    }
+    return pushed;
+}
+
+int shopQuantity(const SandboxProcess& sandbox, const QString& numIid, const QString& skuId) {
+    for (const QJsonValue& sku : sandbox.item(numIid)["skus"].toArray()) {
+        if (sku["sku_id"].toString() == skuId)
+            return sku["quantity"].toInt();
+    }
+    return sandbox.item(numIid)["num"].toInt();
+}
+
+struct RunnerProgram : DownloadProgram {
+    SandboxProcess* shop = nullptr;
+
+    // The desktop program with the seller's first item downloaded as target rows, the supplier's
+    // matching item as the checked source link, the account stored and its session kept for the
+    // runner; the supplier's black S set to 7 so that the lists differ.
+    bool prepare(SandboxProcess& sandbox) {
+        shop = &sandbox;
+        if (!start(sandbox))
+            return false;
+        addLinks(1, {sellerId(0)});
+        addLinks(0, {supplierId(0)});
+        emit startedApp().authorization().shopOperationsEnabled(true);
+        dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+            .expect("提示", DialogIcon::Information, kTargetDone);
+        if (runTarget() != std::optional<bool>(true) || !dialogs.problems().isEmpty())
+            return false;
+        AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
+        if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSession::Place::File)
+            return false;
+        allowMassChangesInFile(true);
+        return sandbox.updateItem(QJsonObject{
+            {"num_iid", kSupplierItem}, {"skus", QJsonArray{QJsonObject{{"sku_id", kSupplierSku}, {"quantity", 7}}}}});
+    }
+
+    // The runner reads its limits from the program folder's settings file.
+    static void allowMassChangesInFile(bool allow) {
+        QSettings file(ProgramFolder::settingsFile(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("guard/zeroPercent"), allow ? 100 : 30);
+        file.setValue(QStringLiteral("guard/changePercent"), allow ? 100 : 80);
+        file.sync();
+    }
+
+    QStringList runnerArguments(const QStringList& extra) const {
+        return QStringList{QStringLiteral("--program-folder"), program.folder(), QStringLiteral("--account"), kSeller,
+                           QStringLiteral("--sandbox"), shop->host(), QStringLiteral("--json")} +
+               extra;
+    }
+
+    // Runs the runner to its end; `whileRunning` is called every 20 ms until it returns false.
+    RunnerEnd runRunner(const QStringList& extra, const std::function<bool(QProcess&)>& whileRunning = {},
+                        int timeoutMs = 60000) {
+        QProcess process;
+        process.start(QStringLiteral(ORVELLO_SYNC_PATH), runnerArguments(extra));
+        RunnerEnd end;
+        if (!process.waitForStarted(10000))
+            return end;
+        QElapsedTimer timer;
+        timer.start();
+        bool watching = bool(whileRunning);
+        while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs) {
+            if (watching)
+                watching = whileRunning(process);
+            process.waitForFinished(20);
+            QCoreApplication::processEvents();
+        }
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return end;
+        }
+        const QByteArray out = process.readAllStandardOutput();
+        end.output = jsonLines(out, end.events).join(u'\n') + QString::fromUtf8(process.readAllStandardError());
+        end.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return end;
+    }
+
+    // The desktop's own view of the push: the stock-difference list after a source download.
+    StockPushPreview desktopPreview() {
+        dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+        if (runSource() != std::optional<bool>(true))
+            return {};
+        startedApp().comparisonPage().selectDifferenceView();
+        return PreviewStockPush(startedApp().comparisonPage().model(), false, StockReserve());
+    }
+};
+
+// The last run of the journal: "outcome|num_iid|sku_id|old|new" per entry.
+struct JournalEntry {
+    QString outcome, numIid, skuId;
+    qint64 oldValue = 0, newValue = 0;
+};
+QList<JournalEntry> lastRunEntries() {
+    QList<JournalEntry> entries;
+    QSqlQuery q = runSql(appDb(), "select Outcome, num_iid, sku_id, OldValue, NewValue from TB_PushEntry "
+                                  "where RunId=(select max(RunId) from TB_PushRun) order by Uniqid");
+    while (q.next())
+        entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
+                        q.value(4).toLongLong()});
+    return entries;
+}
+qint64 storedQuantity(const QString& numIid, const QString& skuId) {
+    return scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {numIid, skuId}).toLongLong();
+}
+} // namespace
+
+class SyncRunnerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cyclePushesWhatTheDesktopWould();
+    void dryRunSendsNothing();
+    void exitCodes_data();
+    void exitCodes();
+    void stopSignalEndsAfterTheRequestInFlight();
+    void killLeavesJournalStoreAndShopAgreeing();
+    void waitsForTheDesktopsWrite();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void SyncRunnerTest::initTestCase() {
+    // Kept sessions go into the program folder, for this process and the runners it starts.
+    qputenv("ORVELLO_NO_KEYRING", "1");
+    UnattendedSessions::setKeyringEnabled(false);
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+}
+
+void SyncRunnerTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+// The runner's cycle sends exactly the calls the desktop's preview of the same lists names, the
+// shop ends with those quantities, and the journal holds a plan run of them.
+void SyncRunnerTest::cyclePushesWhatTheDesktopWould() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    const StockPushPreview expected = p.desktopPreview();
+    QVERIFY(expected.calls.size() > 3);
+    QStringList wanted;
+    for (const PlannedStockPush& call : expected.calls)
+        wanted << call.numIid + u'/' + call.skuId + u'=' + QString::number(call.sent);
+    sandbox->clearCalls();
+
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(end.exitCode == 0, qPrintable(end.output));
+    QCOMPARE(pushedQuantities(*sandbox), wanted);
+    for (const PlannedStockPush& call : expected.calls) {
+        QCOMPARE(shopQuantity(*sandbox, call.numIid, call.skuId), int(call.after));
+        QCOMPARE(storedQuantity(call.numIid, call.skuId), call.after);
+    }
+    QCOMPARE(scalarSql(appDb(), "select StartedBy||'|'||Kind||'|'||Account from TB_PushRun order by RunId desc")
+                 .toString(),
+             QStringLiteral("plan|stock|") + kSeller);
+    QCOMPARE(lastRunEntries().size(), expected.calls.size());
+    QCOMPARE(eventsNamed(end, "end").first()["exitCode"].toInt(), 0);
+}
+
+void SyncRunnerTest::dryRunSendsNothing() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    sandbox->clearCalls();
+    const RunnerEnd end = p.runRunner({QStringLiteral("--dry-run")});
+    QVERIFY2(end.exitCode == 0, qPrintable(end.output));
+    QVERIFY(pushedQuantities(*sandbox).isEmpty());
+    const QList<QJsonObject> calls = eventsNamed(end, "call");
+    QVERIFY(calls.size() > 3);
+    QCOMPARE(eventsNamed(end, "preview").first()["calls"].toInt(), calls.size());
+    // The paired SKU would go to the supplier's 7.
+    bool found = false;
+    for (const QJsonObject& call : calls)
+        found = found || (call["sent"].toInt() == 7 && call["mode"].toString() == u"full");
+    QVERIFY(found);
+    QCOMPARE(count("select count(*) from TB_PushRun"), 0);
+}
+
+void SyncRunnerTest::exitCodes_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // a part of the last event's text
+    QTest::newRow("unknown option") << "bad option" << 4 << "";
+    QTest::newRow("both --once and --interval") << "once and interval" << 4 << "";
+    QTest::newRow("folder without a store") << "no store" << 4 << QStringLiteral("没有数据库文件");
+    QTest::newRow("unknown account") << "unknown account" << 4 << QStringLiteral("店铺账户不存在");
+    QTest::newRow("no kept session") << "no session" << 3 << QStringLiteral("允许无人值守运行");
+    QTest::newRow("session refused by the platform") << "bad session" << 3 << QStringLiteral("登录已失效");
+    QTest::newRow("mass-change check") << "guard" << 2 << QStringLiteral("大量变更检查");
+    QTest::newRow("source download fails") << "download error" << 1 << QStringLiteral("同步失败");
+    QTest::newRow("nothing to upload") << "nothing" << 0 << QStringLiteral("没有需要上传的库存");
+}
+
+void SyncRunnerTest::exitCodes() {
+    QFETCH(QString, situation);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    QStringList extra{QStringLiteral("--once")};
+    if (situation == u"bad option")
+        extra << QStringLiteral("--everything");
+    else if (situation == u"once and interval")
+        extra << QStringLiteral("--interval") << QStringLiteral("5");
+    else if (situation == u"no session")
+        UnattendedSessions::forget(kSeller);
+    else if (situation == u"bad session")
+        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSession::Place::File);
+    else if (situation == u"guard")
+        RunnerProgram::allowMassChangesInFile(false);
+    else if (situation == u"download error")
+        QVERIFY(sandbox->injectFault(QStringLiteral("taobao.items.list.get"), QStringLiteral("error"), 1));
+    else if (situation == u"nothing") // a first run pushed everything
+        QCOMPARE(p.runRunner({QStringLiteral("--once")}).exitCode, 0);
+    sandbox->clearCalls();
+
+    QStringList arguments = p.runnerArguments(extra);
+    if (situation == u"no store")
+        arguments[1] = QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"));
+    else if (situation == u"unknown account")
+        arguments[3] = QStringLiteral("别人的店");
+    QProcess process;
+    process.start(QStringLiteral(ORVELLO_SYNC_PATH), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QList<QJsonObject> events;
+    jsonLines(process.readAllStandardOutput(), events);
+    if (!said.isEmpty()) {
+        QVERIFY(!events.isEmpty());
+        QVERIFY2(events.last()["text"].toString().contains(said), qPrintable(events.last()["text"].toString()));
+    }
+    // At most the one request the platform refused reached the shop.
+    QVERIFY(pushedQuantities(*sandbox).size() <= (situation == u"bad session" ? 1 : 0));
+    QVERIFY(!QFileInfo::exists(QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"))));
+}
+
+// SIGTERM while the third request is held by the shop: its answer is still taken and recorded,
+// nothing more is sent, and the journal, the store and the shop agree.
+void SyncRunnerTest::stopSignalEndsAfterTheRequestInFlight() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    sandbox->clearCalls();
+    bool signalled = false;
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner) {
+        const int sent = int(pushedQuantities(*sandbox).size());
+        if (sent == 2 && !signalled) {
+            sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 1500}, {"then", "answer"}});
+            signalled = true;
+            return true;
+        }
+        if (sent == 3) {
+            ::kill(pid_t(runner.processId()), SIGTERM);
+            return false;
+        }
+        return true;
+    });
+    QVERIFY2(end.exitCode == 1, qPrintable(end.output));
+    QCOMPARE(pushedQuantities(*sandbox).size(), 3);
+    const QList<JournalEntry> entries = lastRunEntries();
+    QCOMPARE(entries.size(), 3);
+    for (const JournalEntry& e : entries) {
+        QCOMPARE(e.outcome, QStringLiteral("ok"));
+        QCOMPARE(storedQuantity(e.numIid, e.skuId), e.newValue);
+        QCOMPARE(shopQuantity(*sandbox, e.numIid, e.skuId), int(e.newValue));
+    }
+}
+
+// SIGKILL while the third request is held: the two answered requests are recorded with the store
+// updated; the third is pending with the store untouched; no request reached the shop unrecorded.
+void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    sandbox->clearCalls();
+    bool armed = false;
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner) {
+        const int sent = int(pushedQuantities(*sandbox).size());
+        if (sent == 2 && !armed) {
+            sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
+            armed = true;
+            return true;
+        }
+        if (sent == 3) {
+            ::kill(pid_t(runner.processId()), SIGKILL);
+            return false;
+        }
+        return true;
+    });
+    QCOMPARE(end.exitCode, -1);
+    QCOMPARE(pushedQuantities(*sandbox).size(), 3);
+    const QList<JournalEntry> entries = lastRunEntries();
+    QCOMPARE(entries.size(), 3);
+    for (int i = 0; i < entries.size(); ++i) {
+        const JournalEntry& e = entries[i];
+        const bool held = i == 2;
+        QCOMPARE(e.outcome, held ? QStringLiteral("pending") : QStringLiteral("ok"));
+        QCOMPARE(storedQuantity(e.numIid, e.skuId), held ? e.oldValue : e.newValue);
+        if (!held)
+            QCOMPARE(shopQuantity(*sandbox, e.numIid, e.skuId), int(e.newValue));
+    }
+}
+
+// The desktop holds a write transaction on the store for two seconds while the runner starts: the
+// runner waits for it and completes.
+void SyncRunnerTest::waitsForTheDesktopsWrite() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    runSql(appDb(), "begin immediate");
+    runSql(appDb(), "update TB_URL set title=title");
+    QElapsedTimer held;
+    held.start();
+    bool committed = false;
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess&) {
+        if (held.elapsed() < 2000)
+            return true;
+        runSql(appDb(), "commit");
+        committed = true;
+        return false;
+    });
+    QVERIFY(committed);
+    QVERIFY2(end.exitCode == 0, qPrintable(end.output));
+    QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
+}
+
+QTEST_MAIN(SyncRunnerTest)
+#include "tst_sync_runner.moc"

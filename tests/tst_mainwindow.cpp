@@ -115,7 +115,7 @@ void MainWindowTest::captionsAndInitialStates() {
     const QStringList expectedMenus = {
         "文件(&F)", "  执行同步计划(&G)", "  设置同步计划(&P)...", "  —", "  配置淘宝授权证书(&K)...", "  —", "  退出(&X)",
         "视图(&V)", "  显示源宝贝表列表(&V)",
-        "操作(&O)", "  店铺帐号管理(&A)...", "  —", "  配置源下载源(对方店铺)...", "  下载源宝贝库存数据", "  —",
+        "操作(&O)", "  店铺帐号管理(&A)...", "  允许无人值守运行(&R)", "  —", "  配置源下载源(对方店铺)...", "  下载源宝贝库存数据", "  —",
         "  配置目标店铺下载源(我的店铺)...", "  下载目标宝贝库存数据", "  —", "  上传库存到目标店铺(&U)",
         "  预览上传(&P)...", "  —", "  同步记录(&J)...",
         "工具(&T)", "  源与目标宝贝检查统计工具(&C)", "  关联值自动检查工具(&O)", "  —", "  计算器(&C)",
@@ -143,6 +143,9 @@ void MainWindowTest::captionsAndInitialStates() {
     QVERIFY(!toolbarAction(w, Command::UploadPrices)->isEnabled());
     QVERIFY(!toolbarAction(w, Command::RefreshSource)->isEnabled());
     QVERIFY(toolbarAction(w, Command::Login)->isEnabled());
+    // Without an account chosen there is no session to keep for the runner.
+    QVERIFY(menuAction(w, Command::AllowUnattended)->isCheckable());
+    QVERIFY(!menuAction(w, Command::AllowUnattended)->isChecked());
 
     QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(1), QStringLiteral("自定义公式(未启用)"));
     QCOMPARE(part<QTabWidget>(w, "targetPages")->tabText(2), QStringLiteral("高级选项"));

@@ -302,6 +302,7 @@ void Application::runFirstShowSteps() {
     try {
         sources->loadStoredOptions();
         comparison->loadStoredOptions();
+        advanced->showStoredOptions(options);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     } catch (const std::exception& e) {

@@ -3,11 +3,12 @@
 #include <array>
 
 const ApiMethod* findApiMethod(const QString& name) {
-    static const std::array<ApiMethod, 8> methods{{
+    static const std::array<ApiMethod, 9> methods{{
         {QStringLiteral("taobao.items.list.get"), false, itemsListGet},
         {QStringLiteral("taobao.items.onsale.get"), true, itemsOnsaleGet},
         {QStringLiteral("taobao.items.inventory.get"), true, itemsInventoryGet},
         {QStringLiteral("taobao.item.quantity.update"), true, itemQuantityUpdate},
+        {QStringLiteral("taobao.skus.quantity.update"), true, skusQuantityUpdate},
         {QStringLiteral("taobao.item.sku.price.update"), true, itemSkuPriceUpdate},
         {QStringLiteral("taobao.item.price.update"), true, itemPriceUpdate},
         {QStringLiteral("taobao.item.update.listing"), true, itemUpdateListing},

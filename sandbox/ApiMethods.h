@@ -15,6 +15,7 @@ ApiReply itemsListGet(ApiCall& call);        // ItemsListGet.cpp
 ApiReply itemsOnsaleGet(ApiCall& call);      // ItemsPagedGet.cpp
 ApiReply itemsInventoryGet(ApiCall& call);   // ItemsPagedGet.cpp
 ApiReply itemQuantityUpdate(ApiCall& call);  // QuantityUpdate.cpp
+ApiReply skusQuantityUpdate(ApiCall& call);  // SkusQuantityUpdate.cpp
 ApiReply itemSkuPriceUpdate(ApiCall& call);  // PriceUpdate.cpp
 ApiReply itemPriceUpdate(ApiCall& call);     // PriceUpdate.cpp
 ApiReply itemUpdateListing(ApiCall& call);   // ListingUpdate.cpp

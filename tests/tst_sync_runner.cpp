@@ -8,6 +8,7 @@
 #include "accounts/AccountStore.h"
 #include "accounts/UnattendedSessions.h"
 #include "accounts/ui/AuthorizationController.h"
+#include "common/AppInfo.h"
 #include "common/ProgramFolder.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
@@ -114,8 +115,10 @@ struct RunnerProgram : DownloadProgram {
                extra;
     }
 
-    // Runs the runner to its end; `whileRunning` is called every 20 ms until it returns false.
-    RunnerEnd runRunner(const QStringList& extra, const std::function<bool(QProcess&)>& whileRunning = {},
+    // Runs the runner to its end; `whileRunning` is called every 20 ms with what it printed so far,
+    // until it returns false.
+    RunnerEnd runRunner(const QStringList& extra,
+                        const std::function<bool(QProcess&, const QByteArray&)>& whileRunning = {},
                         int timeoutMs = 60000) {
         QProcess process;
         process.start(QStringLiteral(ORVELLO_SYNC_PATH), runnerArguments(extra));
@@ -125,9 +128,11 @@ struct RunnerProgram : DownloadProgram {
         QElapsedTimer timer;
         timer.start();
         bool watching = bool(whileRunning);
+        QByteArray out;
         while (process.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs) {
+            out += process.readAllStandardOutput();
             if (watching)
-                watching = whileRunning(process);
+                watching = whileRunning(process, out);
             process.waitForFinished(20);
             QCoreApplication::processEvents();
         }
@@ -136,7 +141,7 @@ struct RunnerProgram : DownloadProgram {
             process.waitForFinished();
             return end;
         }
-        const QByteArray out = process.readAllStandardOutput();
+        out += process.readAllStandardOutput();
         end.output = jsonLines(out, end.events).join(u'\n') + QString::fromUtf8(process.readAllStandardError());
         end.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return end;
@@ -183,6 +188,8 @@ private slots:
     void stopSignalEndsAfterTheRequestInFlight();
     void killLeavesJournalStoreAndShopAgreeing();
     void waitsForTheDesktopsWrite();
+    void intervalRunsUntilStopped();
+    void desktopKeepsTheSessionForTheRunner();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -309,7 +316,7 @@ void SyncRunnerTest::stopSignalEndsAfterTheRequestInFlight() {
     QVERIFY(p.prepare(*sandbox));
     sandbox->clearCalls();
     bool signalled = false;
-    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner) {
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
         const int sent = int(pushedQuantities(*sandbox).size());
         if (sent == 2 && !signalled) {
             sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 1500}, {"then", "answer"}});
@@ -340,7 +347,7 @@ void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
     QVERIFY(p.prepare(*sandbox));
     sandbox->clearCalls();
     bool armed = false;
-    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner) {
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
         const int sent = int(pushedQuantities(*sandbox).size());
         if (sent == 2 && !armed) {
             sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
@@ -377,7 +384,7 @@ void SyncRunnerTest::waitsForTheDesktopsWrite() {
     QElapsedTimer held;
     held.start();
     bool committed = false;
-    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess&) {
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess&, const QByteArray&) {
         if (held.elapsed() < 2000)
             return true;
         runSql(appDb(), "commit");
@@ -387,6 +394,63 @@ void SyncRunnerTest::waitsForTheDesktopsWrite() {
     QVERIFY(committed);
     QVERIFY2(end.exitCode == 0, qPrintable(end.output));
     QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
+}
+
+// Every minute until SIGTERM: stopped while it waits for its next cycle, it ends at once with 0.
+void SyncRunnerTest::intervalRunsUntilStopped() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    const RunnerEnd end = p.runRunner({QStringLiteral("--interval"), QStringLiteral("1")},
+                                      [&](QProcess& runner, const QByteArray& out) {
+                                          if (!out.contains("\"event\":\"cycle\""))
+                                              return true;
+                                          ::kill(pid_t(runner.processId()), SIGTERM);
+                                          return false;
+                                      });
+    QVERIFY2(end.exitCode == 0, qPrintable(end.output));
+    QCOMPARE(eventsNamed(end, "cycle").size(), 1);
+    QCOMPARE(eventsNamed(end, "cycle").first()["nextInMinutes"].toInt(), 1);
+    QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
+}
+
+// "允许无人值守运行" in the window: ticked while logged in, the session goes into an owner-only file;
+// a new login replaces it; unticked, it is gone; the tick follows the account chosen.
+void SyncRunnerTest::desktopKeepsTheSessionForTheRunner() {
+    RunnerProgram p;
+    QVERIFY(p.start(*sandbox));
+    AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
+    SetParameter(Parameter::LastAccount, kSeller);
+    startedApp().accounts().reloadAccountNames();
+    UnattendedSessions::forget(kSeller);
+    QAction* entry = menuAction(p.window, Command::AllowUnattended);
+    QVERIFY(entry->isEnabled());
+    QVERIFY(!entry->isChecked());
+    const QString file = UnattendedSessions::fileOf(kSeller);
+
+    // The first time the key goes into a file, the seller is told where.
+    p.dialogs.expectPrefix(kHintCaption, DialogIcon::Information, QStringLiteral("系统钥匙串不可用"));
+    entry->trigger();
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(entry->isChecked());
+    QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
+    QCOMPARE(QFile::permissions(file) & 0x0FFF,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(AccountStore(appDb()).unattendedAllowed(kSeller), std::optional<bool>(true));
+
+    // A new login keeps the new key, without a second notice.
+    startedApp().session().sessionKey = QStringLiteral("6100newsession");
+    emit startedApp().authorization().shopOperationsEnabled(true);
+    QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(QStringLiteral("6100newsession")));
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    // Chosen again after a restart of the list, the account shows its tick; unticked, the key goes.
+    startedApp().accounts().reloadAccountNames();
+    QVERIFY(entry->isChecked());
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(UnattendedSessions::read(kSeller), std::nullopt);
+    QCOMPARE(AccountStore(appDb()).unattendedAllowed(kSeller), std::optional<bool>(false));
 }
 
 QTEST_MAIN(SyncRunnerTest)

@@ -485,7 +485,7 @@ void PushStockTest::failuresAfterSending() {
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
     const bool incremental = mode == 1;
     if (incremental)
-        p.dialogs.expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(pair.numIid, pair.skuId));
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(pair.numIid, {pair.skuId}));
 
     QCOMPARE(p.run(), std::optional<bool>(!incremental));
     QTest::qWait(100);

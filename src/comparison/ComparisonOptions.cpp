@@ -38,6 +38,15 @@ void ComparisonOptions::commitStockMode(int mode) {
     stock = mode;
 }
 
+void ComparisonOptions::loadStoredStockByItem() {
+    byItem = GetParameter(Parameter::StockUploadByItem) == QLatin1String("1");
+}
+
+void ComparisonOptions::commitStockByItem(bool on) {
+    SetParameter(Parameter::StockUploadByItem, on ? QStringLiteral("1") : QStringLiteral("0"));
+    byItem = on;
+}
+
 ComparisonSettings ComparisonOptions::settings(const QString& account, const ComparisonSearch& search) const {
     ComparisonSettings s;
     s.mode = association;

@@ -36,6 +36,10 @@ public:
     // Stores and commits a mode. Throws SqlError; the committed mode then stays as it was.
     void commitAssociationMode(AssociationMode mode);
     void commitStockMode(int mode);
+    // "按商品批量上传库存": an item's checked SKUs go together, up to 20 to a call. Throw SqlError.
+    void loadStoredStockByItem();
+    void commitStockByItem(bool on);
+    bool stockByItem() const { return byItem; }
 
     ComparisonView view;
     QuantityFormula quantity;
@@ -52,4 +56,5 @@ public:
 private:
     AssociationMode association = 0;
     int stock = 0;
+    bool byItem = false;
 };

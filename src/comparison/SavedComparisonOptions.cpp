@@ -7,6 +7,7 @@ ComparisonOptions LoadSavedComparisonOptions() {
     ComparisonOptions options;
     options.loadStoredAssociationMode();
     options.loadStoredStockMode();
+    options.loadStoredStockByItem();
     if (HasParameter(Parameter::QuantityFormula)) {
         readStoredQuantityFormula(GetParameter(Parameter::QuantityFormula), options.quantity);
         if (HasParameter(Parameter::PriceFormula))

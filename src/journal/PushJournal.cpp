@@ -56,9 +56,9 @@ qint64 PushJournal::recordSending(const QSqlDatabase& db, qint64 run, const Push
         return 0;
     QSqlQuery q = runSql(db,
                          QStringLiteral("insert into TB_PushEntry(RunId,num_iid,sku_id,properties,outer_id,OldValue,"
-                                        "NewValue,Mode,Outcome,SentTime) values(?,?,?,?,?,?,?,?,'pending',?)"),
+                                        "NewValue,Mode,Outcome,SentTime,CallNo) values(?,?,?,?,?,?,?,?,'pending',?,?)"),
                          {run, e.numIid, e.skuId, e.properties, e.outerId, e.oldValue, e.newValue, e.mode,
-                          Clock::storedTimeText(Clock::now())});
+                          Clock::storedTimeText(Clock::now()), e.callOf});
     return q.lastInsertId().toLongLong();
 }
 

@@ -22,6 +22,7 @@ struct PushEntry {
     QString oldValue; // what the shop held as far as the program knew (the list's target value)
     QString newValue; // what was sent
     int mode = 0;     // stock: 0 full, 1 incremental; 0 for the other kinds
+    qint64 callOf = 0; // a call of several rows: the entry of its first row (0 for that row itself)
 };
 
 class PushJournal {

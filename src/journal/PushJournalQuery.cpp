@@ -5,7 +5,9 @@
 namespace {
 const QString kEntryColumns = QStringLiteral(
     "select r.StartTime,r.Kind,e.num_iid,e.sku_id,e.outer_id,e.OldValue,e.NewValue,e.Mode,e.Outcome,e.Detail,"
-    "e.SentTime,e.AnsweredTime from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId ");
+    "e.SentTime,e.AnsweredTime,"
+    "dense_rank() over (partition by e.RunId order by coalesce(nullif(e.CallNo,0),e.Uniqid)) "
+    "from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId ");
 
 QList<PushEntryRow> readEntries(QSqlQuery q) {
     QList<PushEntryRow> rows;
@@ -23,6 +25,7 @@ QList<PushEntryRow> readEntries(QSqlQuery q) {
         row.detail = q.value(9).toString();
         row.sentTime = q.value(10).toString();
         row.answeredTime = q.value(11).toString();
+        row.call = q.value(12).toInt();
         rows << row;
     }
     return rows;

@@ -29,6 +29,7 @@ struct PushEntryRow {
     QString detail;
     QString sentTime;
     QString answeredTime;
+    int call = 0; // the request of the run that sent it, counted from 1 (rows of one call share it)
 };
 
 // Throw SqlError.

@@ -52,6 +52,7 @@ void insertDeliveredRows(const QSqlDatabase& db, const QString& table) {
             {Parameter::SyncDownloadStep, "1"},
             {Parameter::SyncUploadStep, "1"},
             {Parameter::StockMode, "0"},
+            {Parameter::StockUploadByItem, "1"},
             {Parameter::AssociationMode, "0"},
         };
         for (const auto& [parameter, value] : rows)

@@ -22,6 +22,7 @@ enum class Parameter : int {
     SyncInterval = 100,           // minutes between two runs of the sync plan
     SyncDownloadStep = 101,       // "1": the sync plan downloads the source stock
     SyncUploadStep = 102,         // "1": the sync plan uploads the stock to the target shop
+    StockUploadByItem = 103,      // "1": the stock upload sends an item's checked SKUs together, 20 to a call
     HideNonUnique = 200,          // "1": the comparison list leaves out rows whose association is not unique
     UnattendedFileNotice = 300,   // "1": the seller was told that runner sessions go into a file
     StockMode = 9998,             // stock update mode: 0 full quantity, 1 incremental

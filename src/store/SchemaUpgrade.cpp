@@ -3,6 +3,7 @@
 #include "common/TextHelpers.h"
 #include "store/Catalogue.h"
 #include "store/Parameter.h"
+#include "store/ParameterStore.h"
 #include "store/SchemaText.h"
 #include "store/SqlRun.h"
 
@@ -206,6 +207,10 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { index("IX_NoSync_01"); },
         // "允许无人值守运行": the account's session is kept for the unattended runner.
         [&] { addColumnIfMissing(db, "_Account", "Unattended", intColumn("Unattended")); },
+        // Stock calls by item: new stores start with them on, older ones keep sending row by row.
+        [&] { EnsureParameter(Parameter::StockUploadByItem, QStringLiteral("0"), QStringLiteral("按商品批量上传库存"), db); },
+        // The rows one call sent share the journal entry of its first row.
+        [&] { addColumnIfMissing(db, "TB_PushEntry", "CallNo", intColumn("CallNo")); },
     };
 
     for (const auto& step : steps) {

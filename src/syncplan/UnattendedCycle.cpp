@@ -74,7 +74,7 @@ void UnattendedCycle::compare() {
     }
     emit stepStarted(Step::Upload);
     if (dryRun) {
-        planned = PreviewStockPush(rows, options.incremental(), StockReserve());
+        planned = PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem());
         end(planned.calls.isEmpty() ? End::NothingToUpload : End::Done);
         return;
     }

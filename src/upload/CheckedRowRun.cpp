@@ -47,6 +47,31 @@ bool CheckedRowRun::sending(ListRowKey& key, const PushEntry& entry) {
     });
 }
 
+bool CheckedRowRun::sendingCall(QList<ListRowKey*> keys, QList<PushEntry> entries) {
+    return storeStep([&](const QSqlDatabase& store) {
+        Transaction transaction(store);
+        qint64 callOf = 0;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            entries[i].callOf = callOf;
+            keys[i]->journalEntry = PushJournal::recordSending(store, journalRun, entries[i]);
+            if (i == 0 && keys.size() > 1)
+                callOf = keys[i]->journalEntry;
+        }
+        transaction.commit();
+    });
+}
+
+bool CheckedRowRun::answeredRows(const QList<ListRowKey>& keys,
+                                 const std::function<void(const QSqlDatabase& db)>& storeUpdate) {
+    return storeStep([&](const QSqlDatabase& store) {
+        Transaction transaction(store);
+        storeUpdate(store);
+        for (const ListRowKey& key : keys)
+            PushJournal::recordOutcome(store, key.journalEntry, PushOutcome::Ok, QString());
+        transaction.commit();
+    });
+}
+
 bool CheckedRowRun::answered(const ListRowKey& key, const std::function<void(const QSqlDatabase& db)>& storeUpdate) {
     return storeStep([&](const QSqlDatabase& store) {
         Transaction transaction(store);
@@ -155,7 +180,7 @@ QString CheckedRowRun::showProgress(const QString& prefix) {
     return caption;
 }
 
-bool CheckedRowRun::goesOn(const QString& doneCaption) {
+bool CheckedRowRun::goesOn(const QString& doneCaption, int rowsAnswered) {
     if (!running)
         return false;
     if (interrupted) {
@@ -170,7 +195,7 @@ bool CheckedRowRun::goesOn(const QString& doneCaption) {
         complete(doneCaption);
         return false;
     }
-    ++rowsDone;
+    rowsDone += rowsAnswered;
     return true;
 }
 

@@ -56,9 +56,15 @@ public:
     // Journals a request about to be sent for `key`'s row (its entry is kept in `key`). False when
     // the journal could not be written: the message is shown, the run ends, and nothing is sent.
     bool sending(ListRowKey& key, const PushEntry& entry);
+    // The same for the rows of one call, in one transaction; the rows after the first are marked as
+    // sent in the first one's call.
+    bool sendingCall(QList<ListRowKey*> keys, QList<PushEntry> entries);
     // The shop accepted the request: `storeUpdate` and the journal's outcome in one transaction.
     // False when the store refused (the message is shown and the run ends).
     bool answered(const ListRowKey& key, const std::function<void(const QSqlDatabase& db)>& storeUpdate);
+    // The shop accepted these rows of a call: `storeUpdate` and their outcomes in one transaction.
+    bool answeredRows(const QList<ListRowKey>& keys,
+                      const std::function<void(const QSqlDatabase& db)>& storeUpdate);
     // The request failed with a platform error (`errorText`).
     void failed(const ListRowKey& key, const QString& errorText);
     // The request's connection failed: never made (nothing reached the shop), or cut after the
@@ -75,9 +81,10 @@ public:
     // while the run is going: the request chain then reports it as usual.
     bool lateFailure(const QString& message);
 
-    // After an answer was recorded: true when the run sends its next row. A run that was cancelled
-    // meanwhile ends here; a run with no checked row left completes with `doneCaption`.
-    bool goesOn(const QString& doneCaption);
+    // After an answer for `rowsAnswered` rows was recorded: true when the run sends its next row. A
+    // run that was cancelled meanwhile ends here; a run with no checked row left completes with
+    // `doneCaption`.
+    bool goesOn(const QString& doneCaption, int rowsAnswered = 1);
     // The next row to send at a pacing tick: -1 when the run ended (cancelled) or completed.
     int rowForTick(const QString& doneCaption);
     // Shows `prefix` + the percentage done + "%)" on the panel, and returns it.

@@ -1,6 +1,7 @@
 #include "upload/StockPushPreview.h"
 
 #include "comparison/ComparisonModel.h"
+#include "upload/StockCalls.h"
 
 #include <QSet>
 #include <algorithm>
@@ -10,25 +11,35 @@ qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve) {
     return incremental ? sourceQuantity : std::max<qint64>(0, sourceQuantity - reserve);
 }
 
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve) {
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve, bool byItem) {
     StockPushPreview preview;
     QSet<QString> items;
-    for (int row : list.checkedRows()) {
-        const ComparisonRow& r = list.row(row);
-        PlannedStockPush call;
-        call.numIid = r.text(ComparisonRow::NumIid);
-        call.skuId = r.text(ComparisonRow::SkuId);
-        call.title = r.text(ComparisonRow::Title);
-        const QString skuCode = r.text(ComparisonRow::OuterIdSku);
-        call.outerId = skuCode.isEmpty() ? r.text(ComparisonRow::OuterId) : skuCode;
-        call.current = r.targetQuantity();
-        call.sent = QuantityToSend(r.sourceQuantity(), incremental, reserve);
-        call.after = incremental ? call.current + call.sent : call.sent;
-        call.incremental = incremental;
-        items.insert(call.numIid);
-        if (call.after == 0)
-            ++preview.goingToZero;
-        preview.calls << call;
+    const ItemRows itemRows(list);
+    QSet<int> planned;
+    for (int first : list.checkedRows()) {
+        if (planned.contains(first))
+            continue;
+        const QList<int> call = itemRows.callOf(first, byItem, planned);
+        ++preview.callCount;
+        for (int row : call) {
+            planned.insert(row);
+            const ComparisonRow& r = list.row(row);
+            PlannedStockPush push;
+            push.numIid = r.text(ComparisonRow::NumIid);
+            push.skuId = r.text(ComparisonRow::SkuId);
+            push.title = r.text(ComparisonRow::Title);
+            const QString skuCode = r.text(ComparisonRow::OuterIdSku);
+            push.outerId = skuCode.isEmpty() ? r.text(ComparisonRow::OuterId) : skuCode;
+            push.current = r.targetQuantity();
+            push.sent = QuantityToSend(r.sourceQuantity(), incremental, reserve);
+            push.after = incremental ? push.current + push.sent : push.sent;
+            push.incremental = incremental;
+            push.call = preview.callCount;
+            items.insert(push.numIid);
+            if (push.after == 0)
+                ++preview.goingToZero;
+            preview.calls << push;
+        }
     }
     preview.items = int(items.size());
     return preview;
@@ -36,7 +47,7 @@ StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental,
 
 QString PreviewSummaryText(const StockPushPreview& preview) {
     return QStringLiteral("将调用 %1 次接口,涉及 %2 个宝贝,其中 %3 个SKU的库存将变为 0.")
-        .arg(preview.calls.size())
+        .arg(preview.callCount)
         .arg(preview.items)
         .arg(preview.goingToZero);
 }

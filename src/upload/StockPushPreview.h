@@ -1,6 +1,7 @@
 #pragma once
-// What the stock upload would send now, without sending anything: one call per checked row of the
-// comparison list, in the order the upload sends them, with the shop's quantity before and after.
+// What the stock upload would send now, without sending anything: every checked row of the
+// comparison list with the call it goes in, in the order the upload sends them, with the shop's
+// quantity before and after.
 #include <QList>
 #include <QString>
 
@@ -15,18 +16,22 @@ struct PlannedStockPush {
     qint64 sent = 0;     // the quantity in the call
     qint64 after = 0;    // the shop's quantity afterwards: `sent` in full mode, current + sent in incremental
     bool incremental = false;
+    int call = 0; // the call that sends it, counted from 1
 };
 
 struct StockPushPreview {
     QList<PlannedStockPush> calls;
     int items = 0;        // different item ids among the calls
-    int goingToZero = 0;  // calls that leave a quantity of 0
+    int goingToZero = 0;  // rows that are left at a quantity of 0
+    int callCount = 0;    // calls the rows go in
 };
 
-// `incremental`: the committed stock-update mode; `reserve`: what a full push keeps back from the
-// source quantity (never below 0). Rows paired with several sources are never checked, so they
-// never appear.
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve = 0);
+// One entry per checked row, in the order the upload sends them. `incremental`: the committed
+// stock-update mode; `reserve`: what a full push keeps back from the source quantity (never below
+// 0); `byItem`: an item's checked SKUs go together (StockCalls.h). Rows paired with several sources
+// are never checked, so they never appear.
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve = 0,
+                                  bool byItem = false);
 // The quantity a row's push sends.
 qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve);
 // "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."

@@ -29,17 +29,16 @@ bool neverSent(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
 }
 
-// Only the call's own answer counts as accepted: a proxy's page or a broken body without
-// "<error_response>" must not mark a row as pushed.
-bool isQuantityAnswer(const QString& text) {
-    return FlattenXml(text).value(0).startsWith(QLatin1String("<item_quantity_update_response>="));
-}
+const QString kItemAnswer = AnswerElementName(kQuantityUpdateMethod);
+const QString kSkusAnswer = AnswerElementName(kSkusQuantityUpdateMethod);
 } // namespace
 
-QString UnknownOutcomeText(const QString& numIid, const QString& skuId) {
+QString UnknownOutcomeText(const QString& numIid, const QStringList& skuIds) {
     QString item = QStringLiteral("商品数字ID ") + numIid;
-    if (!skuId.isEmpty())
-        item += QStringLiteral(", SKUID ") + skuId;
+    if (skuIds.size() == 1 && !skuIds.first().isEmpty())
+        item += QStringLiteral(", SKUID ") + skuIds.first();
+    else if (skuIds.size() > 1)
+        item += QStringLiteral(" 的 %1 个SKU(SKUID %2)").arg(skuIds.size()).arg(skuIds.join(u','));
     return QStringLiteral("上传库存中断:") + item +
            QStringLiteral(
                " 的增量库存更新已发出,但没有收到淘宝的应答,库存可能已经累加.\r\n"
@@ -53,14 +52,17 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
     connect(run, &CheckedRowRun::finished, this, &StockUpload::finished);
     chain = new ApiRequestChain(app, state, uploadFlow(), this);
     ApiFlowHandlers handlers;
-    handlers.response = [this](const QString&, const QVariant& context) { rowAnswered(context); };
-    handlers.acceptsAnswer = isQuantityAnswer;
+    handlers.response = [this](const QString& answer, const QVariant& context) { callAnswered(answer, context); };
+    // Only the call's own answer counts as accepted: a proxy's page or a broken body without
+    // "<error_response>" must not mark a row as pushed.
+    handlers.acceptsAnswer = [this](const QString& text) { return IsWellFormedAnswer(text, expectedAnswer); };
     handlers.platformError = [this](const QString& errorText, const QVariant& context) {
-        run->failed(context.value<SentRow>().key, errorText);
+        for (const SentRow& row : context.value<SentCall>().rows)
+            run->failed(row.key, errorText);
         return false;
     };
     handlers.transportError = [this](QNetworkReply::NetworkError error, const QVariant& context) {
-        return rowFailed(error, context);
+        return callFailed(error, context);
     };
     handlers.step = [this] { sendNextRow(); };
     handlers.ended = [this](ChainEnd) { run->end(); };
@@ -78,6 +80,17 @@ StockUpload::StockUpload(TaobaoSession& app, OperationState& state, QSqlDatabase
                                                               if (self)
                                                                   self->run->end();
                                                           }});
+    // Row numbers of the item index go stale with any change to the list's rows.
+    connect(&list, &QAbstractItemModel::modelReset, this, [this] { rowsOfItems.reset(); });
+    connect(&list, &QAbstractItemModel::layoutChanged, this, [this] { rowsOfItems.reset(); });
+    connect(&list, &QAbstractItemModel::rowsRemoved, this, [this] { rowsOfItems.reset(); });
+    connect(&list, &QAbstractItemModel::rowsInserted, this, [this] { rowsOfItems.reset(); });
+}
+
+const ItemRows& StockUpload::itemRows() {
+    if (!rowsOfItems)
+        rowsOfItems.emplace(list);
+    return *rowsOfItems;
 }
 
 void StockUpload::resumeAfterCountdown() {
@@ -125,7 +138,7 @@ bool StockUpload::start(bool unattended) {
                                  unattended))
         return false;
     emit started();
-    sendQuantity(rowToSend(run->currentRow()));
+    sendCallFrom(run->currentRow());
     return true;
 }
 
@@ -142,7 +155,7 @@ SentRow StockUpload::rowToSend(int index) const {
 
 QString StockUpload::massChangeReasons() const {
     const bool incremental = options.stockMode() == 1;
-    const StockPushPreview preview = PreviewStockPush(list, incremental, StockReserve());
+    const StockPushPreview preview = PreviewStockPush(list, incremental, StockReserve(), options.stockByItem());
     MassChangeFigures figures;
     figures.changing = preview.calls.size();
     figures.goingToZero = preview.goingToZero;
@@ -154,22 +167,43 @@ QString StockUpload::massChangeReasons() const {
     return MassChangeReasons(figures, MassChangeLimits::fromSettings());
 }
 
-void StockUpload::sendQuantity(SentRow row) {
-    PushEntry entry = run->entryOf(row.key.row);
-    entry.oldValue = QString::number(row.targetQuantity);
-    entry.newValue = QString::number(row.sourceQuantity);
-    entry.mode = row.mode;
-    if (!run->sending(row.key, entry))
+void StockUpload::sendCallFrom(int first) {
+    SentCall call;
+    for (int index : itemRows().callOf(first, options.stockByItem()))
+        call.rows << rowToSend(index);
+    call.bySkus = call.rows.size() > 1;
+    QList<ListRowKey*> keys;
+    QList<PushEntry> entries;
+    for (SentRow& row : call.rows) {
+        PushEntry entry = run->entryOf(row.key.row);
+        entry.oldValue = QString::number(row.targetQuantity);
+        entry.newValue = QString::number(row.sourceQuantity);
+        entry.mode = row.mode;
+        keys << &row.key;
+        entries << entry;
+    }
+    if (!run->sendingCall(keys, entries))
         return;
-    QStringList lines{QStringLiteral("num_iid=") + row.key.numIid,
-                      QStringLiteral("quantity=") + QString::number(row.sourceQuantity),
-                      QStringLiteral("type=") + QString::number(row.mode + 1)};
-    // An item without SKUs is updated as a whole.
-    if (!row.skuId.isEmpty())
-        lines << QStringLiteral("sku_id=") + row.skuId;
+    const SentRow& head = call.rows.first();
+    const QString type = QStringLiteral("type=") + QString::number(head.mode + 1);
+    QString method = kQuantityUpdateMethod;
+    QStringList lines{QStringLiteral("num_iid=") + head.key.numIid};
+    if (call.bySkus) {
+        method = kSkusQuantityUpdateMethod;
+        QStringList pairs;
+        for (const SentRow& row : call.rows)
+            pairs << row.skuId + u':' + QString::number(row.sourceQuantity);
+        lines << QStringLiteral("skuid_quantities=") + pairs.join(u';') << type;
+    } else {
+        lines << QStringLiteral("quantity=") + QString::number(head.sourceQuantity) << type;
+        // An item without SKUs is updated as a whole.
+        if (!head.skuId.isEmpty())
+            lines << QStringLiteral("sku_id=") + head.skuId;
+    }
+    expectedAnswer = AnswerElementName(method);
     // A full write sets the stock and may safely arrive twice; an increment must arrive at most once.
-    chain->send(kQuantityUpdateMethod, lines, QVariant::fromValue(row),
-                row.mode == 1 ? Delivery::AtMostOnce : Delivery::Repeatable);
+    chain->send(method, lines, QVariant::fromValue(call),
+                call.incremental() ? Delivery::AtMostOnce : Delivery::Repeatable);
 }
 
 void StockUpload::sendNextRow() {
@@ -179,7 +213,7 @@ void StockUpload::sendNextRow() {
     const QString caption = run->showProgress(QStringLiteral("正在上传最新库存数量到目标店铺...("));
     emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + app.currentUserName + QStringLiteral(")\r\n") +
                          caption);
-    sendQuantity(rowToSend(row));
+    sendCallFrom(row);
 }
 
 void StockUpload::writeRow(int index, const QString& quantity) {
@@ -187,8 +221,13 @@ void StockUpload::writeRow(int index, const QString& quantity) {
     list.setTargetQuantity(index, quantity);
 }
 
-void StockUpload::rowAnswered(const QVariant& context) {
-    const SentRow sent = context.value<SentRow>();
+void StockUpload::callAnswered(const QString& answer, const QVariant& context) {
+    const SentCall call = context.value<SentCall>();
+    if (call.bySkus) {
+        skusAnswered(answer, call);
+        return;
+    }
+    const SentRow& sent = call.rows.first();
     const bool incremental = sent.mode == 1;
     const qint64 quantity = incremental ? sent.targetQuantity + sent.sourceQuantity : sent.sourceQuantity;
     const QString quantityText = QString::number(quantity);
@@ -203,18 +242,75 @@ void StockUpload::rowAnswered(const QVariant& context) {
         chain->scheduleNextStep();
 }
 
-bool StockUpload::rowFailed(QNetworkReply::NetworkError error, const QVariant& context) {
-    const SentRow sent = context.value<SentRow>();
-    run->transportFailed(sent.key, error);
-    if (!run->active() || sent.mode != 1 || neverSent(error))
+// Each row takes the quantity the answer gives for its SKU. In full mode that must be the quantity
+// sent; in incremental mode it is the shop's new total. A row the answer leaves out, or contradicts,
+// is not recorded as pushed: it stays checked and the run ends.
+void StockUpload::skusAnswered(const QString& answer, const SentCall& call) {
+    const QHash<QString, qint64> quantities = SkuQuantitiesOfAnswer(answer).value_or(QHash<QString, qint64>());
+    QList<ListRowKey> accepted;
+    QList<std::pair<qint64, qint64>> stored; // Uniqid, quantity
+    QStringList disagreeing;
+    for (const SentRow& sent : call.rows) {
+        const std::optional<qint64> answered =
+            quantities.contains(sent.skuId) ? std::optional<qint64>(quantities.value(sent.skuId)) : std::nullopt;
+        const bool agrees = answered && (sent.mode == 1 || *answered == sent.sourceQuantity);
+        if (!agrees) {
+            const QString got = answered ? QString::number(*answered) : QStringLiteral("无");
+            run->failed(sent.key, QStringLiteral("店铺应答的库存为 ") + got);
+            disagreeing << QStringLiteral("商品数字ID %1, SKUID %2: 发送 %3, 应答 %4")
+                               .arg(sent.key.numIid, sent.skuId)
+                               .arg(sent.sourceQuantity)
+                               .arg(got);
+            continue;
+        }
+        const QString text = QString::number(*answered);
+        run->record(sent.key, [this, text](int row) { writeRow(row, text); });
+        accepted << sent.key;
+        stored.append({sent.key.uniqid, *answered});
+    }
+    const bool incremental = call.incremental();
+    const bool saved = run->answeredRows(accepted, [&](const QSqlDatabase& db) {
+        const QString sql = incremental ? QStringLiteral("update TB_Object set bCheck=0,num=? where Uniqid=?")
+                                        : QStringLiteral("update TB_Object set num=? where Uniqid=?");
+        for (const auto& [uniqid, quantity] : stored)
+            runSql(db, sql, {quantity, uniqid});
+    });
+    if (!saved)
+        return;
+    if (!disagreeing.isEmpty()) {
+        endWithDisagreement(disagreeing);
+        return;
+    }
+    if (run->goesOn(kStockUploadDoneCaption, int(call.rows.size())))
+        chain->scheduleNextStep();
+}
+
+void StockUpload::endWithDisagreement(const QStringList& rows) {
+    if (!run->active())
+        return;
+    emit state.stopTrayAnimation();
+    if (!run->wasInterrupted())
+        run->hideOwnPanels(true);
+    showError(kHintCaption, kStockDisagreementText + rows.join(QStringLiteral("\r\n")));
+    run->end();
+}
+
+bool StockUpload::callFailed(QNetworkReply::NetworkError error, const QVariant& context) {
+    const SentCall call = context.value<SentCall>();
+    for (const SentRow& row : call.rows)
+        run->transportFailed(row.key, error);
+    if (!run->active() || !call.incremental() || neverSent(error))
         return false;
-    // The shop may have added the quantity before the answer was lost: sending it again could add
-    // it twice, so the seller checks the stock first.
+    // The shop may have added the quantities before the answer was lost: sending them again could
+    // add them twice, so the seller checks the stock first.
     emit state.stopTrayAnimation();
     // After a cancel the panels may belong to whatever the user started since.
     if (!run->wasInterrupted())
         run->hideOwnPanels(true);
-    showError(kHintCaption, UnknownOutcomeText(sent.key.numIid, sent.skuId));
+    QStringList skuIds;
+    for (const SentRow& row : call.rows)
+        skuIds << row.skuId;
+    showError(kHintCaption, UnknownOutcomeText(call.rows.first().key.numIid, skuIds));
     run->end();
     return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // "上传库存到目标店铺": pushes the source quantity of every checked row of the comparison list to
-// the shop with taobao.item.quantity.update, one row at a time, on the target busy panel.
+// the shop, one call at a time, on the target busy panel: a row with taobao.item.quantity.update,
+// or by item ("按商品批量上传库存") up to 20 SKU rows of one item with taobao.skus.quantity.update
+// (StockCalls.h). Each row of a call is recorded from the call's answer: by item, the quantity the
+// answer gives for its SKU, which in full mode must be the one sent (else the row failed and the
+// run ends).
 //
 // Each accepted row is unchecked, its new target quantity written into the list and into
 // TB_Object (full mode: the source quantity; incremental mode: target + source, and the row is
@@ -10,7 +14,7 @@
 // Errors: "isp." errors are retried after the countdown (at most 30), transport failures too (at
 // most 5, counted together). In incremental mode a request that may have reached the shop before
 // it failed is never repeated: the quantity would be added twice. The run then stops with a
-// message naming the item, and the row stays checked. Only a connection that was never made
+// message naming the item, and the call's rows stay checked. Only a connection that was never made
 // (refused, unknown host) is retried.
 //
 // Cancel: the run stops before the next row. An answer already on its way is still recorded, on
@@ -20,16 +24,18 @@
 // row is checked. Errors show their boxes either way and end with finished(false).
 #include "taobao/ApiRequestChain.h"
 #include "upload/CheckedRowRun.h"
+#include "upload/StockCalls.h"
 
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <functional>
+#include <optional>
 
 class ComparisonModel;
 class ComparisonOptions;
 
-// What one request was sent for; it travels with the request and comes back with its answer.
+// One row of a request.
 struct SentRow {
     ListRowKey key;
     QString skuId;
@@ -37,7 +43,15 @@ struct SentRow {
     qint64 sourceQuantity = 0; // position 5 when sent: the quantity sent
     int mode = 0;              // StockUpdateMode: 0 full, 1 incremental
 };
-Q_DECLARE_METATYPE(SentRow)
+
+// What one request was sent for (a row, or SKU rows of one item); it travels with the request and
+// comes back with its answer.
+struct SentCall {
+    QList<SentRow> rows;
+    bool bySkus = false; // taobao.skus.quantity.update
+    bool incremental() const { return !rows.isEmpty() && rows.first().mode == 1; }
+};
+Q_DECLARE_METATYPE(SentCall)
 
 class StockUpload : public QObject {
     Q_OBJECT
@@ -70,14 +84,18 @@ private:
     // sendNextRow: the pacing timer (or the end of a countdown) sends the next row.
     void sendNextRow();
     void resumeAfterCountdown();
-    // Journals the request, then sends it.
-    void sendQuantity(SentRow row);
-    // rowAnswered: an answer without "<error_response>".
-    void rowAnswered(const QVariant& context);
-    // rowFailed: true when the failure ended the run here (incremental, outcome unknown).
-    bool rowFailed(QNetworkReply::NetworkError error, const QVariant& context);
+    // Journals the call that begins at list row `first`, then sends it.
+    void sendCallFrom(int first);
+    // callAnswered: an answer without "<error_response>".
+    void callAnswered(const QString& answer, const QVariant& context);
+    void skusAnswered(const QString& answer, const SentCall& call);
+    // callFailed: true when the failure ended the run here (incremental, outcome unknown).
+    bool callFailed(QNetworkReply::NetworkError error, const QVariant& context);
+    // Ends the run: rows of a call whose answer did not confirm what was sent.
+    void endWithDisagreement(const QStringList& rows);
 
     SentRow rowToSend(int index) const;
+    const ItemRows& itemRows();
     // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
     // Throws SqlError.
     QString massChangeReasons() const;
@@ -90,6 +108,8 @@ private:
     QSqlDatabase db;
     CheckedRowRun* run = nullptr;
     ApiRequestChain* chain = nullptr;
+    std::optional<ItemRows> rowsOfItems; // rebuilt when the list changes
+    QString expectedAnswer;              // the document element of the answer awaited
 };
 
 inline const QString kQuantityUpdateMethod = QStringLiteral("taobao.item.quantity.update");
@@ -98,5 +118,6 @@ inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更�
 inline const QString kStockUploadDoneCaption = QStringLiteral("上传完成.");
 inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");
-// The incremental request whose answer was lost: the shop may have added the quantity already.
-QString UnknownOutcomeText(const QString& numIid, const QString& skuId);
+// The incremental request whose answer was lost: the shop may have added the quantities already.
+QString UnknownOutcomeText(const QString& numIid, const QStringList& skuIds);
+inline const QString kStockDisagreementText = QStringLiteral("上传库存失败: 店铺应答的库存与发送的不同,这些SKU仍保持勾选:\r\n");

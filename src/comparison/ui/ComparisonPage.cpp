@@ -213,6 +213,7 @@ void ComparisonPage::loadStoredOptions() {
     options.loadStoredAssociationMode();
     modes->showAssociationMode(options.associationMode());
     options.loadStoredStockMode();
+    options.loadStoredStockByItem();
     modes->showStockMode(options.stockMode());
     showStockModeTexts();
 }

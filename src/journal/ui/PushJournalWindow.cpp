@@ -23,7 +23,8 @@ const QStringList kRunCaptions{QStringLiteral("开始时间"), QStringLiteral("�
 const QStringList kEntryCaptions{QStringLiteral("开始时间"),   QStringLiteral("操作"),     QStringLiteral("商品数字ID"),
                                  QStringLiteral("SKUID"),      QStringLiteral("商家编码"), QStringLiteral("原值"),
                                  QStringLiteral("新值"),       QStringLiteral("方式"),     QStringLiteral("结果"),
-                                 QStringLiteral("说明"),       QStringLiteral("发出时间"), QStringLiteral("应答时间")};
+                                 QStringLiteral("说明"),       QStringLiteral("发出时间"), QStringLiteral("应答时间"),
+                                 QStringLiteral("调用")};
 
 QTreeWidget* newList(const QStringList& captions, const QString& name, QWidget* parent) {
     auto* list = new QTreeWidget(parent);
@@ -140,7 +141,7 @@ void PushJournalWindow::showEntries(const QList<PushEntryRow>& rows) {
         items << new QTreeWidgetItem(QStringList{row.runStartTime, PushKindCaption(row.kind), row.numIid, row.skuId,
                                                  row.outerId, row.oldValue, row.newValue, modeCaption(row),
                                                  PushOutcomeCaption(row.outcome), row.detail, row.sentTime,
-                                                 row.answeredTime});
+                                                 row.answeredTime, QString::number(row.call)});
     }
     entries->addTopLevelItems(items);
 }

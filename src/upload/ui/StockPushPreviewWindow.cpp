@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kCaptions{QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),    QStringLiteral("宝贝名称"),
-                            QStringLiteral("商家编码"),   QStringLiteral("当前数量"), QStringLiteral("上传数量"),
-                            QStringLiteral("上传后数量"), QStringLiteral("方式")};
+const QStringList kCaptions{QStringLiteral("调用"),       QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
+                            QStringLiteral("宝贝名称"),   QStringLiteral("商家编码"),   QStringLiteral("当前数量"),
+                            QStringLiteral("上传数量"),   QStringLiteral("上传后数量"), QStringLiteral("方式")};
 
 QStringList textsOf(const PlannedStockPush& call) {
-    return {call.numIid,
+    return {QString::number(call.call),
+            call.numIid,
             call.skuId,
             call.title,
             call.outerId,

@@ -26,12 +26,13 @@ void UploadController::startPriceUpload(bool planRunning) {
 }
 
 void UploadController::previewStockUpload(QWidget* window) {
-    StockPushPreviewWindow preview(PreviewStockPush(rows, options.stockMode() == 1, StockReserve()), window);
+    StockPushPreviewWindow preview(
+        PreviewStockPush(rows, options.stockMode() == 1, StockReserve(), options.stockByItem()), window);
     preview.exec();
 }
 
 bool UploadController::previewPlanStart(QWidget* window) {
-    StockPushPreview planned = PreviewStockPush(rows, options.stockMode() == 1, StockReserve());
+    StockPushPreview planned = PreviewStockPush(rows, options.stockMode() == 1, StockReserve(), options.stockByItem());
     if (planned.calls.isEmpty())
         return true;
     StockPushPreviewWindow preview(std::move(planned), window);

@@ -1,0 +1,300 @@
+// The stock upload by item ("按商品批量上传库存") against the sandbox: the checked SKU rows of an item go
+// in calls of taobao.skus.quantity.update of at most 20, rows without SKUs and lone SKUs in calls of
+// their own; each row is recorded from the answer; an error fails exactly its call's rows; every way
+// the server can fail, in both modes, leaves the shop right and nothing added twice; the preview
+// names the same calls.
+#include "fixtures/UploadFixture.h"
+
+#include "common/AppInfo.h"
+#include "taobao/ApiTexts.h"
+#include "upload/StockCalls.h"
+#include "upload/StockPushPreview.h"
+#include "upload/MassChangeGuard.h"
+
+using namespace upload_fixture;
+
+namespace {
+const QStringList kStockMethods{kQuantityMethod, kSkusQuantityUpdateMethod};
+
+QString itemId(int item) {
+    return QString::number(710000000000LL + item);
+}
+QString skuIdOf(int item, int sku) {
+    return QString::number(810000000000LL + item * 100 + sku);
+}
+
+// Items 1..3 with 7 SKUs, item 4 with 45, items 5 and 6 without SKUs; every stock at 10.
+QJsonObject byItemCatalogue() {
+    QJsonObject catalogue = uploadCatalogue();
+    QJsonArray items;
+    for (int item = 1; item <= 6; ++item) {
+        const int skuCount = item <= 3 ? 7 : item == 4 ? 45 : 0;
+        QJsonObject object{{"num_iid", itemId(item)}, {"title", QStringLiteral("宝贝%1").arg(item)},
+                           {"outer_id", QStringLiteral("BI%1").arg(item)}, {"price", "59.00"}};
+        QJsonArray skus;
+        for (int sku = 0; sku < skuCount; ++sku) {
+            skus.append(QJsonObject{{"sku_id", skuIdOf(item, sku)},
+                                    {"properties", QStringLiteral("20509:%1").arg(30000 + sku)},
+                                    {"quantity", 10},
+                                    {"price", "59.00"},
+                                    {"outer_id", QStringLiteral("BI%1-%2").arg(item).arg(sku)}});
+        }
+        if (skuCount > 0)
+            object["skus"] = skus;
+        else
+            object["num"] = 10;
+        items.append(object);
+    }
+    QJsonArray shops = catalogue["shops"].toArray();
+    QJsonObject shop = shops[0].toObject();
+    shop["items"] = items;
+    shops[0] = shop;
+    catalogue["shops"] = shops;
+    return catalogue;
+}
+
+// The pairs of `items`, each SKU's source quantity 11 + its number (so every row differs from 10).
+QList<Pair> pairsOf(const QList<int>& items) {
+    QList<Pair> pairs;
+    for (int item : items) {
+        const int skuCount = item <= 3 ? 7 : item == 4 ? 45 : 0;
+        if (skuCount == 0) {
+            pairs.append({itemId(item), "", QStringLiteral("宝贝%1").arg(item), QStringLiteral("BI%1").arg(item), "", "",
+                          10, 3});
+            continue;
+        }
+        for (int sku = 0; sku < skuCount; ++sku)
+            pairs.append({itemId(item), skuIdOf(item, sku), QStringLiteral("宝贝%1").arg(item),
+                          QStringLiteral("BI%1").arg(item), QStringLiteral("黑色"), QString::number(sku), 10, 11 + sku});
+    }
+    return pairs;
+}
+
+// The stock calls the shop received: "method num_iid N" with N the SKUs of a batch (1 for a row).
+QStringList stockCalls(const SandboxProcess& sandbox) {
+    QStringList calls;
+    for (const QJsonValue& call : sandbox.calls()) {
+        const QString method = call["method"].toString();
+        if (!kStockMethods.contains(method))
+            continue;
+        const QJsonObject params = call["params"].toObject();
+        const int skus = method == kSkusQuantityUpdateMethod
+                             ? int(params["skuid_quantities"].toString().split(u';', Qt::SkipEmptyParts).size())
+                             : 1;
+        calls << QStringLiteral("%1 %2 %3").arg(method == kSkusQuantityUpdateMethod ? "skus" : "item",
+                                                params["num_iid"].toString())
+                     .arg(skus);
+    }
+    return calls;
+}
+
+QStringList skuIdsOf(const QList<Pair>& pairs) {
+    QStringList ids;
+    for (const Pair& pair : pairs)
+        ids << pair.skuId;
+    return ids;
+}
+
+int expectedAfter(const Pair& pair, int mode) {
+    return mode == 1 ? pair.targetNum + pair.sourceNum : pair.sourceNum;
+}
+
+struct ByItemProgram : UploadProgram {
+    bool startByItem(const SandboxProcess& sandbox, const QList<Pair>& pairs, int mode) {
+        byItem = true;
+        return start(sandbox, pairs, mode);
+    }
+};
+} // namespace
+
+class PushByItemTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void pushesItemsInCalls_data();
+    void pushesItemsInCalls();
+    void bigItemGoesInCallsOfTwenty();
+    void errorFailsExactlyItsCallsRows();
+    void failures_data();
+    void failures();
+    void answerThatDisagreesFailsItsRow();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
+};
+
+void PushByItemTest::initTestCase() {
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
+    QVERIFY(sandbox->loadCatalogue(byItemCatalogue()));
+}
+
+void PushByItemTest::init() {
+    QVERIFY(sandbox->reset());
+}
+
+void PushByItemTest::pushesItemsInCalls_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("full") << 0;
+    QTest::newRow("incremental") << 1;
+}
+
+// Three items of 7 SKUs and two without SKUs: five calls; the shop, the list and the store hold the
+// answers' quantities; the journal groups the rows into their calls; the preview named the same calls.
+void PushByItemTest::pushesItemsInCalls() {
+    QFETCH(int, mode);
+    const QList<Pair> pairs = pairsOf({1, 2, 3, 5, 6});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, mode));
+    const StockPushPreview preview = PreviewStockPush(p.list(), mode == 1, StockReserve(), true);
+    QCOMPARE(preview.callCount, 5);
+    QCOMPARE(PreviewSummaryText(preview), QStringLiteral("将调用 5 次接口,涉及 5 个宝贝,其中 0 个SKU的库存将变为 0."));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    QCOMPARE(stockCalls(*sandbox), (QStringList{"skus " + itemId(1) + " 7", "skus " + itemId(2) + " 7",
+                                                "skus " + itemId(3) + " 7", "item " + itemId(5) + " 1",
+                                                "item " + itemId(6) + " 1"}));
+    for (const QJsonValue& call : sandbox->calls()) {
+        if (call["method"].toString() == kSkusQuantityUpdateMethod)
+            QCOMPARE(call["params"]["type"].toString(), QString::number(mode + 1));
+    }
+    for (const Pair& pair : pairs) {
+        QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), expectedAfter(pair, mode));
+        QCOMPARE(scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {pair.numIid, pair.skuId})
+                     .toInt(),
+                 expectedAfter(pair, mode));
+    }
+    QVERIFY(p.list().checkedRows().isEmpty());
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), int(pairs.size()));
+    QCOMPARE(count("select count(distinct coalesce(nullif(CallNo,0),Uniqid)) from TB_PushEntry"), 5);
+    // The progress counts rows, not calls.
+    QVERIFY2(p.captions.contains(QStringLiteral("正在上传最新库存数量到目标店铺...(30%)")), qPrintable(p.captions.join(u'|')));
+}
+
+// 45 checked SKUs of one item: calls of 20, 20 and 5, in list order.
+void PushByItemTest::bigItemGoesInCallsOfTwenty() {
+    const QList<Pair> pairs = pairsOf({4});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, 0));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(stockCalls(*sandbox), (QStringList{"skus " + itemId(4) + " 20", "skus " + itemId(4) + " 20",
+                                                "skus " + itemId(4) + " 5"}));
+    for (const Pair& pair : pairs)
+        QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), pair.sourceNum);
+}
+
+// The third call is refused: the run ends with the platform's message; the rows of the first two
+// calls are pushed and unchecked, exactly the third call's rows stay checked, and the shop kept
+// their stock.
+void PushByItemTest::errorFailsExactlyItsCallsRows() {
+    const QList<Pair> pairs = pairsOf({1, 2, 3});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, 0));
+    QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "error", 1,
+                                 {{"after", 2}, {"sub_code", "isv.item-is-locked"}, {"sub_msg", QStringLiteral("宝贝被锁定")}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expectPrefix(kHintCaption, DialogIcon::Error, kStockUploadFailureText);
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(stockCalls(*sandbox).size(), 3);
+    QStringList stillChecked;
+    for (int row : p.list().checkedRows())
+        stillChecked << p.list().text(row, ComparisonRow::NumIid);
+    QCOMPARE(stillChecked, QStringList(7, itemId(3)));
+    for (const Pair& pair : pairs)
+        QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), pair.numIid == itemId(3) ? 10 : pair.sourceNum);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 7);
+}
+
+void PushByItemTest::failures_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("completes"); // the run retries the call and completes
+    const QJsonObject none;
+    for (int mode : {0, 1}) {
+        const QString name = mode == 0 ? QStringLiteral("full, ") : QStringLiteral("incremental, ");
+        QTest::newRow(qPrintable(name + "platform isp error")) << mode << "isp" << none << true;
+        QTest::newRow(qPrintable(name + "connection cut")) << mode << "drop" << none << (mode == 0);
+        QTest::newRow(qPrintable(name + "no answer in time"))
+            << mode << "stall" << QJsonObject{{"ms", 3000}} << (mode == 0);
+        QTest::newRow(qPrintable(name + "answer not readable")) << mode << "malformed" << none << (mode == 0);
+        QTest::newRow(qPrintable(name + "HTTP error page"))
+            << mode << "html" << QJsonObject{{"status", 502}} << (mode == 0);
+        QTest::newRow(qPrintable(name + "applied, answer lost")) << mode << "apply-then-drop" << none << (mode == 0);
+        QTest::newRow(qPrintable(name + "applied, closed before any answer"))
+            << mode << "apply-then-close" << none << (mode == 0);
+    }
+}
+
+// The first call of an item of 7 SKUs meets the fault. Full mode sends the call again (setting the
+// same stock twice is harmless) and completes; incremental mode never sends an increment twice: the
+// run stops naming the item, its rows stay checked and are recorded as unknown. Judged by the shop.
+void PushByItemTest::failures() {
+    QFETCH(int, mode);
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, completes);
+    const QList<Pair> pairs = pairsOf({1});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, mode));
+    Timings::current().requestTimeoutMs = 400;
+    Timings::current().countdownTickMs = 10;
+    QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, kind, 1, fields));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    if (!completes)
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(itemId(1), skuIdsOf(pairs)));
+    QCOMPARE(p.run(), std::optional<bool>(completes));
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+    const bool applied = kind.startsWith(QLatin1String("apply-then"));
+    for (const Pair& pair : pairs) {
+        const int shop = shopStock(*sandbox, pair.numIid, pair.skuId);
+        if (completes)
+            QCOMPARE(shop, expectedAfter(pair, mode));
+        else
+            QCOMPARE(shop, applied ? expectedAfter(pair, mode) : pair.targetNum);
+    }
+    if (!completes) {
+        QCOMPARE(stockCalls(*sandbox).size(), 1);
+        QCOMPARE(p.list().checkedRows().size(), 7);
+        QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='unknown'"), 7);
+        QCOMPARE(count("select count(*) from TB_Object where num<>10"), 0);
+    } else {
+        QVERIFY(p.list().checkedRows().isEmpty());
+    }
+    QVERIFY(!startedApp().operations().isBusy());
+}
+
+// The shop answers a full call with a quantity other than the one sent for one SKU (another
+// program changed it meanwhile): that row is a failure and stays checked; the others are recorded.
+void PushByItemTest::answerThatDisagreesFailsItsRow() {
+    const QList<Pair> pairs = pairsOf({1});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, 0));
+    // The answer of the call, with the first SKU's quantity changed.
+    QString answer = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><skus_quantity_update_response><item>"
+                                    "<num_iid>%1</num_iid><skus>").arg(itemId(1));
+    for (const Pair& pair : pairs)
+        answer += QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
+                      .arg(pair.skuId)
+                      .arg(pair.skuId == pairs[0].skuId ? 99 : pair.sourceNum);
+    answer += QStringLiteral("</skus></item></skus_quantity_update_response>");
+    QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "malformed", 1, {{"status", 200}, {"body", answer}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expectPrefix(kHintCaption, DialogIcon::Error, QStringLiteral("上传库存失败: 店铺应答的库存与发送的不同"));
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.list().checkedRows().size(), 1);
+    QCOMPARE(p.list().text(p.list().checkedRows().first(), ComparisonRow::SkuId), pairs[0].skuId);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), 6);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 1);
+    QCOMPARE(count("select count(*) from TB_Object where num=10"), 1);
+}
+
+QTEST_MAIN(PushByItemTest)
+#include "tst_upload_by_item.moc"

@@ -12,6 +12,7 @@ void benchDeleteRows();
 void benchSourceList();
 void benchImport();
 void benchJournal();
+void benchUpload();
 
 namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
@@ -24,6 +25,7 @@ const std::map<QString, std::function<void()>>& scenarios() {
         {QStringLiteral("sourcelist"), benchSourceList},
         {QStringLiteral("import"), benchImport},
         {QStringLiteral("journal"), benchJournal},
+        {QStringLiteral("upload"), benchUpload},
     };
     return all;
 }

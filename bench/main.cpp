@@ -12,6 +12,8 @@
 //                              against one C API insert in one transaction
 //   orvello-bench journal      10,000 SKUs pushed to the sandbox without pacing, with the push
 //                              journal against without it
+//   orvello-bench upload       1,000 SKUs of 150 items pushed with the real pacing, by item
+//                              against row by row
 // Nothing is painted: without a display it runs on the offscreen platform.
 #include "bench/Scenarios.h"
 

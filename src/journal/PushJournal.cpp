@@ -54,19 +54,21 @@ qint64 PushJournal::beginRun(const QSqlDatabase& db, PushKind kind, const QStrin
 qint64 PushJournal::recordSending(const QSqlDatabase& db, qint64 run, const PushEntry& e) {
     if (!recording)
         return 0;
-    QSqlQuery q = runSql(db,
-                         QStringLiteral("insert into TB_PushEntry(RunId,num_iid,sku_id,properties,outer_id,OldValue,"
-                                        "NewValue,Mode,Outcome,SentTime,CallNo) values(?,?,?,?,?,?,?,?,'pending',?,?)"),
-                         {run, e.numIid, e.skuId, e.properties, e.outerId, e.oldValue, e.newValue, e.mode,
-                          Clock::storedTimeText(Clock::now()), e.callOf});
-    return q.lastInsertId().toLongLong();
+    qint64 id = 0;
+    runPrepared(db,
+                QStringLiteral("insert into TB_PushEntry(RunId,num_iid,sku_id,properties,outer_id,OldValue,"
+                               "NewValue,Mode,Outcome,SentTime,CallNo) values(?,?,?,?,?,?,?,?,'pending',?,?)"),
+                {run, e.numIid, e.skuId, e.properties, e.outerId, e.oldValue, e.newValue, e.mode,
+                 Clock::storedTimeText(Clock::now()), e.callOf},
+                &id);
+    return id;
 }
 
 void PushJournal::recordOutcome(const QSqlDatabase& db, qint64 entry, PushOutcome outcome, const QString& detail) {
     if (!recording)
         return;
-    runSql(db, QStringLiteral("update TB_PushEntry set Outcome=?,Detail=?,AnsweredTime=? where Uniqid=?"),
-           {outcomeText(outcome), detail, Clock::storedTimeText(Clock::now()), entry});
+    runPrepared(db, QStringLiteral("update TB_PushEntry set Outcome=?,Detail=?,AnsweredTime=? where Uniqid=?"),
+                {outcomeText(outcome), detail, Clock::storedTimeText(Clock::now()), entry});
 }
 
 int PushJournal::pruneRuns(const QSqlDatabase& db, int days, const QDateTime& now) {

@@ -1,5 +1,7 @@
 #include "store/Database.h"
 
+#include "store/SqlRun.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -96,6 +98,7 @@ void Database::setBusyTimeoutMs(int ms) {
 void Database::close() {
     if (!QSqlDatabase::contains(kConnectionName))
         return;
+    forgetPreparedStatements(kConnectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
         db.close();

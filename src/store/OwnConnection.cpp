@@ -17,6 +17,7 @@ OwnConnection::OwnConnection(const QString& databaseFile)
 }
 
 OwnConnection::~OwnConnection() {
+    forgetPreparedStatements(name);
     QSqlDatabase::database(name, false).close();
     QSqlDatabase::removeDatabase(name);
 }

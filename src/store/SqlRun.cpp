@@ -1,5 +1,6 @@
 #include "store/SqlRun.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QStringList>
 
@@ -19,6 +20,46 @@ QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
     if (!query.exec())
         throw SqlError(query.lastError().text());
     return query;
+}
+
+namespace {
+// Per thread, as connections are: connection name → statement text → prepared query.
+thread_local QHash<QString, QHash<QString, QSqlQuery>> preparedStatements;
+
+QVariant boundValue(const QVariant& v) {
+    return v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v;
+}
+} // namespace
+
+void runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values, qint64* insertedId) {
+    QHash<QString, QSqlQuery>& statements = preparedStatements[db.connectionName()];
+    auto found = statements.find(sql);
+    // A connection opened again under the same name prepares its statements anew.
+    if (found != statements.end() && found->driver() != db.driver()) {
+        statements.erase(found);
+        found = statements.end();
+    }
+    if (found == statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw SqlError(query.lastError().text());
+        found = statements.insert(sql, query);
+    }
+    QSqlQuery& query = *found;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), boundValue(values[i]));
+    const bool ran = query.exec();
+    if (ran && insertedId)
+        *insertedId = query.lastInsertId().toLongLong();
+    const QString failure = ran ? QString() : query.lastError().text();
+    query.finish();
+    if (!ran)
+        throw SqlError(failure);
+}
+
+void forgetPreparedStatements(const QString& connectionName) {
+    preparedStatements.remove(connectionName);
 }
 
 QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {

@@ -18,6 +18,12 @@ private:
 // Prepares, binds `values` in order and executes; throws SqlError on failure.
 QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// As runSql, for a statement a run executes once per row: it stays prepared on the connection until
+// forgetPreparedStatements() (the connection's owner calls it before closing). Throws SqlError.
+void runPrepared(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                 qint64* insertedId = nullptr);
+void forgetPreparedStatements(const QString& connectionName);
+
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 

@@ -80,7 +80,7 @@ KeptSession UnattendedSessions::keep(const QString& account, const QString& sess
             return kept;
         }
     } else {
-        kept.reason = QStringLiteral("未使用系统钥匙串");
+        kept.reason = QStringLiteral("已设置 ORVELLO_NO_KEYRING");
     }
     if (writeOwnerOnlyFile(fileOf(account), sessionKey)) {
         kept.place = KeptSession::Place::File;

@@ -132,7 +132,7 @@ bool RunUndo::confirmed() {
         if (queue[i].certain)
             continue;
         uncertainAt << i;
-        const QStringList names = QStringList{e.numIid, e.outerId, e.properties}.filter(QRegularExpression(".+"));
+        const QStringList names = QStringList{e.numIid, e.skuId, e.outerId}.filter(QRegularExpression(".+"));
         uncertainLines << QStringLiteral("%1: 写回 %2 (同步后应为 %3)").arg(names.join(u' '), e.newValue, e.oldValue);
     }
     const int certain = int(queue.size() - uncertainAt.size());

@@ -6,6 +6,7 @@
 #include "common/AppInfo.h"
 #include "journal/RunUndo.h"
 #include "taobao/ApiTexts.h"
+#include "taobao/PlatformRefusal.h"
 
 using namespace shop_write_fixture;
 
@@ -57,6 +58,8 @@ private slots:
     void answerAfterCancelLandsOnItsOwnRow();
     void undoTakesTheRunBack_data();
     void undoTakesTheRunBack();
+    void refusedSessionEndsTheRun_data();
+    void refusedSessionEndsTheRun();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -339,6 +342,26 @@ void ListingTest::undoTakesTheRunBack() {
     QCOMPARE(callsOf(*sandbox, {opposite.method}).size(), 2);
     QCOMPARE(scalarSql(appDb(), "select Kind||'|'||StartedBy from TB_PushRun where RunId>?", {run}).toString(),
              PushJournal::kindText(kind == ListingKind::Listing ? PushKind::Delisting : PushKind::Listing) + "|undo");
+}
+
+void ListingTest::refusedSessionEndsTheRun_data() {
+    oneRequestPerItem_data();
+}
+
+// The platform stops taking the session after the first item: the run ends with the message, the
+// second item is sent once only, and the window shows the account logged out.
+void ListingTest::refusedSessionEndsTheRun() {
+    QFETCH(ListingKind, kind);
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, checkedRows(kind)));
+    QVERIFY(sandbox->setLimits({{"expireSessionsAfterCalls", 1}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, listingTexts(kind).question, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, kSessionRefusedText);
+    QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, {listingTexts(kind).method}).size(), 2);
+    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(!startedApp().operations().isBusy());
 }
 
 QTEST_MAIN(ListingTest)

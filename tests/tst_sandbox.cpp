@@ -263,6 +263,10 @@ private slots:
     void onsaleAndInventoryPages();
     void quantityUpdate_data();
     void quantityUpdate();
+    void skusQuantityUpdate_data();
+    void skusQuantityUpdate();
+    void callLimitBansTheAppKey();
+    void sessionsExpireAfterCalls();
     void refusals_data();
     void refusals();
     void itemPriceStaysWithinSkuPrices();
@@ -523,6 +527,93 @@ void SandboxTest::quantityUpdate() {
         QCOMPARE(after[QStringLiteral("num")].toInt(), skuSum(after));
     QCOMPARE(firstText(answer.body, QStringLiteral("num_iid")), numIid);
     QCOMPARE(firstText(answer.body, QStringLiteral("num")).toInt(), after[QStringLiteral("num")].toInt());
+}
+
+void SandboxTest::skusQuantityUpdate_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("list"); // "#N" stands for the item's N-th SKU id
+    QTest::addColumn<QString>("refusal"); // empty: the call runs
+    // The first three SKUs afterwards: "=N" set to N, "+N" N added, "" as before.
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("full, two SKUs") << 1 << "#0:4;#1:0" << "" << QStringList{"=4", "=0", ""};
+    QTest::newRow("incremental, floor at 0") << 2 << "#0:2;#2:-100000" << "" << QStringList{"+2", "", "=0"};
+    QTest::newRow("unknown SKU refuses the whole call") << 1 << "#0:4;999:1" << "isv.sku-not-exist:999" << QStringList{};
+    QTest::newRow("negative full quantity") << 1 << "#0:4;#1:-1" << "isv.item-quantity-invalid" << QStringList{};
+    QTest::newRow("a SKU twice") << 1 << "#0:4;#0:5" << "isv.invalid-parameter" << QStringList{};
+    QTest::newRow("more than twenty") << 1 << QStringList(21, "#0:1").join(u';') << "isv.invalid-parameter"
+                                      << QStringList{};
+}
+
+// taobao.skus.quantity.update: all or nothing, an increment stops at 0, and the answer names every
+// SKU of the item with its quantity.
+void SandboxTest::skusQuantityUpdate() {
+    QFETCH(int, type);
+    QFETCH(QString, list);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, after);
+    const QJsonObject before = sandbox.item(SellerSkuItem);
+    const QJsonArray skus = before[QStringLiteral("skus")].toArray();
+    QString sent = list;
+    for (int n = 2; n >= 0; --n)
+        sent.replace(QStringLiteral("#%1").arg(n), skus[n][QStringLiteral("sku_id")].toString());
+    const Answer answer = call(QStringLiteral("taobao.skus.quantity.update"),
+                               {{QStringLiteral("session"), SellerSession},
+                                {QStringLiteral("num_iid"), SellerSkuItem},
+                                {QStringLiteral("skuid_quantities"), sent},
+                                {QStringLiteral("type"), QString::number(type)}});
+    const QJsonObject now = sandbox.item(SellerSkuItem);
+    if (!refusal.isEmpty()) {
+        QVERIFY2(QString::fromUtf8(answer.body).contains(refusal), answer.body.constData());
+        QCOMPARE(now, before);
+        return;
+    }
+    QCOMPARE(errorCode(answer.body), 0);
+    for (int n = 0; n < 3; ++n) {
+        const QString id = skus[n][QStringLiteral("sku_id")].toString();
+        const int was = skuQuantity(before, id);
+        const QString change = after[n];
+        const int expected = change.isEmpty()           ? was
+                             : change.startsWith(u'+') ? was + change.mid(1).toInt()
+                                                       : change.mid(1).toInt();
+        QCOMPARE(skuQuantity(now, id), expected);
+        QVERIFY(answer.body.contains(QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
+                                         .arg(id)
+                                         .arg(skuQuantity(now, id))
+                                         .toUtf8()));
+    }
+    QCOMPARE(now[QStringLiteral("num")].toInt(), skuSum(now));
+}
+
+// Two calls a second at most: the third is refused with code 7 and the seconds of the ban, which
+// count down; after the ban calls run again. A reset lifts the limit.
+void SandboxTest::callLimitBansTheAppKey() {
+    QVERIFY(sandbox.setLimits({{"callsPerSecond", 2}, {"banSeconds", 2}}));
+    const QList<int> codes{errorCode(addStock(SellerPlainItem, 1).body), errorCode(addStock(SellerPlainItem, 1).body)};
+    QCOMPARE(codes, (QList<int>{0, 0}));
+    const Answer limited = addStock(SellerPlainItem, 1);
+    QCOMPARE(errorCode(limited.body), 7);
+    QVERIFY2(limited.body.contains("This ban will last 2 more seconds"), limited.body.constData());
+    QTest::qWait(1100);
+    QVERIFY2(addStock(SellerPlainItem, 1).body.contains("This ban will last 1 more seconds"), "");
+    QTest::qWait(1000);
+    QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0);
+    QVERIFY(sandbox.reset());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0);
+}
+
+// After two more calls with a session, every session is refused as expired; calls without a
+// session still run.
+void SandboxTest::sessionsExpireAfterCalls() {
+    QVERIFY(sandbox.setLimits({{"expireSessionsAfterCalls", 2}}));
+    QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0);
+    QCOMPARE(errorCode(addStock(SellerPlainItem, 1).body), 0);
+    const Answer expired = addStock(SellerPlainItem, 1);
+    QCOMPARE(errorCode(expired.body), 27);
+    QVERIFY(expired.body.contains("session-expired"));
+    const Answer open = call(QStringLiteral("taobao.items.list.get"),
+                             {{QStringLiteral("num_iids"), SupplierSkuItem}, {QStringLiteral("fields"), QStringLiteral("title")}});
+    QCOMPARE(errorCode(open.body), 0);
 }
 
 void SandboxTest::refusals_data() {

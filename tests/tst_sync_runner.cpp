@@ -7,6 +7,7 @@
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
 #include "accounts/UnattendedSessions.h"
+#include "accounts/ui/AccountsController.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "common/AppInfo.h"
 #include "common/ProgramFolder.h"
@@ -56,14 +57,20 @@ QList<QJsonObject> eventsNamed(const RunnerEnd& end, const QString& name) {
     return found;
 }
 
-// "num_iid/sku_id=quantity" of every quantity call the shop received, in order.
+// Every stock call the shop received, in order: "num_iid/sku_id=quantity" for a row, the same
+// joined by " " for the SKUs of a call by item.
 QStringList pushedQuantities(const SandboxProcess& sandbox) {
     QStringList pushed;
     for (const QJsonValue& call : sandbox.calls()) {
-        if (call["method"].toString() != kQuantityMethod)
-            continue;
         const QJsonObject p = call["params"].toObject();
-        pushed << p["num_iid"].toString() + u'/' + p["sku_id"].toString() + u'=' + p["quantity"].toString();
+        if (call["method"].toString() == kQuantityMethod) {
+            pushed << p["num_iid"].toString() + u'/' + p["sku_id"].toString() + u'=' + p["quantity"].toString();
+        } else if (call["method"].toString() == QLatin1String("taobao.skus.quantity.update")) {
+            QStringList rows;
+            for (const QString& pair : p["skuid_quantities"].toString().split(u';'))
+                rows << p["num_iid"].toString() + u'/' + pair.section(u':', 0, 0) + u'=' + pair.section(u':', 1);
+            pushed << rows.join(u' ');
+        }
     }
     return pushed;
 }
@@ -96,6 +103,8 @@ struct RunnerProgram : DownloadProgram {
         AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
         if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSession::Place::File)
             return false;
+        // One row, one call, unless a test says otherwise: the stop tests hold the third call.
+        SetParameter(Parameter::StockUploadByItem, QStringLiteral("0"));
         allowMassChangesInFile(true);
         return sandbox.updateItem(QJsonObject{
             {"num_iid", kSupplierItem}, {"skus", QJsonArray{QJsonObject{{"sku_id", kSupplierSku}, {"quantity", 7}}}}});
@@ -153,7 +162,8 @@ struct RunnerProgram : DownloadProgram {
         if (runSource() != std::optional<bool>(true))
             return {};
         startedApp().comparisonPage().selectDifferenceView();
-        return PreviewStockPush(startedApp().comparisonPage().model(), false, StockReserve());
+        const ComparisonOptions& options = startedApp().comparisonOptions();
+        return PreviewStockPush(startedApp().comparisonPage().model(), false, StockReserve(), options.stockByItem());
     }
 };
 
@@ -181,6 +191,7 @@ class SyncRunnerTest : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cyclePushesWhatTheDesktopWould_data();
     void cyclePushesWhatTheDesktopWould();
     void dryRunSendsNothing();
     void exitCodes_data();
@@ -207,16 +218,30 @@ void SyncRunnerTest::init() {
     QVERIFY(sandbox->reset());
 }
 
+void SyncRunnerTest::cyclePushesWhatTheDesktopWould_data() {
+    QTest::addColumn<bool>("byItem");
+    QTest::newRow("row by row") << false;
+    QTest::newRow("by item") << true;
+}
+
 // The runner's cycle sends exactly the calls the desktop's preview of the same lists names, the
 // shop ends with those quantities, and the journal holds a plan run of them.
 void SyncRunnerTest::cyclePushesWhatTheDesktopWould() {
+    QFETCH(bool, byItem);
     RunnerProgram p;
     QVERIFY(p.prepare(*sandbox));
+    startedApp().comparisonOptions().commitStockByItem(byItem);
     const StockPushPreview expected = p.desktopPreview();
     QVERIFY(expected.calls.size() > 3);
+    QCOMPARE(expected.callCount, byItem ? 1 : int(expected.calls.size()));
     QStringList wanted;
-    for (const PlannedStockPush& call : expected.calls)
-        wanted << call.numIid + u'/' + call.skuId + u'=' + QString::number(call.sent);
+    for (const PlannedStockPush& call : expected.calls) {
+        const QString row = call.numIid + u'/' + call.skuId + u'=' + QString::number(call.sent);
+        if (wanted.size() < call.call)
+            wanted << row;
+        else
+            wanted.last() += u' ' + row;
+    }
     sandbox->clearCalls();
 
     const RunnerEnd end = p.runRunner({QStringLiteral("--once")});
@@ -433,7 +458,7 @@ void SyncRunnerTest::desktopKeepsTheSessionForTheRunner() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(entry->isChecked());
     QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
-    QCOMPARE(QFile::permissions(file) & 0x0FFF,
+    QCOMPARE(QFile::permissions(file),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QCOMPARE(AccountStore(appDb()).unattendedAllowed(kSeller), std::optional<bool>(true));
 

@@ -70,6 +70,9 @@ struct PlanProgram : DownloadProgram {
         part<QComboBox>(window, "accountChoice")->addItem(kSeller);
         part<QComboBox>(window, "accountChoice")->setCurrentText(kSeller);
         planner = &startedApp().syncPlan();
+        // One row, one call: these tests count the calls of each SKU (the calls by item have tests
+        // of their own).
+        startedApp().comparisonOptions().commitStockByItem(false);
         return planner != nullptr;
     }
     SyncPlan& plan() { return planner->plan(); }

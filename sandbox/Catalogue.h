@@ -50,6 +50,11 @@ struct Account {
 
 struct Shop {
     QString nick;
+    // The shop's own pages: http://DOMAIN.taobao.com (or .tmall.com with `tmall`), served through
+    // the sandbox as a proxy. Empty: the shop has no pages.
+    QString domain;
+    bool tmall = false;
+    bool extraSearchPage = false; // its search pages report one page more than they fill
     std::vector<Account> accounts;
     std::vector<Item> items;
 };

@@ -138,6 +138,9 @@ bool readShop(const QJsonValue& value, const QString& place, Shop* shop, QString
     }
     Reader r(value.toObject(), place, error);
     shop->nick = r.text("nick", true);
+    shop->domain = r.text("domain");
+    shop->tmall = value.toObject().value(QStringLiteral("tmall")).toBool();
+    shop->extraSearchPage = value.toObject().value(QStringLiteral("extraSearchPage")).toBool();
     const QJsonArray accounts = r.array("accounts");
     for (qsizetype i = 0; i < accounts.size() && error->isEmpty(); ++i) {
         Reader a(accounts[i].toObject(), r.at("accounts", i), error);
@@ -291,9 +294,16 @@ QJsonObject catalogueToJson(const Catalogue& catalogue) {
             object.remove(QStringLiteral("nick")); // the shop says it
             items.append(object);
         }
-        shops.append(QJsonObject{{QStringLiteral("nick"), shop.nick},
-                                 {QStringLiteral("accounts"), accounts},
-                                 {QStringLiteral("items"), items}});
+        QJsonObject object{{QStringLiteral("nick"), shop.nick},
+                           {QStringLiteral("accounts"), accounts},
+                           {QStringLiteral("items"), items}};
+        if (!shop.domain.isEmpty())
+            object.insert(QStringLiteral("domain"), shop.domain);
+        if (shop.tmall)
+            object.insert(QStringLiteral("tmall"), true);
+        if (shop.extraSearchPage)
+            object.insert(QStringLiteral("extraSearchPage"), true);
+        shops.append(object);
     }
     return {{QStringLiteral("apps"), apps}, {QStringLiteral("shops"), shops}};
 }

@@ -160,7 +160,12 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
 
-        const QByteArray target = requestLine[1];
+        QByteArray target = requestLine[1];
+        // A request through a proxy names the whole address: the path is what follows the host.
+        if (target.startsWith("http://")) {
+            const qsizetype slash = target.indexOf('/', 7);
+            target = slash < 0 ? QByteArray("/") : target.mid(slash);
+        }
         const qsizetype question = target.indexOf('?');
         request.path = QUrl::fromPercentEncoding(question < 0 ? target : target.left(question));
         request.query = question < 0 ? QByteArray() : target.mid(question + 1);

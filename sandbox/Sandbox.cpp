@@ -2,6 +2,7 @@
 
 #include "ApiErrors.h"
 #include "Gateway.h"
+#include "ShopPages.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -40,6 +41,10 @@ bool Sandbox::listen(quint16 port, QString* error) {
 
 void Sandbox::handle(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
+    if (std::optional<HttpResponse> page = ShopPages::answer(request, state.current, server.port())) {
+        exchange->respond(*page);
+        return;
+    }
     if (request.path.startsWith(ControlApi::Prefix))
         exchange->respond(control.handle(request, server.port()));
     else if (Gateway::isApiPath(request.path))

@@ -248,7 +248,7 @@ void SourceAddUrlTest::showingRestoresSearchBarAndDebugPaneToggles() {
     QCOMPARE(address->text(), QStringLiteral("https://shop123.taobao.com"));
     QCOMPARE(keyword->text(), QStringLiteral("卫衣"));
     QCOMPARE(type->currentIndex(), 0);
-    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("shopSearchButton"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("shopSearchButton"))->isEnabled());
     QCOMPARE(parts.links->toPlainText(), QString()); // every showing starts empty
     QCOMPARE(parts.status->text(), QStringLiteral("共 0 项"));
     window.hide();

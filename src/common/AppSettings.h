@@ -25,6 +25,11 @@ inline constexpr auto UpdateServerBase = "vendor/updateBase";
 // Item pages.
 inline constexpr auto TaobaoItemPrefix = "items/taobaoPrefix";
 inline constexpr auto TmallItemPrefix = "items/tmallPrefix";
+// The marketplaces' registrable domains (a shop address is a host below one of them), and an HTTP
+// proxy ("host:port") the shop search pages go through, empty for none (the demo's sandbox).
+inline constexpr auto TaobaoDomain = "shops/taobaoDomain";
+inline constexpr auto TmallDomain = "shops/tmallDomain";
+inline constexpr auto ShopPageProxy = "shops/pageProxy";
 // Account password protection.
 inline constexpr auto AccountDesKey = "accounts/desKey";
 inline constexpr auto TextAlphabet = "accounts/textAlphabet";

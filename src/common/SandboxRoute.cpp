@@ -11,4 +11,6 @@ void RouteToSandbox(const QString& host) {
     AppSettings::override(Setting::RelayDefaultAddress, host);
     AppSettings::override(Setting::TaobaoItemPrefix, root + QStringLiteral("/item.htm"));
     AppSettings::override(Setting::TmallItemPrefix, root + QStringLiteral("/detail.htm"));
+    // The shops' own pages (http://SHOP.taobao.com/...) are served by the sandbox as a proxy.
+    AppSettings::override(Setting::ShopPageProxy, host);
 }

@@ -4,6 +4,8 @@
 #include "widgets/BusyPanel.h"
 #include "links/LinkMode.h"
 #include "links/PastedLinks.h"
+#include "links/ShopSearch.h"
+#include "common/AppSettings.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 
@@ -77,7 +79,17 @@ AddLinksDialog::AddLinksDialog(QSqlDatabase db, QWidget* parent) : QDialog(paren
 
     progressPanel = new BusyPanel(this, QSize(346, 78), QSize(261, 27));
     progressPanel->setObjectName(QStringLiteral("progressPanel"));
-    connect(progressPanel, &BusyPanel::cancelClicked, progressPanel, &QWidget::hide);
+    search = new ShopSearch(this);
+    connect(progressPanel, &BusyPanel::cancelClicked, this, [this] {
+        search->cancel();
+        progressPanel->hide();
+    });
+    connect(search, &ShopSearch::captionChanged, progressPanel, &BusyPanel::setCaption);
+    connect(search, &ShopSearch::linksFound, this,
+            [this](const QStringList& lines) { linksEdit->appendPlainText(lines.join(u'\n')); });
+    connect(search, &ShopSearch::finished, this, &AddLinksDialog::searchFinished);
+    connect(search, &ShopSearch::stopped, this, &AddLinksDialog::searchStopped);
+    connect(search, &ShopSearch::debugText, this, &AddLinksDialog::appendDebug);
 
     auto* debugKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
     connect(debugKey, &QShortcut::activated, this,
@@ -106,10 +118,7 @@ QWidget* AddLinksDialog::buildSearchBar() {
     row->addWidget(searchKeywordEdit, 1);
     shopSearchButton = plainButton(QStringLiteral("搜索"), QStringLiteral("shopSearchButton"), bar);
     row->addWidget(shopSearchButton);
-    // The shop page search is not in service yet; its bar keeps the remembered values.
-    for (QWidget* control : {static_cast<QWidget*>(shopTypeBox), static_cast<QWidget*>(shopAddressEdit),
-                             static_cast<QWidget*>(searchKeywordEdit), static_cast<QWidget*>(shopSearchButton)})
-        control->setEnabled(false);
+    connect(shopSearchButton, &QPushButton::clicked, this, &AddLinksDialog::searchClicked);
     return bar;
 }
 
@@ -126,7 +135,10 @@ QWidget* AddLinksDialog::buildBottomBar() {
     connect(addButton, &QPushButton::clicked, this, &AddLinksDialog::addClicked);
     row->addWidget(addButton);
     cancelButton = plainButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), bar);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, [this] {
+        search->cancel();
+        reject();
+    });
     row->addWidget(cancelButton);
     return bar;
 }
@@ -209,9 +221,20 @@ void AddLinksDialog::addClicked() {
     if (!askYesNo(QStringLiteral("是否确认添加至下载源?")))
         return;
 
+    if (insertLines(lines))
+        accept();
+}
+
+void AddLinksDialog::showProgress(const QString& caption) {
     placeProgressPanel();
+    progressPanel->setCaption(caption);
     progressPanel->show();
     progressPanel->raise();
+}
+
+bool AddLinksDialog::insertLines(const QStringList& lines) {
+    const ItemPrefixPair prefixes = CurrentItemPrefixes();
+    showProgress(QStringLiteral("正在添加至下载源..."));
     auto progress = [this](int index, int count) {
         progressPanel->setCaption(QStringLiteral("正在添加至下载源...(") + QString::number(index + 1) + u'/' +
                                   QString::number(count) + u')');
@@ -225,8 +248,53 @@ void AddLinksDialog::addClicked() {
     } catch (const SqlError& e) {
         progressPanel->hide();
         showUnexpectedError(e.text());
-        return;
+        return false;
     }
     progressPanel->hide();
-    accept();
+    return true;
+}
+
+void AddLinksDialog::searchClicked() {
+    if (search->running())
+        return;
+    const ShopType type = ShopType(shopTypeBox->currentIndex());
+    const ShopAddress shop = CheckShopAddress(shopAddressEdit->text(), type, AppSettings::value(Setting::TaobaoDomain),
+                                              AppSettings::value(Setting::TmallDomain));
+    if (!shop.warning.isEmpty()) {
+        showWarning(shop.warning);
+        shopAddressEdit->setFocus();
+        if (shop.keepTyped)
+            shopAddressEdit->selectAll();
+        return;
+    }
+    shopAddressEdit->setText(shop.address);
+    const QString keyword = searchKeywordEdit->text().trimmed();
+    try {
+        const SearchBarParameters codes = searchBarParameters(currentMode);
+        SetParameter(codes.address, shop.address, db);
+        SetParameter(codes.keyword, keyword, db);
+        SetParameter(codes.type, QString::number(int(type)), db);
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    linksEdit->clear();
+    showProgress(kShopSearchCaption);
+    search->start(type, shop.address, keyword, CurrentItemPrefixes());
+}
+
+void AddLinksDialog::searchFinished(int total) {
+    if (!askYesNo(QStringLiteral("完成搜索,共搜索到 ") + QString::number(total) +
+                  QStringLiteral(" 个符合条件的商品.是否马上加入下载源?"))) {
+        progressPanel->hide();
+        return;
+    }
+    if (insertLines(search->links()))
+        accept();
+}
+
+// The links collected so far stay in the box.
+void AddLinksDialog::searchStopped(const QString& caption, const QString& message, DialogIcon icon) {
+    progressPanel->hide();
+    Dialogs::instance().message(caption, icon, message, DialogButtons::Ok);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The link intake window: item page addresses pasted one per line are corrected, checked and
-// added to the links of one group. The shop page search bar is shown but not yet in service.
+// added to the links of one group; or "搜索" collects the item links of a shop's search pages
+// (ShopSearch) into the box and, on the seller's word, adds them.
+#include "common/Dialogs.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -11,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class BusyPanel;
+class ShopSearch;
 
 class AddLinksDialog : public QDialog {
     Q_OBJECT
@@ -35,7 +39,13 @@ private:
     void restoreSearchBar();
     void linksChanged();
     void addClicked();
+    void searchClicked();
+    void searchFinished(int total);
+    void searchStopped(const QString& caption, const QString& message, DialogIcon icon);
     void placeProgressPanel();
+    void showProgress(const QString& caption);
+    // Inserts `lines` (checked item page lines) into the group; false after an engine error.
+    bool insertLines(const QStringList& lines);
 
     QSqlDatabase db;
     int currentMode = 0;
@@ -52,4 +62,5 @@ private:
     QLabel* statusLine = nullptr;
     QPlainTextEdit* debugLog = nullptr;
     BusyPanel* progressPanel = nullptr;
+    ShopSearch* search = nullptr;
 };

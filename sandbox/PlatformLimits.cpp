@@ -23,7 +23,9 @@ bool PlatformLimits::set(const QJsonObject& limits, QString* error) {
         return true;
     };
     int perSecond = callsPerSecond, ban = banSeconds, afterCalls = std::max(sessionCallsLeft, 0);
-    if (!whole("callsPerSecond", perSecond) || !whole("banSeconds", ban) || !whole("expireSessionsAfterCalls", afterCalls))
+    int delay = pageDelayMs;
+    if (!whole("callsPerSecond", perSecond) || !whole("banSeconds", ban) ||
+        !whole("expireSessionsAfterCalls", afterCalls) || !whole("shopPageDelayMs", delay))
         return false;
     QDateTime at = expireAt;
     if (limits.contains(QLatin1String("expireSessionsAt"))) {
@@ -35,6 +37,7 @@ bool PlatformLimits::set(const QJsonObject& limits, QString* error) {
         }
     }
     callsPerSecond = perSecond;
+    pageDelayMs = delay;
     banSeconds = ban;
     if (limits.contains(QLatin1String("expireSessionsAfterCalls")))
         sessionCallsLeft = afterCalls > 0 ? afterCalls : -1;
@@ -48,6 +51,7 @@ QJsonObject PlatformLimits::toJson() const {
     return {{QStringLiteral("callsPerSecond"), callsPerSecond},
             {QStringLiteral("banSeconds"), banSeconds},
             {QStringLiteral("expireSessionsAfterCalls"), std::max(sessionCallsLeft, 0)},
+            {QStringLiteral("shopPageDelayMs"), pageDelayMs},
             {QStringLiteral("expireSessionsAt"),
              expireAt.isValid() ? expireAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString()}};
 }

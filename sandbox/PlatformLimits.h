@@ -17,11 +17,13 @@ class Catalogue;
 
 class PlatformLimits {
 public:
-    // Reads {"callsPerSecond", "banSeconds", "expireSessionsAfterCalls", "expireSessionsAt"}; a field
+    // Reads {"callsPerSecond", "banSeconds", "expireSessionsAfterCalls", "expireSessionsAt",
+// "shopPageDelayMs"}; a field
     // left out keeps its value, 0 / "" switches it off. False with `error` for a bad field.
     bool set(const QJsonObject& limits, QString* error);
     QJsonObject toJson() const;
     void clear();
+    int shopPageDelayMs() const { return pageDelayMs; }
 
     // Counts the call and answers the refusal it meets, if any. May expire the sessions of `catalogue`.
     std::optional<ApiError> admit(const Params& params, Catalogue& catalogue, const QDateTime& now);
@@ -31,6 +33,7 @@ private:
     int banSeconds = 0;
     int sessionCallsLeft = -1; // calls with a session still taken before the sessions expire; -1: no limit
     QDateTime expireAt;
+    int pageDelayMs = 0; // before each shop page is answered
     QHash<QString, QList<QDateTime>> recentCalls; // per app key, the last second's calls
     QHash<QString, QDateTime> bannedUntil;
 };

@@ -42,7 +42,12 @@ bool Sandbox::listen(quint16 port, QString* error) {
 void Sandbox::handle(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     if (std::optional<HttpResponse> page = ShopPages::answer(request, state.current, server.port())) {
-        exchange->respond(*page);
+        // A slow shop, so that a search can be watched page by page.
+        QTimer::singleShot(state.limits.shopPageDelayMs(), this,
+                           [exchange = QPointer<HttpExchange>(exchange), answer = *page] {
+                               if (exchange)
+                                   exchange->respond(answer);
+                           });
         return;
     }
     if (request.path.startsWith(ControlApi::Prefix))

@@ -2,6 +2,8 @@
 
 #include "accounts/ui/AccountsController.h"
 #include "accounts/ui/UnattendedAccessController.h"
+#include "checks/ui/AssociationCheckWindow.h"
+#include "checks/ui/CheckStatisticsWindow.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
@@ -108,6 +110,10 @@ void Application::placePages() {
 void Application::connectCommands() {
     MainWindow& window = *frame;
     onCommand(window, Command::AppKeySettings, this, [this] { openAppKeySettings(); });
+    onCommand(window, Command::CheckStatistics, this, [this] { openCheckStatistics(); });
+    onCommand(window, Command::AssociationCheck, this, [this] { openAssociationCheck(); });
+    connect(sources, &SourceArea::checkStatisticsWanted, this, &Application::openCheckStatistics);
+    connect(sources, &SourceArea::associationCheckWanted, this, &Application::openAssociationCheck);
     onCommand(window, Command::OptimiseDatabase, this, [this] {
         if (!ops.isBusy())
             optimiseDatabaseCommand();
@@ -324,6 +330,25 @@ void Application::runDeferredLoad() {
 
 bool Application::syncPlanRunning() const {
     return planController->plan().isRunning();
+}
+
+void Application::openCheckStatistics() {
+    if (ops.isBusy())
+        return;
+    if (!statisticsWindow)
+        statisticsWindow = new CheckStatisticsWindow(appDb(), frame.get());
+    if (statisticsWindow->load(options.associationMode(), taobaoSession.currentUserName))
+        statisticsWindow->exec();
+}
+
+void Application::openAssociationCheck() {
+    if (ops.isBusy())
+        return;
+    if (!associationWindow)
+        associationWindow = new AssociationCheckWindow(appDb(), frame.get());
+    const AssociationMode mode = options.associationMode();
+    if (associationWindow->load(mode, associationModeCaptions().value(mode), taobaoSession.currentUserName))
+        associationWindow->exec();
 }
 
 void Application::openAppKeySettings() {

@@ -11,6 +11,8 @@
 
 class AccountsController;
 class UnattendedAccessController;
+class CheckStatisticsWindow;
+class AssociationCheckWindow;
 class AdvancedOptionsPage;
 class AppKeyDialog;
 class AuthorizationController;
@@ -69,6 +71,9 @@ private:
     void runFirstShowSteps();
     void runDeferredLoad();
     void openAppKeySettings();
+    // The check tools, over the main window, for the association mode and account in use.
+    void openCheckStatistics();
+    void openAssociationCheck();
     // A sync plan runs: the listing runs then start without a question.
     bool syncPlanRunning() const;
 
@@ -87,6 +92,8 @@ private:
     AdvancedOptionsPage* advanced = nullptr;
     AccountsController* accountsController = nullptr;
     UnattendedAccessController* unattendedAccess = nullptr;
+    CheckStatisticsWindow* statisticsWindow = nullptr;   // made at first use
+    AssociationCheckWindow* associationWindow = nullptr; // made at first use
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

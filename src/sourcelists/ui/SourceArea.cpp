@@ -27,6 +27,8 @@ SourceArea::SourceArea(ComparisonOptions& options, OperationState& operations, Q
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("sourcePages"));
     sourceListPage = new SourceListPage(options, operations, pages);
+    connect(sourceListPage, &SourceListPage::checkStatisticsWanted, this, &SourceArea::checkStatisticsWanted);
+    connect(sourceListPage, &SourceListPage::associationCheckWanted, this, &SourceArea::associationCheckWanted);
     pages->addTab(sourceListPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品价格列表"));
     pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品库存列表"));

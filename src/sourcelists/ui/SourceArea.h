@@ -39,6 +39,9 @@ signals:
     // Expanded or collapsed: the frame changes the captions and enables "刷新".
     void expandedChanged(bool expanded);
     void windowControlsEnabled(bool enabled);
+    // The source list's "简易排查工具" entries.
+    void checkStatisticsWanted();
+    void associationCheckWanted();
 
 private:
     QWidget* buildTotalBar();

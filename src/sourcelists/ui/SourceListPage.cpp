@@ -133,10 +133,11 @@ void SourceListPage::buildPopupMenu() {
     }
     connect(copyText->addAction(QStringLiteral("复制URL链接")), &QAction::triggered, this,
             &SourceListPage::copyPageAddresses);
-    // The check tools come with their own windows.
     QMenu* tools = NamedMenu(popup, QStringLiteral("简易排查工具"), "sourceToolsMenu");
-    tools->addAction(QStringLiteral("源与目标宝贝检查统计工具(&C)"))->setEnabled(false);
-    tools->addAction(QStringLiteral("关联值自动检查工具(&O)"))->setEnabled(false);
+    connect(tools->addAction(QStringLiteral("源与目标宝贝检查统计工具(&C)")), &QAction::triggered, this,
+            &SourceListPage::checkStatisticsWanted);
+    connect(tools->addAction(QStringLiteral("关联值自动检查工具(&O)")), &QAction::triggered, this,
+            &SourceListPage::associationCheckWanted);
     QMenu* exportMenu = NamedMenu(popup, QStringLiteral("导出(&E)"), "exportSourceMenu");
     QAction* exportSelected = NamedAction(exportMenu, QStringLiteral("选中项另存为..."), "exportSelectedSourceEntry");
     QAction* exportAll = NamedAction(exportMenu, QStringLiteral("导出列表数据(&E)..."), "exportAllSourceEntry");

@@ -35,6 +35,9 @@ signals:
     void loaded(int rowsShown, bool allRows);
     // After rows left the list without a load.
     void rowsLeft(int rowsShown);
+    // "简易排查工具": the check tools' windows.
+    void checkStatisticsWanted();
+    void associationCheckWanted();
 
 private:
     QWidget* buildFilterBar();

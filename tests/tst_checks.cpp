@@ -1,0 +1,149 @@
+// The check tools over a small store: the statistics per main merchant code or article number in
+// both directions with the differences only, the details marking source SKUs without a target
+// counterpart, and the association values found more than once per mode and per account.
+#include "checks/CheckQueries.h"
+#include "checks/ui/AssociationCheckWindow.h"
+#include "checks/ui/CheckStatisticsWindow.h"
+
+#include "store/Database.h"
+#include "store/SqlRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestProgram.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+const QString kAccount = QStringLiteral("小鹿家的衣橱");
+
+void target(const QString& account, const QString& code, const QString& color, const QString& size,
+            const QString& oldcode = {}) {
+    runSql(appDb(), "insert into TB_Object(UserID,outer_id,color,sku,oldcode,num_iid,sku_id) values(?,?,?,?,?,'1','1')",
+           {account, code, color, size, oldcode});
+}
+void source(const QString& code, const QString& color, const QString& size, const QString& oldcode = {}) {
+    runSql(appDb(), "insert into TB_Source(outer_id,color,sku,oldcode) values(?,?,?,?)", {code, color, size, oldcode});
+}
+
+// ZY1: two source SKUs, one in the target; ZY2: the same on both sides; T9: only in the target;
+// S5: only in the source. Another account's rows never count.
+void fillStore() {
+    source("ZY1", "黑色", "S", "HH1");
+    source("ZY1", "黑色", "M", "HH1");
+    target(kAccount, "ZY1", "黑色", "S", "HH1");
+    source("ZY2", "白色", "L", "");
+    target(kAccount, "ZY2", "白色", "L", "");
+    target(kAccount, "T9", "灰色", "XL", "");
+    source("S5", "红色", "S", "HH5");
+    target(QStringLiteral("别人的店"), "ZY1", "黑色", "M", "HH1");
+}
+
+QStringList rowsOf(const QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList texts;
+        for (int c = 0; c < list->columnCount(); ++c)
+            texts << list->topLevelItem(i)->text(c);
+        rows << texts.join(u'|') + (list->topLevelItem(i)->foreground(1).color() == Qt::red ? "|red" : "");
+    }
+    return rows;
+}
+} // namespace
+
+class ChecksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void statisticsPerCode();
+    void statisticsPerArticleNumber();
+    void detailsMarkUnmatchedSourceSkus();
+    void duplicateValuesPerModeAndAccount_data();
+    void duplicateValuesPerModeAndAccount();
+};
+
+// From the source's codes, the target's codes, and the differences only.
+void ChecksTest::statisticsPerCode() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    fillStore();
+    CheckStatisticsWindow window(appDb());
+    QVERIFY(window.load(0, kAccount));
+    auto* summary = window.findChild<QTreeWidget*>("summaryList");
+    QCOMPARE(summary->headerItem()->text(1), QStringLiteral("主商家编码"));
+    QCOMPARE(rowsOf(summary), (QStringList{"1|S5|1||red", "2|ZY1|2|1|red", "3|ZY2|1|1"}));
+    window.findChild<QRadioButton*>("byTargetRadio")->click();
+    QCOMPARE(rowsOf(summary), (QStringList{"1|T9||1|red", "2|ZY1|2|1|red", "3|ZY2|1|1"}));
+    window.findChild<QCheckBox*>("differencesOnlyBox")->click();
+    QCOMPARE(rowsOf(summary), (QStringList{"1|T9||1|red", "2|ZY1|2|1|red"}));
+    QCOMPARE(dialogs.problems(), QString());
+}
+
+// Modes 6 to 8 count per article number; rows without one form one group with the empty key.
+void ChecksTest::statisticsPerArticleNumber() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    fillStore();
+    CheckStatisticsWindow window(appDb());
+    QVERIFY(window.load(6, kAccount));
+    auto* summary = window.findChild<QTreeWidget*>("summaryList");
+    QCOMPARE(summary->headerItem()->text(1), QStringLiteral("货号"));
+    QCOMPARE(window.findChild<QRadioButton*>("bySourceRadio")->text(), QStringLiteral("以源货号统计"));
+    QCOMPARE(rowsOf(summary), (QStringList{"1||1|2|red", "2|HH1|2|1|red", "3|HH5|1||red"}));
+}
+
+// A double click on ZY1: the target has black S, the source black S and black M (red).
+void ChecksTest::detailsMarkUnmatchedSourceSkus() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    fillStore();
+    CheckStatisticsWindow window(appDb());
+    QVERIFY(window.load(0, kAccount));
+    auto* summary = window.findChild<QTreeWidget*>("summaryList");
+    emit summary->itemDoubleClicked(summary->topLevelItem(1), 0);
+    QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("targetDetail")), QStringList{"1|ZY1|黑色|S"});
+    QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("sourceDetail")), (QStringList{"1|ZY1|黑色|M|red", "2|ZY1|黑色|S"}));
+    // Another source clears the details.
+    window.findChild<QRadioButton*>("stockSourceRadio")->click();
+    QCOMPARE(window.findChild<QTreeWidget*>("sourceDetail")->topLevelItemCount(), 0);
+    QCOMPARE(summary->topLevelItemCount(), 0);
+}
+
+void ChecksTest::duplicateValuesPerModeAndAccount_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QStringList>("target");
+    // Mode 0 pairs by code + colour + size, mode 5 by code + size, mode 7 by article number + colour.
+    QTest::newRow("code, colour and size") << 0 << QStringList{"1|ZY1|ZY1黑色S|2"} << QStringList{"1|ZY1|ZY1黑色S|2"};
+    QTest::newRow("code and size") << 5 << QStringList{"1|ZY1|ZY1S|2"} << QStringList{"1|ZY1|ZY1S|2"};
+    QTest::newRow("article number and colour, empty keys") << 7 << QStringList{"1|HH1|HH1黑色|3"}
+                                                           << QStringList{"1|||2", "2|HH1|HH1黑色|2"};
+}
+
+// The source list covers every source row; the target list only the account's rows; letter case
+// does not make two values.
+void ChecksTest::duplicateValuesPerModeAndAccount() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, source);
+    QFETCH(QStringList, target);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    fillStore();
+    ::source("ZY1", "黑色", "S", "HH1"); // a second black S among the sources
+    ::target(kAccount, "zy1", "黑色", "s", "HH1"); // the same value in other letter case
+    ::target(kAccount, "E1", "", "S", ""); // no article number, no colour
+    ::target(kAccount, "E2", "", "M", "");
+    AssociationCheckWindow window(appDb());
+    QVERIFY(window.load(mode, QStringLiteral("模式"), kAccount));
+    QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("sourceDuplicates")), source);
+    QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("targetDuplicates")), target);
+    QVERIFY(window.findChild<QLabel*>("associationHeading")->text().contains(QStringLiteral("模式")));
+}
+
+QTEST_MAIN(ChecksTest)
+#include "tst_checks.moc"

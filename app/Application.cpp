@@ -4,6 +4,7 @@
 #include "accounts/ui/UnattendedAccessController.h"
 #include "checks/ui/AssociationCheckWindow.h"
 #include "checks/ui/CheckStatisticsWindow.h"
+#include "checks/ui/TargetDataWindow.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
@@ -112,6 +113,10 @@ void Application::connectCommands() {
     onCommand(window, Command::AppKeySettings, this, [this] { openAppKeySettings(); });
     onCommand(window, Command::CheckStatistics, this, [this] { openCheckStatistics(); });
     onCommand(window, Command::AssociationCheck, this, [this] { openAssociationCheck(); });
+    onCommand(window, Command::ViewTargetData, this, [this] { openTargetData(); });
+    connect(comparison, &ComparisonPage::checkStatisticsWanted, this, &Application::openCheckStatistics);
+    connect(comparison, &ComparisonPage::associationCheckWanted, this, &Application::openAssociationCheck);
+    connect(comparison, &ComparisonPage::targetDataWanted, this, &Application::openTargetData);
     connect(sources, &SourceArea::checkStatisticsWanted, this, &Application::openCheckStatistics);
     connect(sources, &SourceArea::associationCheckWanted, this, &Application::openAssociationCheck);
     onCommand(window, Command::OptimiseDatabase, this, [this] {
@@ -349,6 +354,16 @@ void Application::openAssociationCheck() {
     const AssociationMode mode = options.associationMode();
     if (associationWindow->load(mode, associationModeCaptions().value(mode), taobaoSession.currentUserName))
         associationWindow->exec();
+}
+
+void Application::openTargetData() {
+    if (ops.isBusy())
+        return;
+    ops.takeCancel();
+    if (!targetDataWindow)
+        targetDataWindow = new TargetDataWindow(appDb(), frame.get());
+    targetDataWindow->setAccounts(accountsController->accountChoice()->currentText());
+    targetDataWindow->exec();
 }
 
 void Application::openAppKeySettings() {

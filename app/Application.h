@@ -13,6 +13,7 @@ class AccountsController;
 class UnattendedAccessController;
 class CheckStatisticsWindow;
 class AssociationCheckWindow;
+class TargetDataWindow;
 class AdvancedOptionsPage;
 class AppKeyDialog;
 class AuthorizationController;
@@ -74,6 +75,7 @@ private:
     // The check tools, over the main window, for the association mode and account in use.
     void openCheckStatistics();
     void openAssociationCheck();
+    void openTargetData();
     // A sync plan runs: the listing runs then start without a question.
     bool syncPlanRunning() const;
 
@@ -94,6 +96,7 @@ private:
     UnattendedAccessController* unattendedAccess = nullptr;
     CheckStatisticsWindow* statisticsWindow = nullptr;   // made at first use
     AssociationCheckWindow* associationWindow = nullptr; // made at first use
+    TargetDataWindow* targetDataWindow = nullptr;         // made at first use
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

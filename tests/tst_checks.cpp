@@ -4,6 +4,7 @@
 #include "checks/CheckQueries.h"
 #include "checks/ui/AssociationCheckWindow.h"
 #include "checks/ui/CheckStatisticsWindow.h"
+#include "checks/ui/TargetDataWindow.h"
 
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -61,6 +63,9 @@ private slots:
     void detailsMarkUnmatchedSourceSkus();
     void duplicateValuesPerModeAndAccount_data();
     void duplicateValuesPerModeAndAccount();
+    void viewerSearchesEachField_data();
+    void viewerSearchesEachField();
+    void viewerLimitsAndDeletes();
 };
 
 // From the source's codes, the target's codes, and the differences only.
@@ -143,6 +148,74 @@ void ChecksTest::duplicateValuesPerModeAndAccount() {
     QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("sourceDuplicates")), source);
     QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("targetDuplicates")), target);
     QVERIFY(window.findChild<QLabel*>("associationHeading")->text().contains(QStringLiteral("模式")));
+}
+
+void ChecksTest::viewerSearchesEachField_data() {
+    QTest::addColumn<bool>("searchOnly");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("found"); // merchant codes, in list order
+    QTest::newRow("any field, a quote in the keyword") << false << 0 << "O'Neil" << QStringList{"Q1"};
+    QTest::newRow("any field, part of an item id") << false << 0 << "7788" << QStringList{"Q2"};
+    QTest::newRow("only the title, as typed") << true << int(TargetSearchField::Title) << "O'Neil%" << QStringList{"Q1"};
+    QTest::newRow("only the size, exactly") << true << int(TargetSearchField::Sku) << "M" << QStringList{"Q2"};
+    QTest::newRow("only the SKU merchant code") << true << int(TargetSearchField::OuterIdSku) << "Q2-M" << QStringList{"Q2"};
+    QTest::newRow("only the item id") << true << int(TargetSearchField::NumIid) << "9977881" << QStringList{"Q2"};
+    QTest::newRow("only the article number") << true << int(TargetSearchField::OldCode) << "HH'9" << QStringList{"Q1"};
+    QTest::newRow("only the colour, nothing") << true << int(TargetSearchField::Color) << "紫" << QStringList{};
+}
+
+// The keyword is bound: a quote is a letter like any other; "仅搜索" takes it as typed in one field.
+void ChecksTest::viewerSearchesEachField() {
+    QFETCH(bool, searchOnly);
+    QFETCH(int, field);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, found);
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "insert into TB_Object(UserID,title,outer_id,color,sku,outer_id_sku,oldcode,num_iid,sku_id) "
+                    "values(?,?,'Q1','黑色','S','Q1-S',?,'1001','2001')",
+           {kAccount, QStringLiteral("O'Neil 卫衣"), QStringLiteral("HH'9")});
+    runSql(appDb(), "insert into TB_Object(UserID,title,outer_id,color,sku,outer_id_sku,oldcode,num_iid,sku_id) "
+                    "values(?,'外套','Q2','白色','M','Q2-M','HH2','9977881','2002')",
+           {kAccount});
+    runSql(appDb(), "insert into TB_Object(UserID,title,outer_id,color,sku,num_iid,sku_id) values('别人','O''Neil','Q3','黑色','M','1','1')");
+    TargetRowFilter filter;
+    filter.accounts = QStringList{kAccount, QStringLiteral("无此店")};
+    filter.keyword = keyword;
+    filter.searchOnly = searchOnly;
+    filter.field = TargetSearchField(field);
+    QStringList codes;
+    for (const TargetDataRow& row : ReadTargetRows(appDb(), filter).rows)
+        codes << row.text(TargetDataRow::OuterId).toString();
+    QCOMPARE(codes, found);
+}
+
+// 250 rows: the first 200 until "只显示前200行" is unticked; two selected rows deleted from the list
+// and the store after the question.
+void ChecksTest::viewerLimitsAndDeletes() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    for (int i = 0; i < 250; ++i)
+        target(kAccount, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "黑", "S");
+    TargetDataWindow window(appDb());
+    window.setAccounts(kAccount);
+    window.load();
+    auto* list = window.findChild<QTreeView*>("targetRows");
+    QCOMPARE(list->model()->rowCount(), 200);
+    QCOMPARE(window.findChild<QLabel*>("totalLine")->text(), QStringLiteral(" 当前显示共 200 项"));
+    window.findChild<QCheckBox*>("firstRowsOnlyBox")->click();
+    QCOMPARE(list->model()->rowCount(), 250);
+
+    list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.expect(QStringLiteral("提示"), DialogIcon::Question, QStringLiteral("是否要删除选中的 2 条记录"), DialogAnswer::Yes);
+    window.deleteSelected();
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(list->model()->rowCount(), 248);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Object where outer_id in ('C000','C005')").toInt(), 0);
+    QCOMPARE(window.findChild<QLabel*>("totalLine")->text(), QStringLiteral(" 当前显示共 248 项"));
 }
 
 QTEST_MAIN(ChecksTest)

@@ -156,6 +156,7 @@ QWidget* ComparisonPage::buildSearchPanel() {
     row->addWidget(caption);
     row->addStretch();
     row->addWidget(viewTargetData);
+    connect(viewTargetData, &QPushButton::clicked, this, &ComparisonPage::targetDataWanted);
     row->addWidget(runPlan);
     row->addWidget(planSettings);
 

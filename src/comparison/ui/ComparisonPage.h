@@ -77,6 +77,10 @@ signals:
     void formulaPageEnabled(bool enabled);
     void clearAccountDataRequested();
     void runSyncPlanClicked();
+    // The check tools: "简易统计工具", "查看已下载目标数据".
+    void checkStatisticsWanted();
+    void associationCheckWanted();
+    void targetDataWanted();
     void syncPlanSettingsClicked();
 
 private:

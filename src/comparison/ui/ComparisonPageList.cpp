@@ -75,10 +75,12 @@ void ComparisonPage::buildPopupMenu() {
     connect(exportSelected, &QAction::triggered, this, [this] { exportRows(true); });
     connect(exportAll, &QAction::triggered, this, [this] { exportRows(false); });
     connect(openPage, &QAction::triggered, this, &ComparisonPage::openPage);
-    // The check tools come with their own windows. A submenu is disabled as a widget: its action
-    // follows the widget's state, which the list's own enabling would otherwise reset.
-    statistics->setEnabled(false);
-    viewAccountData->setEnabled(false);
+    // The check tools' windows.
+    connect(NamedAction(statistics, QStringLiteral("源与目标宝贝检查统计工具(&C)"), "checkStatisticsEntry"),
+            &QAction::triggered, this, &ComparisonPage::checkStatisticsWanted);
+    connect(NamedAction(statistics, QStringLiteral("关联值自动检查工具(&O)"), "associationCheckEntry"),
+            &QAction::triggered, this, &ComparisonPage::associationCheckWanted);
+    connect(viewAccountData, &QAction::triggered, this, &ComparisonPage::targetDataWanted);
 
     connect(selectAll, &QAction::triggered, list, &QTreeView::selectAll);
     connect(checkAll, &QAction::triggered, this, [this] { listModel->setAllChecked(true); });

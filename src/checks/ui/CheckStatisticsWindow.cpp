@@ -56,6 +56,10 @@ CheckStatisticsWindow::CheckStatisticsWindow(QSqlDatabase database, QWidget* par
     sourceDetail->setStyleSheet(QStringLiteral("QTreeWidget { background: #fffbf0; }"));
     targetDetail = NewCheckList(detailCaptions(QStringLiteral("主商家编码")), QStringLiteral("targetDetail"), this);
     targetDetail->setStyleSheet(QStringLiteral("QTreeWidget { background: #ffffe1; }"));
+    for (QTreeWidget* detail : {sourceDetail, targetDetail}) {
+        for (auto [column, width] : {std::pair{0, 36}, std::pair{1, 84}, std::pair{2, 64}})
+            detail->setColumnWidth(column, width);
+    }
     auto* close = new QPushButton(QStringLiteral("取消"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Each pair is one choice, also while the window is not shown.

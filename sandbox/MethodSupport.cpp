@@ -13,6 +13,18 @@ QString responseRoot(const QString& method) {
     return root.replace(u'.', u'_') + QStringLiteral("_response");
 }
 
+std::optional<int> stockUpdateType(const ApiCall& call, std::optional<ApiError>& error) {
+    qint64 type = 1;
+    if (!call.params.value(QStringLiteral("type")).isEmpty())
+        type = wholeNumber(call, QStringLiteral("type"), error).value_or(0);
+    if (type != 1 && type != 2) {
+        if (!error)
+            error = ApiErrors::invalidArgument(QStringLiteral("type"), QStringLiteral("type只能为1(全量更新)或2(增量更新)"));
+        return std::nullopt;
+    }
+    return int(type);
+}
+
 std::optional<qint64> wholeNumber(const ApiCall& call, const QString& name, std::optional<ApiError>& error) {
     const QString text = call.params.value(name).trimmed();
     if (text.isEmpty()) {

@@ -14,13 +14,9 @@ ApiReply itemQuantityUpdate(ApiCall& call) {
         MethodSupport::wholeNumber(call, QStringLiteral("quantity"), error);
     if (!quantity)
         return ApiReply::fail(*error);
-    qint64 type = 1;
-    if (!call.params.value(QStringLiteral("type")).isEmpty())
-        type = MethodSupport::wholeNumber(call, QStringLiteral("type"), error).value_or(0);
-    if (type != 1 && type != 2) {
-        return ApiReply::fail(error.value_or(ApiErrors::invalidArgument(
-            QStringLiteral("type"), QStringLiteral("type只能为1(全量更新)或2(增量更新)"))));
-    }
+    const std::optional<int> type = MethodSupport::stockUpdateType(call, error);
+    if (!type)
+        return ApiReply::fail(*error);
 
     const QString skuId = call.params.value(QStringLiteral("sku_id")).trimmed();
     Sku* sku = nullptr;
@@ -35,7 +31,7 @@ ApiReply itemQuantityUpdate(ApiCall& call) {
                                                   QStringLiteral("该商品有SKU,请指定sku_id更新SKU库存"), 50));
     }
     const qint64 current = sku ? sku->quantity : item->num;
-    const qint64 result = type == 1 ? *quantity : current + *quantity;
+    const qint64 result = *type == 1 ? *quantity : current + *quantity;
     if (result < 0) {
         return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-invalid"),
                                                   QStringLiteral("更新后的库存数量不能小于0"), 50));

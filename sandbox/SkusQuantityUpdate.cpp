@@ -30,13 +30,9 @@ ApiReply skusQuantityUpdate(ApiCall& call) {
     Item* item = MethodSupport::ownItem(call, error);
     if (!item)
         return ApiReply::fail(*error);
-    qint64 type = 1;
-    if (!call.params.value(QStringLiteral("type")).isEmpty())
-        type = MethodSupport::wholeNumber(call, QStringLiteral("type"), error).value_or(0);
-    if (type != 1 && type != 2) {
-        return ApiReply::fail(error.value_or(ApiErrors::invalidArgument(
-            QStringLiteral("type"), QStringLiteral("type只能为1(全量更新)或2(增量更新)"))));
-    }
+    const std::optional<int> type = MethodSupport::stockUpdateType(call, error);
+    if (!type)
+        return ApiReply::fail(*error);
     const QString list = call.params.value(QStringLiteral("skuid_quantities")).trimmed();
     if (list.isEmpty())
         return ApiReply::fail(ApiErrors::missingArgument(QStringLiteral("skuid_quantities")));
@@ -60,11 +56,11 @@ ApiReply skusQuantityUpdate(ApiCall& call) {
             return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.sku-not-exist:") + skuId,
                                                       QStringLiteral("SKU不存在或不属于该商品"), 530));
         }
-        if (type == 1 && quantity < 0) {
+        if (*type == 1 && quantity < 0) {
             return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-invalid"),
                                                       QStringLiteral("更新后的库存数量不能小于0"), 50));
         }
-        const qint64 result = type == 1 ? quantity : std::max<qint64>(0, sku->quantity + quantity);
+        const qint64 result = *type == 1 ? quantity : std::max<qint64>(0, sku->quantity + quantity);
         if (result > kMostStock) {
             return ApiReply::fail(ApiErrors::business(QStringLiteral("isv.item-quantity-invalid"),
                                                       QStringLiteral("库存数量不能大于999999"), 50));

@@ -43,6 +43,18 @@ void fillStore() {
     target(QStringLiteral("别人的店"), "ZY1", "黑色", "M", "HH1");
 }
 
+// A store of its own with the rows of fillStore(), and the dialogs scripted.
+struct FilledStore {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    bool open() {
+        if (!program.openStore())
+            return false;
+        fillStore();
+        return true;
+    }
+};
+
 QStringList rowsOf(const QTreeWidget* list) {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -70,10 +82,8 @@ private slots:
 
 // From the source's codes, the target's codes, and the differences only.
 void ChecksTest::statisticsPerCode() {
-    ScriptedDialogs dialogs;
-    TestProgram program;
-    QVERIFY(program.openStore());
-    fillStore();
+    FilledStore store;
+    QVERIFY(store.open());
     CheckStatisticsWindow window(appDb());
     QVERIFY(window.load(0, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
@@ -83,15 +93,13 @@ void ChecksTest::statisticsPerCode() {
     QCOMPARE(rowsOf(summary), (QStringList{"1|T9||1|red", "2|ZY1|2|1|red", "3|ZY2|1|1"}));
     window.findChild<QCheckBox*>("differencesOnlyBox")->click();
     QCOMPARE(rowsOf(summary), (QStringList{"1|T9||1|red", "2|ZY1|2|1|red"}));
-    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(store.dialogs.problems(), QString());
 }
 
 // Modes 6 to 8 count per article number; rows without one form one group with the empty key.
 void ChecksTest::statisticsPerArticleNumber() {
-    ScriptedDialogs dialogs;
-    TestProgram program;
-    QVERIFY(program.openStore());
-    fillStore();
+    FilledStore store;
+    QVERIFY(store.open());
     CheckStatisticsWindow window(appDb());
     QVERIFY(window.load(6, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
@@ -102,10 +110,8 @@ void ChecksTest::statisticsPerArticleNumber() {
 
 // A double click on ZY1: the target has black S, the source black S and black M (red).
 void ChecksTest::detailsMarkUnmatchedSourceSkus() {
-    ScriptedDialogs dialogs;
-    TestProgram program;
-    QVERIFY(program.openStore());
-    fillStore();
+    FilledStore store;
+    QVERIFY(store.open());
     CheckStatisticsWindow window(appDb());
     QVERIFY(window.load(0, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
@@ -135,10 +141,8 @@ void ChecksTest::duplicateValuesPerModeAndAccount() {
     QFETCH(int, mode);
     QFETCH(QStringList, source);
     QFETCH(QStringList, target);
-    ScriptedDialogs dialogs;
-    TestProgram program;
-    QVERIFY(program.openStore());
-    fillStore();
+    FilledStore store;
+    QVERIFY(store.open());
     ::source("ZY1", "黑色", "S", "HH1"); // a second black S among the sources
     ::target(kAccount, "zy1", "黑色", "s", "HH1"); // the same value in other letter case
     ::target(kAccount, "E1", "", "S", ""); // no article number, no colour

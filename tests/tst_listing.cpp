@@ -321,17 +321,13 @@ void ListingTest::undoTakesTheRunBack() {
     QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(true));
     const QString before = kind == ListingKind::Listing ? QStringLiteral("instock") : QStringLiteral("onsale");
     QVERIFY(shopStatus(*sandbox, kTeeId) != before);
-    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    const qint64 run = lastJournalRun();
 
     p.dialogs.expect(kHintCaption, DialogIcon::Question,
                      QStringLiteral("是否要撤销此次同步?\r\n将把 2 个宝贝恢复为同步前的%1状态.")
                          .arg(kind == ListingKind::Listing ? QStringLiteral("下架") : QStringLiteral("上架")),
                      DialogAnswer::Yes);
-    RunUndo& undo = startedApp().runUndo();
-    QSignalSpy ended(&undo, &RunUndo::finished);
-    QVERIFY(undo.start(run));
-    QVERIFY(ended.wait(10000));
-    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(undoJournalRun(run), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     for (const QString& id : {kTeeId, kToteId}) {
         QCOMPARE(shopStatus(*sandbox, id), before);

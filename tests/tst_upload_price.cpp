@@ -360,16 +360,12 @@ void PushPriceTest::undoRestoresThePrices() {
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
     QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(true));
     QCOMPARE(shopPrice(*sandbox, kHoodieId), QStringLiteral("45.00"));
-    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    const qint64 run = lastJournalRun();
     sandbox->clearCalls();
 
     p.dialogs.expect(kHintCaption, DialogIcon::Question,
                      QStringLiteral("是否要撤销此次同步?\r\n将按同步前的价格写回 4 个SKU(共 4 个宝贝)."), DialogAnswer::Yes);
-    RunUndo& undo = startedApp().runUndo();
-    QSignalSpy ended(&undo, &RunUndo::finished);
-    QVERIFY(undo.start(run));
-    QVERIFY(ended.wait(10000));
-    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(undoJournalRun(run), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
 
     QCOMPARE(shopPrices(*sandbox, rows), before);

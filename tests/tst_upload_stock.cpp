@@ -749,7 +749,7 @@ void PushStockTest::undoRestoresTheShop() {
     QCOMPARE(shopStock(*sandbox, kBagId), pushed);
     if (bagUnknown)
         runSql(appDb(), "update TB_PushEntry set Outcome='unknown' where num_iid=?", {kBagId});
-    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    const qint64 run = lastJournalRun();
     sandbox->clearCalls();
 
     if (bagUnknown)
@@ -760,11 +760,7 @@ void PushStockTest::undoRestoresTheShop() {
         p.dialogs.expect(kHintCaption, DialogIcon::Question,
                          QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 2 个SKU(共 2 个宝贝)."),
                          DialogAnswer::Yes);
-    RunUndo& undo = startedApp().runUndo();
-    QSignalSpy ended(&undo, &RunUndo::finished);
-    QVERIFY(undo.start(run));
-    QVERIFY(ended.wait(10000));
-    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(undoJournalRun(run), std::optional<bool>(true));
     QCOMPARE(p.dialogs.problems(), QString());
     if (bagUnknown)
         QCOMPARE(p.dialogs.tickableLines(), QStringList{QStringLiteral("%1 UP02: 写回 10 (同步后应为 3)").arg(kBagId)});
@@ -792,7 +788,7 @@ void PushStockTest::cancelledUndoSendsNothingMore() {
     QVERIFY(p.start(*sandbox, {dressS(), bag()}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
     QCOMPARE(p.run(), std::optional<bool>(true));
-    const qint64 run = scalarSql(appDb(), "select max(RunId) from TB_PushRun").toLongLong();
+    const qint64 run = lastJournalRun();
     sandbox->clearCalls();
     QVERIFY(sandbox->injectFault(kQuantityMethod, "stall", 1, {{"ms", 500}, {"then", "answer"}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question,

@@ -58,12 +58,9 @@ QString EncodedKeyword(const QString& keyword, ShopType type) {
 
 ShopPageRequest FirstPageRequest(ShopType type, const QString& shop, const QString& keyword) {
     switch (type) {
-    case ShopType::Old: {
-        const QString query = QStringLiteral("pageNum=1&catId=null&categoryName=null&encodeCategoriesName=y&price1=&"
-                                             "price2=&searchWord=") +
-                              keyword + QStringLiteral("&order=null&queryType=all&browseType=list");
-        return {shop + QStringLiteral("/?"), query.toLatin1(), true};
-    }
+    case ShopType::Old:
+        // The old layout asks for its first page as for any other.
+        return NextPageRequest(type, shop, keyword, 1);
     case ShopType::TmallStore:
         return {shop + QStringLiteral("/search.htm"),
                 (QStringLiteral("orderType=hotsell_desc&viewType=list&keyword=") + keyword +

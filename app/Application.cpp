@@ -5,6 +5,8 @@
 #include "checks/ui/AssociationCheckWindow.h"
 #include "checks/ui/CheckStatisticsWindow.h"
 #include "checks/ui/TargetDataWindow.h"
+#include "app/AboutBox.h"
+#include "app/HelpCommands.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
@@ -40,6 +42,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
@@ -114,6 +117,12 @@ void Application::connectCommands() {
     onCommand(window, Command::CheckStatistics, this, [this] { openCheckStatistics(); });
     onCommand(window, Command::AssociationCheck, this, [this] { openAssociationCheck(); });
     onCommand(window, Command::ViewTargetData, this, [this] { openTargetData(); });
+    onCommand(window, Command::OnlineHelp, this, [] { OpenExternally(HelpPageUrl()); });
+    onCommand(window, Command::Website, this, [] { OpenExternally(VendorSiteUrl()); });
+    onCommand(window, Command::Feedback, this, [] { OpenExternally(FeedbackMailUrl()); });
+    onCommand(window, Command::About, this, [this] { showAbout(); });
+    onCommand(window, Command::Calculator, this, [] { StartCalculator(); });
+    onCommand(window, Command::OnlineUpdate, this, [this] { startOnlineUpdate(); });
     connect(comparison, &ComparisonPage::checkStatisticsWanted, this, &Application::openCheckStatistics);
     connect(comparison, &ComparisonPage::associationCheckWanted, this, &Application::openAssociationCheck);
     connect(comparison, &ComparisonPage::targetDataWanted, this, &Application::openTargetData);
@@ -364,6 +373,25 @@ void Application::openTargetData() {
         targetDataWindow = new TargetDataWindow(appDb(), frame.get());
     targetDataWindow->setAccounts(accountsController->accountChoice()->currentText());
     targetDataWindow->exec();
+}
+
+void Application::showAbout() {
+    if (!aboutBox)
+        aboutBox = new AboutBox(frame.get());
+    aboutBox->setVersion(version);
+    aboutBox->move(frame->geometry().center() - aboutBox->rect().center());
+    aboutBox->exec();
+}
+
+void Application::startOnlineUpdate() {
+    if (ops.isBusy())
+        return;
+    if (Dialogs::instance().message(QStringLiteral("在线升级"), DialogIcon::Question, QStringLiteral("是否要执行在线升级?"),
+                                    DialogButtons::YesNo) != DialogAnswer::Yes)
+        return;
+    // The program ends even when the updater is missing.
+    QProcess::startDetached(UpdaterProgram(), {});
+    frame->close();
 }
 
 void Application::openAppKeySettings() {

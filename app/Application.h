@@ -14,6 +14,7 @@ class UnattendedAccessController;
 class CheckStatisticsWindow;
 class AssociationCheckWindow;
 class TargetDataWindow;
+class AboutBox;
 class AdvancedOptionsPage;
 class AppKeyDialog;
 class AuthorizationController;
@@ -76,6 +77,9 @@ private:
     void openCheckStatistics();
     void openAssociationCheck();
     void openTargetData();
+    // "关于(&A)...", and "在线升级": the question, then the updater started and the program ended.
+    void showAbout();
+    void startOnlineUpdate();
     // A sync plan runs: the listing runs then start without a question.
     bool syncPlanRunning() const;
 
@@ -97,6 +101,7 @@ private:
     CheckStatisticsWindow* statisticsWindow = nullptr;   // made at first use
     AssociationCheckWindow* associationWindow = nullptr; // made at first use
     TargetDataWindow* targetDataWindow = nullptr;         // made at first use
+    AboutBox* aboutBox = nullptr;                         // made at first use
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

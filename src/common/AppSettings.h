@@ -22,6 +22,9 @@ inline constexpr auto BuiltInSecret2 = "credentials/secret2";
 // Vendor services.
 inline constexpr auto VendorServiceBase = "vendor/serviceBase";
 inline constexpr auto UpdateServerBase = "vendor/updateBase";
+inline constexpr auto FeedbackMail = "vendor/feedbackMail";
+// The desktop's calculator: program names separated by ";", the first one found is started.
+inline constexpr auto CalculatorPrograms = "tools/calculator";
 // Item pages.
 inline constexpr auto TaobaoItemPrefix = "items/taobaoPrefix";
 inline constexpr auto TmallItemPrefix = "items/tmallPrefix";

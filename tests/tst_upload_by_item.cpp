@@ -119,6 +119,7 @@ private slots:
     void failures_data();
     void failures();
     void answerThatDisagreesFailsItsRow();
+    void incrementLeftOutOfTheAnswerIsUnknown();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -294,6 +295,30 @@ void PushByItemTest::answerThatDisagreesFailsItsRow() {
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), 6);
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 1);
     QCOMPARE(count("select count(*) from TB_Object where num=10"), 1);
+}
+
+// An incremental call whose answer leaves one SKU out: the call was accepted, so that increment may
+// have been added. It is recorded as unknown, stays checked, and the seller is told to check the
+// shop before pushing again; the others are recorded.
+void PushByItemTest::incrementLeftOutOfTheAnswerIsUnknown() {
+    const QList<Pair> pairs = pairsOf({1});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, 1));
+    QString answer = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><skus_quantity_update_response><item>"
+                                    "<num_iid>%1</num_iid><skus>").arg(itemId(1));
+    for (const Pair& pair : pairs.mid(1))
+        answer += QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
+                      .arg(pair.skuId)
+                      .arg(pair.targetNum + pair.sourceNum);
+    answer += QStringLiteral("</skus></item></skus_quantity_update_response>");
+    QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "malformed", 1, {{"status", 200}, {"body", answer}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(itemId(1), {pairs[0].skuId}));
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.list().checkedRows().size(), 1);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), 6);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='unknown'"), 1);
 }
 
 QTEST_MAIN(PushByItemTest)

@@ -85,6 +85,10 @@ void CheckedRowRun::failed(const ListRowKey& key, const QString& errorText) {
     journalOutcome(key, PushOutcome::Error, errorText);
 }
 
+void CheckedRowRun::unknownOutcome(const ListRowKey& key, const QString& detail) {
+    journalOutcome(key, PushOutcome::Unknown, detail);
+}
+
 void CheckedRowRun::transportFailed(const ListRowKey& key, QNetworkReply::NetworkError error) {
     const bool neverSent = error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
     const QString detail = QStringLiteral("网络错误 ") +

@@ -67,6 +67,8 @@ public:
                       const std::function<void(const QSqlDatabase& db)>& storeUpdate);
     // The request failed with a platform error (`errorText`).
     void failed(const ListRowKey& key, const QString& errorText);
+    // Nobody knows whether the shop applied the request: `detail` says why.
+    void unknownOutcome(const ListRowKey& key, const QString& detail);
     // The request's connection failed: never made (nothing reached the shop), or cut after the
     // request went out (nobody knows whether the shop applied it).
     void transportFailed(const ListRowKey& key, QNetworkReply::NetworkError error);

@@ -244,15 +244,22 @@ void StockUpload::callAnswered(const QString& answer, const QVariant& context) {
 
 // Each row takes the quantity the answer gives for its SKU. In full mode that must be the quantity
 // sent; in incremental mode it is the shop's new total. A row the answer leaves out, or contradicts,
-// is not recorded as pushed: it stays checked and the run ends.
+// is not recorded as pushed: it stays checked and the run ends. An increment the answer leaves out
+// may have been added all the same: the seller is told to check it before pushing again.
 void StockUpload::skusAnswered(const QString& answer, const SentCall& call) {
     const QHash<QString, qint64> quantities = SkuQuantitiesOfAnswer(answer).value_or(QHash<QString, qint64>());
     QList<ListRowKey> accepted;
     QList<std::pair<qint64, qint64>> stored; // Uniqid, quantity
     QStringList disagreeing;
+    QStringList unknownSkus;
     for (const SentRow& sent : call.rows) {
         const std::optional<qint64> answered =
             quantities.contains(sent.skuId) ? std::optional<qint64>(quantities.value(sent.skuId)) : std::nullopt;
+        if (!answered && sent.mode == 1) {
+            run->unknownOutcome(sent.key, QStringLiteral("店铺应答中没有该SKU的库存"));
+            unknownSkus << sent.skuId;
+            continue;
+        }
         const bool agrees = answered && (sent.mode == 1 || *answered == sent.sourceQuantity);
         if (!agrees) {
             const QString got = answered ? QString::number(*answered) : QStringLiteral("无");
@@ -277,21 +284,25 @@ void StockUpload::skusAnswered(const QString& answer, const SentCall& call) {
     });
     if (!saved)
         return;
+    if (!unknownSkus.isEmpty()) {
+        endWithMessage(UnknownOutcomeText(call.rows.first().key.numIid, unknownSkus));
+        return;
+    }
     if (!disagreeing.isEmpty()) {
-        endWithDisagreement(disagreeing);
+        endWithMessage(kStockDisagreementText + disagreeing.join(QStringLiteral("\r\n")));
         return;
     }
     if (run->goesOn(kStockUploadDoneCaption, int(call.rows.size())))
         chain->scheduleNextStep();
 }
 
-void StockUpload::endWithDisagreement(const QStringList& rows) {
+void StockUpload::endWithMessage(const QString& message) {
     if (!run->active())
         return;
     emit state.stopTrayAnimation();
     if (!run->wasInterrupted())
         run->hideOwnPanels(true);
-    showError(kHintCaption, kStockDisagreementText + rows.join(QStringLiteral("\r\n")));
+    showError(kHintCaption, message);
     run->end();
 }
 

@@ -91,8 +91,8 @@ private:
     void skusAnswered(const QString& answer, const SentCall& call);
     // callFailed: true when the failure ended the run here (incremental, outcome unknown).
     bool callFailed(QNetworkReply::NetworkError error, const QVariant& context);
-    // Ends the run: rows of a call whose answer did not confirm what was sent.
-    void endWithDisagreement(const QStringList& rows);
+    // Ends the run with `message`: rows of a call whose answer did not confirm what was sent.
+    void endWithMessage(const QString& message);
 
     SentRow rowToSend(int index) const;
     const ItemRows& itemRows();

@@ -95,6 +95,16 @@ QStringList skuIdsOf(const QList<Pair>& pairs) {
     return ids;
 }
 
+// An answer of taobao.skus.quantity.update for item 1 naming `quantities` (SKU id, quantity).
+QString skusAnswer(const QList<std::pair<QString, int>>& quantities) {
+    QString answer = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><skus_quantity_update_response><item>"
+                                    "<num_iid>%1</num_iid><skus>")
+                         .arg(itemId(1));
+    for (const auto& [skuId, quantity] : quantities)
+        answer += QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>").arg(skuId).arg(quantity);
+    return answer + QStringLiteral("</skus></item></skus_quantity_update_response>");
+}
+
 int expectedAfter(const Pair& pair, int mode) {
     return mode == 1 ? pair.targetNum + pair.sourceNum : pair.sourceNum;
 }
@@ -278,13 +288,10 @@ void PushByItemTest::answerThatDisagreesFailsItsRow() {
     ByItemProgram p;
     QVERIFY(p.startByItem(*sandbox, pairs, 0));
     // The answer of the call, with the first SKU's quantity changed.
-    QString answer = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><skus_quantity_update_response><item>"
-                                    "<num_iid>%1</num_iid><skus>").arg(itemId(1));
+    QList<std::pair<QString, int>> quantities;
     for (const Pair& pair : pairs)
-        answer += QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
-                      .arg(pair.skuId)
-                      .arg(pair.skuId == pairs[0].skuId ? 99 : pair.sourceNum);
-    answer += QStringLiteral("</skus></item></skus_quantity_update_response>");
+        quantities.append({pair.skuId, pair.skuId == pairs[0].skuId ? 99 : pair.sourceNum});
+    const QString answer = skusAnswer(quantities);
     QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "malformed", 1, {{"status", 200}, {"body", answer}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
         .expectPrefix(kHintCaption, DialogIcon::Error, QStringLiteral("上传库存失败: 店铺应答的库存与发送的不同"));
@@ -304,13 +311,10 @@ void PushByItemTest::incrementLeftOutOfTheAnswerIsUnknown() {
     const QList<Pair> pairs = pairsOf({1});
     ByItemProgram p;
     QVERIFY(p.startByItem(*sandbox, pairs, 1));
-    QString answer = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><skus_quantity_update_response><item>"
-                                    "<num_iid>%1</num_iid><skus>").arg(itemId(1));
+    QList<std::pair<QString, int>> quantities;
     for (const Pair& pair : pairs.mid(1))
-        answer += QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
-                      .arg(pair.skuId)
-                      .arg(pair.targetNum + pair.sourceNum);
-    answer += QStringLiteral("</skus></item></skus_quantity_update_response>");
+        quantities.append({pair.skuId, pair.targetNum + pair.sourceNum});
+    const QString answer = skusAnswer(quantities);
     QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "malformed", 1, {{"status", 200}, {"body", answer}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
         .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(itemId(1), {pairs[0].skuId}));

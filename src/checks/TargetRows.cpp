@@ -1,12 +1,10 @@
 #include "checks/TargetRows.h"
 
+#include "store/ReadProgress.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
 
-#include <QElapsedTimer>
-
 namespace {
-constexpr qint64 kProgressIntervalMs = 100;
 const char* const kFieldColumns[] = {"title", "outer_id", "color", "sku", "outer_id_sku", "num_iid", "oldcode"};
 } // namespace
 
@@ -44,9 +42,7 @@ TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& fil
     SqliteCursor q(db, sql, values);
     JoinedTextReader<TargetDataRow::kTextCount> reader;
     TargetRowsRead result;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastReport = -kProgressIntervalMs;
+    ReadProgress cadence(progress);
     while (q.next()) {
         TargetDataRow row;
         reader.read(q, 0, row.texts);
@@ -56,12 +52,9 @@ TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& fil
         row.onSale = q.integer(13) == 1;
         row.icon = q.integer(14) == 1 ? 1 : 0;
         result.rows.push_back(std::move(row));
-        if (progress && (result.rows.size() & 255) == 0 && clock.elapsed() - lastReport >= kProgressIntervalMs) {
-            lastReport = clock.elapsed();
-            if (!progress(qint64(result.rows.size()))) {
-                result.cancelled = true;
-                break;
-            }
+        if (!cadence.goOn(qint64(result.rows.size()))) {
+            result.cancelled = true;
+            break;
         }
     }
     return result;

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/PlanSteps.h"
 #include "app/StoreCommands.h"
+#include "app/VendorTriggers.h"
 #include "common/AppSettings.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -38,6 +39,9 @@
 #include "upload/PriceUpload.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
+#include "vendor/ui/AllowancePanel.h"
+#include "vendor/ui/ScrollingNotice.h"
+#include "vendor/ui/VendorDisplays.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,7 +60,7 @@ void onCommand(MainWindow& frame, Command command, QObject* receiver, Slot slot)
 }
 } // namespace
 
-Application::Application() : frame(std::make_unique<MainWindow>(ops)) {
+Application::Application() : frame(std::make_unique<MainWindow>(ops)), updaterProgram(UpdaterProgram()) {
     buildParts();
     placePages();
     connectCommands();
@@ -67,6 +71,7 @@ Application::Application() : frame(std::make_unique<MainWindow>(ops)) {
     connectSyncPlan();
     connect(frame.get(), &MainWindow::firstShown, this, &Application::runFirstShowSteps);
     connect(frame.get(), &MainWindow::deferredFirstLoad, this, &Application::runDeferredLoad);
+    ConnectVendorTriggers(*vendor, *this);
     runCreationSteps();
 }
 
@@ -93,6 +98,8 @@ void Application::buildParts() {
     journalUndo = new RunUndo(taobaoSession, ops, appDb(), &window);
     planSteps = std::make_unique<PlanSteps>(*downloadsController, *uploadController, ops, taobaoSession);
     planController = new SyncPlanController(*planSteps, ops, window, window.trayIcon(), *window.statusBar());
+    QComboBox* accountChoice = accountsController->accountChoice();
+    vendor = new VendorDisplays(taobaoSession, [accountChoice] { return accountChoice->currentText(); }, &window);
 }
 
 void Application::placePages() {
@@ -103,6 +110,8 @@ void Application::placePages() {
     window.addTargetPage(advanced, QStringLiteral("高级选项"));
     window.placeInToolbar(MainWindow::ToolbarSlot::AccountChoice, accountsController->accountChoice());
     window.placeInToolbar(MainWindow::ToolbarSlot::MatchModes, comparison->modeBar());
+    comparison->placeInSearchPanel(vendor->allowancePanel());
+    window.setNoticePane(vendor->noticePane());
     auto* skipErrors = new QCheckBox(QStringLiteral("执行失败时,跳过错误"), &window);
     skipErrors->setObjectName(QStringLiteral("skipErrorsBox"));
     skipErrors->setToolTip(QStringLiteral("涉及的功能：上架、下架、上传价格"));
@@ -390,7 +399,7 @@ void Application::startOnlineUpdate() {
                                     DialogButtons::YesNo) != DialogAnswer::Yes)
         return;
     // The program ends even when the updater is missing.
-    QProcess::startDetached(UpdaterProgram(), {});
+    QProcess::startDetached(updaterProgram, UpdaterArguments(QCoreApplication::arguments()));
     frame->close();
 }
 

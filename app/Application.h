@@ -29,6 +29,7 @@ class SourceArea;
 class RunUndo;
 class SyncPlanController;
 class UploadController;
+class VendorDisplays;
 
 class Application : public QObject {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
     ListingController& listings() { return *listingController; }
     RunUndo& runUndo() { return *journalUndo; }
     SyncPlanController& syncPlan() { return *planController; }
+    VendorDisplays& vendorDisplays() { return *vendor; }
+    // Where "在线升级" finds the updater (beside the program); tests give their own.
+    void setUpdaterProgram(const QString& program) { updaterProgram = program; }
 
 signals:
     // The start's deferred first load is over: source strip, accounts and the comparison list
@@ -109,5 +113,7 @@ private:
     ListingController* listingController = nullptr;
     RunUndo* journalUndo = nullptr;
     SyncPlanController* planController = nullptr;
+    VendorDisplays* vendor = nullptr;
+    QString updaterProgram;
     AppKeyDialog* appKeyDialog = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "app/HelpCommands.h"
 
 #include "common/AppSettings.h"
-#include "common/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,5 +36,16 @@ bool StartCalculator() {
 }
 
 QString UpdaterProgram() {
-    return ProgramFolder::path() + QStringLiteral("Update");
+    // Beside the program file it replaces, wherever the program keeps its data.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Update");
+}
+
+QStringList UpdaterArguments(const QStringList& programArguments) {
+    QStringList passed;
+    for (const QString& name : {QStringLiteral("--program-folder"), QStringLiteral("--sandbox")}) {
+        const qsizetype at = programArguments.indexOf(name);
+        if (at >= 0 && at + 1 < programArguments.size())
+            passed << name << programArguments.at(at + 1);
+    }
+    return passed;
 }

@@ -189,6 +189,12 @@ void MainWindow::addStatusWidget(QWidget* widget) {
     statusBar()->addWidget(widget);
 }
 
+void MainWindow::setNoticePane(QWidget* pane) {
+    statusBar()->insertWidget(1, pane, 1);
+    delete noticePane;
+    noticePane = pane;
+}
+
 void MainWindow::setProgramVersion(const QString& version) {
     versionLabel->setText(QStringLiteral("版本:") + version);
     setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
@@ -257,10 +263,15 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// Ctrl+Alt+I anywhere in this window shows or hides the debug pane. The filter sees every event of
-// the application, including events for objects being torn down (a browser view replaced while
-// focus moves): it looks at nothing but the event until the key is the pane's.
+// Ctrl+Alt+I anywhere in this window shows or hides the debug pane; a click on the notice glyph
+// is passed on. The filter sees every event of the application, including events for objects being
+// torn down (a browser view replaced while focus moves): it looks at nothing but the event and the
+// object's address until the key is the pane's.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == noticeGlyph && event->type() == QEvent::MouseButtonRelease) {
+        emit noticeGlyphClicked();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -84,6 +84,8 @@ public:
     void showTargetPage(QWidget* page);
     QWidget* currentTargetPage() const;
     void addStatusWidget(QWidget* widget);
+    // The scrolling notice between the version and the glyph.
+    void setNoticePane(QWidget* pane);
     void setProgramVersion(const QString& version);
     QSystemTrayIcon& trayIcon() { return *tray; }
 
@@ -103,6 +105,8 @@ signals:
     // One second after the first show: the vendor notice job.
     void tipsJobDue();
     void targetPageChanged(QWidget* page);
+    // The glyph beside the notice was clicked.
+    void noticeGlyphClicked();
     // "取消" on a busy panel, after the running operation was asked to stop.
     void busyPanelCancelled();
 
@@ -137,6 +141,8 @@ private:
     QPlainTextEdit* debugPane = nullptr;
     QSystemTrayIcon* tray = nullptr;
     QLabel* versionLabel = nullptr;
+    QWidget* noticePane = nullptr;
+    QLabel* noticeGlyph = nullptr;
     bool sourceListShown = false;
     bool firstShowDone = false;
     bool exitWasConfirmed = false;

@@ -160,12 +160,12 @@ void MainWindow::buildStatusBar() {
     versionLabel = new QLabel(this);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
     versionLabel->setMinimumWidth(110);
-    auto* message = new QLabel(this);
-    message->setObjectName(QStringLiteral("statusMessage"));
-    auto* glyph = new QLabel(QStringLiteral("  ⓘ  "), this);
-    glyph->setObjectName(QStringLiteral("noticeGlyph"));
-    glyph->setToolTip(QStringLiteral("点击显示更新日记详情"));
+    // The notice's place until the vendor displays put their pane here.
+    noticePane = new QWidget(this);
+    noticeGlyph = new QLabel(QStringLiteral("  ⓘ  "), this);
+    noticeGlyph->setObjectName(QStringLiteral("noticeGlyph"));
+    noticeGlyph->setToolTip(QStringLiteral("点击显示更新日记详情"));
     statusBar()->addWidget(versionLabel);
-    statusBar()->addWidget(message, 1);
-    statusBar()->addPermanentWidget(glyph);
+    statusBar()->addWidget(noticePane, 1);
+    statusBar()->addPermanentWidget(noticeGlyph);
 }

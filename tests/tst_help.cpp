@@ -49,9 +49,10 @@ void HelpTest::onlineUpdateAsksAndHandsOver() {
     MainWindow* window = program.start();
     QVERIFY(window && program.waitForFirstLoad());
     const QString mark = ProgramFolder::path() + QStringLiteral("updater-ran");
-    QFile updater(UpdaterProgram());
+    QFile updater(ProgramFolder::path() + QStringLiteral("Update"));
+    program.application().setUpdaterProgram(updater.fileName());
     QVERIFY(updater.open(QIODevice::WriteOnly));
-    updater.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark).toUtf8());
+    updater.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(mark).toUtf8());
     updater.close();
     updater.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QAction* update = toolbarAction(window, MainWindow::Command::OnlineUpdate);
@@ -74,6 +75,13 @@ void HelpTest::onlineUpdateAsksAndHandsOver() {
 }
 
 void HelpTest::addressesComeFromTheSettings() {
+    // The updater hears where the data is and which sandbox was used, nothing else.
+    QCOMPARE(UpdaterArguments({QStringLiteral("Orvello"), QStringLiteral("--demo-password"), QStringLiteral("x"),
+                               QStringLiteral("--sandbox"), QStringLiteral("127.0.0.1:5"),
+                               QStringLiteral("--program-folder"), QStringLiteral("/p")}),
+             (QStringList{QStringLiteral("--program-folder"), QStringLiteral("/p"), QStringLiteral("--sandbox"),
+                          QStringLiteral("127.0.0.1:5")}));
+    QCOMPARE(UpdaterArguments({QStringLiteral("Orvello")}), QStringList());
     AppSettings::override(Setting::VendorServiceBase, QStringLiteral("http://vendor.example"));
     AppSettings::override(Setting::FeedbackMail, QStringLiteral("help@vendor.example"));
     QCOMPARE(HelpPageUrl().toString(), QStringLiteral("http://vendor.example/helpORV"));

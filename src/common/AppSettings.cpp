@@ -29,6 +29,7 @@ const Entry kEntries[] = {
     {Setting::BuiltInSecret2, "c83e1f9a04b76d25e9a1c0f47b3d2e68", true},
     {Setting::VendorServiceBase, "http://www.lanquesoft.com", false},
     {Setting::UpdateServerBase, "http://update.lanquesoft.com", false},
+    {Setting::UpdatePublicKey, "7qFIuuQsjHHW7ng43AR7h69oU/tTvrUI6wF3UjwqSOU=", false},
     {Setting::FeedbackMail, "support@lanquesoft.com", false},
     {Setting::CalculatorPrograms, "gnome-calculator;kcalc;galculator;xcalc", false},
     {Setting::TaobaoItemPrefix, "http://item.taobao.com/item.htm", false},

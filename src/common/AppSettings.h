@@ -22,6 +22,9 @@ inline constexpr auto BuiltInSecret2 = "credentials/secret2";
 // Vendor services.
 inline constexpr auto VendorServiceBase = "vendor/serviceBase";
 inline constexpr auto UpdateServerBase = "vendor/updateBase";
+// The public key (base64 of its raw 32 bytes) release files are signed with; the updater installs
+// nothing else.
+inline constexpr auto UpdatePublicKey = "update/publicKey";
 inline constexpr auto FeedbackMail = "vendor/feedbackMail";
 // The desktop's calculator: program names separated by ";", the first one found is started.
 inline constexpr auto CalculatorPrograms = "tools/calculator";

@@ -11,21 +11,8 @@ extern "C" {
 [[gnu::used]] const char orvello_file_version_record[] = "\x01ORVELLO-FILE-VERSION=" ORVELLO_FILE_VERSION "\x02";
 }
 
-QString ReadProgramVersion(const QString& programFile) {
-    QFile file(programFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("0");
+QString ReadVersionRecord(QByteArrayView bytes) {
     const QByteArray marker = QByteArray(1, '\x01') + QByteArray("ORVELLO-FILE") + "-VERSION=";
-    // Mapped, not read: a program file with its debug information runs to tens of megabytes, and
-    // the record sits near its start.
-    QByteArray copy;
-    QByteArrayView bytes;
-    if (const uchar* mapped = file.map(0, file.size())) {
-        bytes = QByteArrayView(mapped, file.size());
-    } else {
-        copy = file.readAll();
-        bytes = copy;
-    }
     for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
         const qsizetype start = at + marker.size();
         const qsizetype end = bytes.indexOf('\x02', start);
@@ -37,6 +24,17 @@ QString ReadProgramVersion(const QString& programFile) {
             return version;
     }
     return QStringLiteral("0");
+}
+
+QString ReadProgramVersion(const QString& programFile) {
+    QFile file(programFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("0");
+    // Mapped, not read: a program file with its debug information runs to tens of megabytes, and
+    // the record sits near its start.
+    if (const uchar* mapped = file.map(0, file.size()))
+        return ReadVersionRecord(QByteArrayView(mapped, file.size()));
+    return ReadVersionRecord(file.readAll());
 }
 
 QString ReadProgramVersion() {

@@ -107,6 +107,19 @@ bool SandboxProcess::setLimits(const QJsonObject& limits) {
     return !control("POST", QStringLiteral("/control/limits"), QJsonDocument(limits).toJson()).isNull();
 }
 
+bool SandboxProcess::setVendor(const QJsonObject& vendor) {
+    return !control("POST", QStringLiteral("/control/vendor"), QJsonDocument(vendor).toJson()).isNull();
+}
+
+QJsonObject SandboxProcess::vendor() const {
+    return control("GET", QStringLiteral("/control/vendor")).object();
+}
+
+bool SandboxProcess::setUpdateFolder(const QString& folder) {
+    const QJsonObject body{{QStringLiteral("folder"), folder}};
+    return !control("POST", QStringLiteral("/control/update"), QJsonDocument(body).toJson()).isNull();
+}
+
 bool SandboxProcess::clearFaults() {
     return !control("DELETE", QStringLiteral("/control/faults")).isNull();
 }

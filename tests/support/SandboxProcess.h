@@ -53,6 +53,12 @@ public:
     bool updateItem(const QJsonObject& changes);
     // Replaces the catalogue (and what a reset returns to) with another one.
     bool loadCatalogue(const QJsonObject& catalogue);
+    // The vendor's services: {"allowance": {name: text}, "defaultAllowance", "notice"} merged in;
+    // vendor() also lists "requests" received on the vendor's and the update server's paths.
+    bool setVendor(const QJsonObject& vendor);
+    QJsonObject vendor() const;
+    // The folder the update server serves versioninfo.txt, Orvello and Orvello.sig from.
+    bool setUpdateFolder(const QString& folder);
     // Back to the catalogue as loaded; calls, faults and held stalls cleared.
     bool reset();
 

@@ -119,6 +119,10 @@ QWidget* ComparisonPage::buildFilterBar() {
     return filterBar;
 }
 
+void ComparisonPage::placeInSearchPanel(QWidget* widget) {
+    searchExtras->addWidget(widget);
+}
+
 QWidget* ComparisonPage::buildSearchPanel() {
     searchPanel = new QWidget(this);
     auto* row = new QHBoxLayout(searchPanel);
@@ -154,6 +158,8 @@ QWidget* ComparisonPage::buildSearchPanel() {
     row->addWidget(search);
     row->addSpacing(16);
     row->addWidget(caption);
+    searchExtras = new QHBoxLayout;
+    row->addLayout(searchExtras);
     row->addStretch();
     row->addWidget(viewTargetData);
     connect(viewTargetData, &QPushButton::clicked, this, &ComparisonPage::targetDataWanted);

@@ -17,6 +17,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,8 @@ public:
 
     // The stored options go into the controls (at the first show). Throws what the store throws.
     void loadStoredOptions();
+    // Another part's widget in the search area, after its caption.
+    void placeInSearchPanel(QWidget* widget);
     void reload(const QString& keyword);
     // The start's first reading of the list: the same as reload(""), but the store is read on a
     // worker thread, so the window is usable while the list fills (its controls wait, as in any
@@ -137,6 +140,7 @@ private:
     QComboBox* showDigit = nullptr;
     QCheckBox* uniqueOnly = nullptr;
     QWidget* searchPanel = nullptr;
+    QHBoxLayout* searchExtras = nullptr;
     QCheckBox* searchOnly = nullptr;
     QComboBox* searchField = nullptr;
     QLineEdit* keyword = nullptr;

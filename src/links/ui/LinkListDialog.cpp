@@ -79,6 +79,8 @@ LinkListDialog::LinkListDialog(TaobaoSession& app, QSqlDatabase db, QWidget* par
 
     listing = new ShopListingDownload(app, progress, kPanel, this->db, this);
     connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::reloadList);
+    connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::listingDownloadEnded);
+    connect(listing, &ShopListingDownload::stopped, this, &LinkListDialog::listingDownloadEnded);
 }
 
 LinkListDialog::~LinkListDialog() = default;

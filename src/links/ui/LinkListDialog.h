@@ -49,6 +49,8 @@ public:
 signals:
     // A reload of the list ran to its end (or was cancelled).
     void dataListed();
+    // The shop listing download ended, completed or not.
+    void listingDownloadEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,8 +10,10 @@ LinkListsController::LinkListsController(TaobaoSession& session, OperationState&
 void LinkListsController::open(int mode, const QString& title) {
     if (ops.isBusy())
         return;
-    if (!dialog)
+    if (!dialog) {
         dialog = new LinkListDialog(session, appDb(), &window);
+        connect(dialog, &LinkListDialog::listingDownloadEnded, this, &LinkListsController::listingDownloadEnded);
+    }
     dialog->setMode(mode);
     dialog->setWindowTitle(title);
     dialog->exec();

@@ -17,6 +17,10 @@ public:
     // The window, once it has been opened.
     LinkListDialog* linkWindow() const { return dialog; }
 
+signals:
+    // The link window's shop listing download ended.
+    void listingDownloadEnded();
+
 private:
     TaobaoSession& session;
     OperationState& ops;

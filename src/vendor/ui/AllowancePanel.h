@@ -1,0 +1,15 @@
+#pragma once
+// The small red-on-cream panel with the account's API allowance left this month; a click asks again.
+#include <QLabel>
+
+class AllowancePanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit AllowancePanel(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

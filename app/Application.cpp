@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStatusBar>
 #include <QSystemTrayIcon>

@@ -31,6 +31,28 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$folder"
 
+# Installed as a seller has it: the program and its updater side by side in the demo folder (stripped:
+# the copies are for running, not debugging). A newer build of the same program, signed with the
+# demo's own release key, waits on the sandbox's update server for "帮助" → "在线升级".
+install -m 755 -s "$build/app/Orvello" "$build/app/Update" "$folder/"
+updates="$folder/update-server"
+mkdir -p "$updates"
+release_key="$folder/demo-release.key"
+[ -f "$release_key" ] || "$build/updater/orvello-sign" keygen "$release_key" >/dev/null
+public_key="$("$build/updater/orvello-sign" public "$release_key")"
+ini="$folder/orvello.ini"
+if grep -q '^publicKey=' "$ini" 2>/dev/null; then
+  sed -i "s|^publicKey=.*|publicKey=$public_key|" "$ini"
+else
+  printf '\n[update]\npublicKey=%s\n' "$public_key" >>"$ini"
+fi
+# One build more, of the same length (3.7.1.9 becomes 3.7.2.0): the version record is rewritten in place.
+version="$(sed -n 's/^project(Orvello VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+IFS=. read -r v1 v2 v3 v4 <<<"$version"
+next="$v1.$v2.$v3.$((v4 + 1))"
+[ ${#next} -eq ${#version} ] || next="$v1.$v2.$((v3 + 1)).0"
+"$build/updater/orvello-sign" publish "$release_key" "$folder/Orvello" "$updates" --as-version "$next" >/dev/null
+
 # The sandbox runs for as long as the program does, and keeps its shops in the demo folder: what was
 # pushed to the shop is still there at the next run, as the program's store remembers it. It takes the same port every time when it can,
 # so the item links stored in the demo folder keep working between runs.
@@ -40,6 +62,7 @@ trap 'if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; fi
 start_sandbox() {
   : >"$sandbox_out"
   "$build/sandbox/orvello-sandbox" --port "$1" --catalogue "$catalogue" --state "$folder/sandbox-state.json" \
+    --update-folder "$updates" \
     >"$sandbox_out" 2>&1 &
   sandbox_pid=$!
   for _ in $(seq 1 100); do
@@ -89,5 +112,12 @@ fi
 if [[ " ${args[*]-} " == *" --screenshot "* ]]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-"$build/app/Orvello" --program-folder "$folder" --sandbox "$host" \
-  --demo-account "小鹿家的衣橱" --demo-password "xiaolu@123" "${args[@]}"
+status=0
+"$folder/Orvello" --program-folder "$folder" --sandbox "$host" \
+  --demo-account "小鹿家的衣橱" --demo-password "xiaolu@123" "${args[@]}" || status=$?
+# "在线升级" ends the program and starts the updater, which may start the program again: the sandbox
+# stays up while either runs from the demo folder.
+while pgrep -f "^$folder/(Update|Orvello)( |\$)" >/dev/null; do
+  sleep 1
+done
+exit "$status"

@@ -117,6 +117,7 @@ void UpdateWindow::refresh() {
     status->setText(shown.status);
     QTreeWidgetItem* row = rows->topLevelItem(0);
     row->setText(0, shown.rowContent);
+    row->setToolTip(0, shown.rowContent); // the column is narrower than name, version and size
     row->setText(1, shown.rowStatus);
     progress->setRange(0, barUnits(shown.progressMaximum, shown.progressMaximum));
     progress->setValue(barUnits(shown.progressValue, shown.progressMaximum));

@@ -1,7 +1,9 @@
 #pragma once
 // The marketplace the sandbox stands in for: application pairs, and shops with their accounts
-// (each with its session keys) and items. A plain value: the sandbox keeps the loaded one for reset and a
-// working copy that the API calls change.
+// (each with its session keys) and items; and the texts of the vendor's services. A plain value: the
+// sandbox keeps the loaded one for reset and a working copy that the API calls change.
+#include "VendorTexts.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -68,6 +70,7 @@ class Catalogue {
 public:
     std::vector<AppPair> apps;
     std::vector<Shop> shops;
+    VendorTexts vendor; // the catalogue's optional "vendor" block, else the built-in texts
 
     // Rebuilds the look-up tables; call after changing the lists above.
     void reindex();

@@ -215,6 +215,13 @@ bool catalogueFromJson(const QByteArray& json, Catalogue* out, QString* error) {
         if (readShop(shops[i], top.at("shops", i), &shop, &problem))
             catalogue.shops.push_back(std::move(shop));
     }
+    const QJsonValue vendor = doc.object().value(QStringLiteral("vendor"));
+    if (problem.isEmpty() && !vendor.isUndefined()) {
+        if (!vendor.isObject())
+            top.fail("vendor", QStringLiteral("must be an object"));
+        else
+            catalogue.vendor.merge(vendor.toObject(), QStringLiteral("catalogue.vendor"), &problem);
+    }
     if (problem.isEmpty())
         checkUnique(catalogue, &problem);
     if (!problem.isEmpty()) {
@@ -305,7 +312,9 @@ QJsonObject catalogueToJson(const Catalogue& catalogue) {
             object.insert(QStringLiteral("extraSearchPage"), true);
         shops.append(object);
     }
-    return {{QStringLiteral("apps"), apps}, {QStringLiteral("shops"), shops}};
+    return {{QStringLiteral("apps"), apps},
+            {QStringLiteral("shops"), shops},
+            {QStringLiteral("vendor"), catalogue.vendor.toJson()}};
 }
 
 bool applyItemChanges(Item& item, const QJsonObject& changes, QString* error) {

@@ -78,6 +78,18 @@ HttpResponse ControlApi::handle(const HttpRequest& request, quint16 port) {
         if (verb == "POST")
             return updateItem(request);
     }
+    if (what == QLatin1String("vendor")) {
+        if (verb == "GET")
+            return vendor();
+        if (verb == "POST")
+            return changeVendor(request);
+    }
+    if (what == QLatin1String("update")) {
+        if (verb == "GET")
+            return updateFolder();
+        if (verb == "POST")
+            return setUpdateFolder(request);
+    }
     return problem(404,
                    QStringLiteral("no such control: ") + QString::fromLatin1(verb) + u' ' + request.path);
 }
@@ -89,6 +101,7 @@ HttpResponse ControlApi::reset() {
     state.faults.clear();
     state.limits.clear();
     state.log.clear();
+    state.vendorRequests.clear(); // the vendor's texts came back with the catalogue; the update folder stays
     return ok();
 }
 
@@ -153,4 +166,35 @@ HttpResponse ControlApi::loadCatalogue(const HttpRequest& request) {
     state.loaded.reindex();
     state.current.reindex();
     return ok();
+}
+
+HttpResponse ControlApi::vendor() const {
+    QJsonObject answer = state.current.vendor.toJson();
+    answer.insert(QStringLiteral("requests"), state.vendorRequests.toJson());
+    return ok(answer);
+}
+
+HttpResponse ControlApi::changeVendor(const HttpRequest& request) {
+    QJsonObject changes;
+    QString error;
+    if (!jsonBody(request, &changes, &error) ||
+        !state.current.vendor.merge(changes, QStringLiteral("vendor"), &error))
+        return problem(400, error);
+    return vendor();
+}
+
+HttpResponse ControlApi::updateFolder() const {
+    return ok({{QStringLiteral("folder"), state.updateFolder}});
+}
+
+HttpResponse ControlApi::setUpdateFolder(const HttpRequest& request) {
+    QJsonObject body;
+    QString error;
+    if (!jsonBody(request, &body, &error))
+        return problem(400, error);
+    const QJsonValue folder = body.value(QStringLiteral("folder"));
+    if (!folder.isString() && !folder.isNull())
+        return problem(400, QStringLiteral("folder must be text (\"\" or null: no update folder)"));
+    state.updateFolder = folder.toString();
+    return updateFolder();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The control interface under "/control/" (sandbox/README.md): reset, faults, the call log, the
-// catalogue state and single items. Never subject to faults and never logged.
+// catalogue state and single items, the vendor's texts and the update folder. Never subject to faults
+// and never logged.
 #include "HttpTypes.h"
 #include "SandboxState.h"
 
@@ -22,6 +23,10 @@ private:
     HttpResponse item(const HttpRequest& request);
     HttpResponse updateItem(const HttpRequest& request);
     HttpResponse loadCatalogue(const HttpRequest& request);
+    HttpResponse vendor() const;
+    HttpResponse changeVendor(const HttpRequest& request);
+    HttpResponse updateFolder() const;
+    HttpResponse setUpdateFolder(const HttpRequest& request);
 
     SandboxState& state;
     std::function<void()> cancelPending;

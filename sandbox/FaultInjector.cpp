@@ -1,5 +1,7 @@
 #include "FaultInjector.h"
 
+#include "VendorServices.h"
+
 #include <QJsonValue>
 
 namespace {
@@ -13,7 +15,8 @@ const QList<std::pair<Fault::Kind, QString>>& kindNames() {
         {Fault::Kind::Malformed, QStringLiteral("malformed")},
         {Fault::Kind::Html, QStringLiteral("html")},
         {Fault::Kind::ApplyThenDrop, QStringLiteral("apply-then-drop")},
-        {Fault::Kind::ApplyThenClose, QStringLiteral("apply-then-close")}};
+        {Fault::Kind::ApplyThenClose, QStringLiteral("apply-then-close")},
+        {Fault::Kind::Truncate, QStringLiteral("truncate")}};
     return names;
 }
 
@@ -78,6 +81,9 @@ QJsonObject Fault::toJson() const {
         object.insert(QStringLiteral("status"), status);
         object.insert(QStringLiteral("body"), QString::fromUtf8(body));
         break;
+    case Kind::Truncate:
+        object.insert(QStringLiteral("bytes"), bytes);
+        break;
     case Kind::Drop:
     case Kind::ApplyThenDrop:
     case Kind::ApplyThenClose:
@@ -99,7 +105,7 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     if (!known) {
         *error =
             QStringLiteral("kind must be one of isp, error, drop, stall, malformed, html, apply-then-drop, "
-                           "apply-then-close");
+                           "apply-then-close, truncate");
         return 0;
     }
     bool ok = true;
@@ -118,13 +124,24 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     const QString then = d.value(QStringLiteral("then")).toString(QStringLiteral("drop"));
     fault.thenAnswer = then == QLatin1String("answer");
     fault.status = intValue(d, "status", 200, &ok);
+    fault.bytes = intValue(d, "bytes", 1024, &ok);
     fault.body = d.contains(QStringLiteral("body")) ? d.value(QStringLiteral("body")).toString().toUtf8()
                                                     : defaultBody(fault.kind);
     if (!ok || fault.after < 0 || fault.count == 0 || fault.count < -1 || fault.stallMs < 0 ||
         (then != QLatin1String("answer") && then != QLatin1String("drop")) || fault.status < 100 ||
-        fault.status > 599) {
-        *error = QStringLiteral("bad value: count is at least 1 (or -1 for every call), after and ms are "
-                                "whole numbers from 0, status 100..599, then \"answer\" or \"drop\"");
+        fault.status > 599 || fault.bytes < 0) {
+        *error = QStringLiteral("bad value: count is at least 1 (or -1 for every call), after, ms and bytes "
+                                "are whole numbers from 0, status 100..599, then \"answer\" or \"drop\"");
+        return 0;
+    }
+    // A vendor page or file has no API method, no platform error and no call to run.
+    static const QList<Fault::Kind> vendorKinds{Fault::Kind::Drop, Fault::Kind::Stall, Fault::Kind::Malformed,
+                                                Fault::Kind::Html, Fault::Kind::Truncate};
+    if (VendorServices::handles(fault.path) &&
+        (!fault.method.isEmpty() || !vendorKinds.contains(fault.kind))) {
+        *error = QStringLiteral("a fault on %1 takes no method and is one of drop, stall, malformed, html, "
+                                "truncate")
+                     .arg(fault.path);
         return 0;
     }
     fault.id = nextId++;
@@ -132,11 +149,10 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     return fault.id;
 }
 
-std::optional<Fault> FaultInjector::take(const QString& path, const QString& method) {
+template <typename Matches> std::optional<Fault> FaultInjector::takeFirst(Matches matches) {
     std::optional<Fault> chosen;
     for (Fault& fault : faults) {
-        if ((!fault.method.isEmpty() && fault.method != method) ||
-            (!fault.path.isEmpty() && fault.path != path))
+        if (!matches(fault))
             continue;
         ++fault.seen;
         if (!chosen && fault.seen > fault.after) {
@@ -146,6 +162,17 @@ std::optional<Fault> FaultInjector::take(const QString& path, const QString& met
     }
     std::erase_if(faults, [](const Fault& f) { return f.count > 0 && f.applied >= f.count; });
     return chosen;
+}
+
+std::optional<Fault> FaultInjector::take(const QString& path, const QString& method) {
+    return takeFirst([&](const Fault& fault) {
+        return (fault.method.isEmpty() || fault.method == method) &&
+               (fault.path.isEmpty() || fault.path == path);
+    });
+}
+
+std::optional<Fault> FaultInjector::takeForVendor(const QString& path) {
+    return takeFirst([&](const Fault& fault) { return fault.path == path; });
 }
 
 QJsonArray FaultInjector::toJson() const {

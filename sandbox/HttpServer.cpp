@@ -59,14 +59,7 @@ public:
             release(exchange);
             return;
         }
-        QByteArray head =
-            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-        head += "Content-Type: " + response.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        head += response.headers;
-        head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-        head += "Server: orvello-sandbox\r\n\r\n";
-        socket->write(head);
+        socket->write(head(response));
         // A HEAD answer carries the headers of the answer only, never its body.
         if (exchange->request().method != "HEAD")
             socket->write(response.body);
@@ -96,7 +89,30 @@ public:
         socket->disconnectFromHost();
     }
 
+    void truncate(HttpExchange* exchange, const HttpResponse& response, qsizetype bytes) {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            release(exchange);
+            return;
+        }
+        socket->write(head(response));
+        if (exchange->request().method != "HEAD")
+            socket->write(response.body.left(bytes));
+        release(exchange);
+        socket->disconnectFromHost(); // writes what is pending, then closes
+    }
+
 private:
+    QByteArray head(const HttpResponse& response) const {
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += response.headers;
+        head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+        head += "Server: orvello-sandbox\r\n\r\n";
+        return head;
+    }
+
     void release(HttpExchange* exchange) {
         if (pending == exchange)
             pending = nullptr;
@@ -204,6 +220,12 @@ void HttpExchange::closeWithoutAnswer() {
     if (std::exchange(done, true))
         return;
     connection->close(this);
+}
+
+void HttpExchange::respondTruncated(const HttpResponse& response, qsizetype bytes) {
+    if (std::exchange(done, true))
+        return;
+    connection->truncate(this, response, bytes);
 }
 
 HttpServer::HttpServer(Handler handler, QObject* parent)

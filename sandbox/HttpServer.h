@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on QTcpServer. It exists instead of QHttpServer because the sandbox must
 // be able to hold a request without answering (stall), answer it later, and cut a connection in the
-// middle of a response (drop) — things Qt 6.4's QHttpServer does not offer reliably.
+// middle of a response (drop, truncate) — things Qt 6.4's QHttpServer does not offer reliably.
 //
 // Requests on one connection are handled one after another (keep-alive, no pipelining); every
 // request becomes an HttpExchange that the handler answers now or later.
@@ -30,6 +30,9 @@ public:
     void cutMidResponse();
     // Closes the connection without any answer.
     void closeWithoutAnswer();
+    // Sends the response's status line and headers, its full Content-Length included, then only the
+    // first `bytes` bytes of its body, and closes the connection: a download broken off midway.
+    void respondTruncated(const HttpResponse& response, qsizetype bytes);
 
 private:
     HttpConnection* connection;

@@ -3,6 +3,7 @@
 #include "ApiErrors.h"
 #include "Gateway.h"
 #include "ShopPages.h"
+#include "VendorServices.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +22,7 @@ bool Sandbox::keepStateIn(const QString& file, QString* error) {
         Catalogue saved;
         if (!kept.load(&saved, error))
             return false;
+        saved.vendor = state.current.vendor; // the file keeps the shops only
         state.current = std::move(saved);
     }
     stateFile = std::move(kept);
@@ -48,6 +50,10 @@ void Sandbox::handle(HttpExchange* exchange) {
                                if (exchange)
                                    exchange->respond(answer);
                            });
+        return;
+    }
+    if (VendorServices::handles(request.path)) {
+        handleVendor(exchange);
         return;
     }
     if (request.path.startsWith(ControlApi::Prefix))
@@ -132,6 +138,12 @@ void Sandbox::applyFault(HttpExchange* exchange, qint64 seq, const Params& param
     case Fault::Kind::Stall:
         stall(exchange, seq, params, fault);
         break;
+    case Fault::Kind::Truncate:
+        exchange->respondTruncated(
+            HttpResponse::xml(run(exchange->request().path, seq, params, kind,
+                                  QStringLiteral("then the answer was cut after %1 bytes").arg(fault.bytes))),
+            fault.bytes);
+        break;
     }
 }
 
@@ -152,30 +164,85 @@ QByteArray Sandbox::run(const QString& path, qint64 seq, const Params& params, c
     return answer.xml;
 }
 
-// Holds the request on a timer, so that other requests go on being answered meanwhile.
 void Sandbox::stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault) {
     record(seq, QStringLiteral("pending"), QStringLiteral("stalling %1 ms").arg(fault.stallMs));
+    hold(exchange, fault.stallMs,
+         [this, path = exchange->request().path, seq, params,
+          thenAnswer = fault.thenAnswer](HttpExchange* late) {
+             if (!late) {
+                 record(seq, QStringLiteral("stall"), QStringLiteral("the client went away, call not run"));
+             } else if (thenAnswer) {
+                 late->respond(HttpResponse::xml(
+                     run(path, seq, params, QStringLiteral("stall"), QStringLiteral("answered late"))));
+             } else {
+                 late->cutMidResponse();
+                 record(seq, QStringLiteral("stall"), QStringLiteral("connection cut, call not run"));
+             }
+         });
+}
+
+void Sandbox::handleVendor(HttpExchange* exchange) {
+    const HttpRequest& request = exchange->request();
+    state.vendorRequests.add(VendorServices::logged(request));
+    const std::optional<Fault> fault = state.faults.takeForVendor(request.path);
+    if (verbose) {
+        std::fprintf(stderr, "orvello-sandbox vendor %s %s %s\n", request.method.constData(),
+                     qPrintable(request.path), fault ? qPrintable(Fault::kindName(fault->kind)) : "answered");
+    }
+    if (fault)
+        applyVendorFault(exchange, *fault);
+    else
+        exchange->respond(VendorServices::answer(request, state.current.vendor, state.updateFolder));
+}
+
+void Sandbox::applyVendorFault(HttpExchange* exchange, const Fault& fault) {
+    // The answer as the texts and files stand when it is sent (late, for a stall).
+    auto answerOf = [this](HttpExchange* to) {
+        return VendorServices::answer(to->request(), state.current.vendor, state.updateFolder);
+    };
+    switch (fault.kind) {
+    case Fault::Kind::Drop:
+        exchange->cutMidResponse();
+        break;
+    case Fault::Kind::Truncate:
+        exchange->respondTruncated(answerOf(exchange), fault.bytes);
+        break;
+    case Fault::Kind::Malformed:
+    case Fault::Kind::Html: {
+        HttpResponse answer = answerOf(exchange);
+        answer.status = fault.status;
+        answer.body = fault.body;
+        if (fault.kind == Fault::Kind::Html)
+            answer.contentType = "text/html; charset=utf-8";
+        exchange->respond(answer);
+        break;
+    }
+    case Fault::Kind::Stall:
+        hold(exchange, fault.stallMs, [answerOf, thenAnswer = fault.thenAnswer](HttpExchange* late) {
+            if (late && thenAnswer)
+                late->respond(answerOf(late));
+            else if (late)
+                late->cutMidResponse();
+        });
+        break;
+    default: // refused when armed (FaultInjector::add)
+        exchange->cutMidResponse();
+        break;
+    }
+}
+
+// Holds the request on a timer, so that other requests go on being answered meanwhile.
+void Sandbox::hold(HttpExchange* exchange, int ms, std::function<void(HttpExchange*)> release) {
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     held.append({timer, exchange});
-    const QString path = exchange->request().path;
     connect(timer, &QTimer::timeout, this,
-            [this, timer, path, seq, params, exchange = QPointer<HttpExchange>(exchange),
-             thenAnswer = fault.thenAnswer] {
+            [this, timer, exchange = QPointer<HttpExchange>(exchange), release = std::move(release)] {
                 held.removeIf([timer](const Held& h) { return h.timer == timer; });
                 timer->deleteLater();
-                if (!exchange) {
-                    record(seq, QStringLiteral("stall"),
-                           QStringLiteral("the client went away, call not run"));
-                } else if (thenAnswer) {
-                    exchange->respond(HttpResponse::xml(
-                        run(path, seq, params, QStringLiteral("stall"), QStringLiteral("answered late"))));
-                } else {
-                    exchange->cutMidResponse();
-                    record(seq, QStringLiteral("stall"), QStringLiteral("connection cut, call not run"));
-                }
+                release(exchange.data());
             });
-    timer->start(fault.stallMs);
+    timer->start(ms);
 }
 
 // A reset ends every held request without an answer and without running it.

@@ -1,6 +1,7 @@
 #pragma once
-// The sandbox: takes each HTTP request to the control interface or to the gateway, with the
-// armed faults applied to API calls on the way.
+// The sandbox: takes each HTTP request to the control interface, the gateway, the login and shop
+// pages, or the vendor's services and update files, with the armed faults applied to API calls and
+// vendor requests on the way.
 #include "ControlApi.h"
 #include "HttpServer.h"
 #include "LoginPages.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -21,6 +23,8 @@ public:
     // still returns to the catalogue given above), written after every change. False with
     // `error` set when the file exists but cannot be read.
     bool keepStateIn(const QString& file, QString* error);
+    // The folder the update files are served from (VendorServices.h); empty: none.
+    void setUpdateFolder(const QString& folder) { state.updateFolder = folder; }
     bool listen(quint16 port, QString* error);
     quint16 port() const { return server.port(); }
 
@@ -33,6 +37,10 @@ private:
     QByteArray run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs = {},
                    const QString& afterwards = {});
     void stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
+    void handleVendor(HttpExchange* exchange);
+    void applyVendorFault(HttpExchange* exchange, const Fault& fault);
+    // Holds the request for `ms`, then calls `release` with it (null when the client went away).
+    void hold(HttpExchange* exchange, int ms, std::function<void(HttpExchange*)> release);
     void endStalls();
     void record(qint64 seq, const QString& answered, const QString& detail);
     void saveState();

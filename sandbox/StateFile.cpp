@@ -26,7 +26,9 @@ bool StateFile::load(Catalogue* out, QString* error) {
 }
 
 bool StateFile::save(const Catalogue& catalogue, QString* error) {
-    const QByteArray json = QJsonDocument(catalogueToJson(catalogue)).toJson(QJsonDocument::Indented);
+    QJsonObject shops = catalogueToJson(catalogue);
+    shops.remove(QStringLiteral("vendor")); // the vendor's texts start from the catalogue every run
+    const QByteArray json = QJsonDocument(shops).toJson(QJsonDocument::Indented);
     if (json == written)
         return true;
     // A run cut short while writing leaves the previous state, never half of one.

@@ -1,4 +1,5 @@
-// orvello-sandbox: Orvello's local stand-in for the marketplace gateway and the vendor relay.
+// orvello-sandbox: Orvello's local stand-in for the marketplace gateway, the vendor relay, the
+// vendor's web services and its update server.
 //   orvello-sandbox --port 0 --catalogue sandbox/demo-catalogue.json
 // The first line on standard output names the address it listens on (sandbox/README.md).
 #include "CatalogueJson.h"
@@ -15,8 +16,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("orvello-sandbox"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local stand-in for the Taobao Open Platform gateway and relay."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local stand-in for the Taobao Open Platform gateway, the relay and the vendor's services."));
     parser.addHelpOption();
     const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
                                         QStringLiteral("Port on 127.0.0.1 (0: any free port)."),
@@ -33,7 +34,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("file"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("One line per API request on standard error."));
-    parser.addOptions({portOption, catalogueOption, stateOption, stdinOption, verboseOption});
+    const QCommandLineOption updateOption(
+        QStringLiteral("update-folder"),
+        QStringLiteral("Serve the update files (versioninfo.txt, Orvello, Orvello.sig) from this folder."),
+        QStringLiteral("dir"));
+    parser.addOptions({portOption, catalogueOption, stateOption, stdinOption, verboseOption, updateOption});
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Same as --port."),
                                  QStringLiteral("[port"));
     parser.addPositionalArgument(QStringLiteral("catalogue"), QStringLiteral("Same as --catalogue."),
@@ -73,6 +78,7 @@ int main(int argc, char* argv[]) {
     }
 
     Sandbox sandbox(std::move(catalogue), parser.isSet(verboseOption));
+    sandbox.setUpdateFolder(parser.value(updateOption));
     if (parser.isSet(stateOption) && !sandbox.keepStateIn(parser.value(stateOption), &error)) {
         std::fprintf(stderr, "orvello-sandbox: %s\n", qPrintable(error));
         return 2;

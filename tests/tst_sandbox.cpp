@@ -1,6 +1,6 @@
 // orvello-sandbox's own contract, seen from a plain HTTP client: signatures, the relay suffix,
-// field selection, stock and price rules, faults and reset. The signature is built here by hand,
-// independently of the sandbox's code.
+// field selection, stock and price rules, faults and reset; the vendor's services and update files.
+// The signature is built here by hand, independently of the sandbox's code.
 #include "support/SandboxProcess.h"
 
 #include <QCryptographicHash>
@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -102,6 +103,9 @@ QByteArray signedBody(const QString& method, const Pairs& own, const QString& se
 struct Answer {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
+    int status = 0;
+    QByteArray contentType;
+    qint64 declaredLength = -1; // Content-Length, -1 when absent
 };
 
 class Client {
@@ -109,11 +113,16 @@ public:
     Client() { manager.setProxy(QNetworkProxy::NoProxy); }
 
     QNetworkReply* start(const QString& url, const QByteArray& data, int timeoutMs = 10000) {
-        QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
+        return send("POST", QUrl(url), data, "application/x-www-form-urlencoded", timeoutMs);
+    }
+
+    QNetworkReply* send(const QByteArray& verb, const QUrl& url, const QByteArray& data = {},
+                        const QByteArray& contentType = {}, int timeoutMs = 10000) {
+        QNetworkRequest request(url);
+        if (!contentType.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         request.setTransferTimeout(timeoutMs);
-        return manager.post(request, data);
+        return manager.sendCustomRequest(request, verb, data);
     }
 
     static Answer wait(QNetworkReply* reply) {
@@ -123,13 +132,29 @@ public:
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        Answer answer{reply->error(), reply->isOpen() ? reply->readAll() : QByteArray()};
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        Answer answer{reply->error(), reply->isOpen() ? reply->readAll() : QByteArray(),
+                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      reply->rawHeader("Content-Type"), length.isValid() ? length.toLongLong() : -1};
         reply->deleteLater();
         return answer;
     }
 
     Answer post(const QString& url, const QByteArray& data, int timeoutMs = 10000) {
         return wait(start(url, data, timeoutMs));
+    }
+
+    // `url` as written: "+" and raw UTF-8 in the query reach the server unchanged.
+    Answer get(const QByteArray& url) { return wait(send("GET", QUrl::fromEncoded(url))); }
+
+    // A control request; its JSON answer, or an empty object when it was refused.
+    QJsonObject control(const SandboxProcess& sandbox, const QByteArray& verb, const QString& path,
+                        const QJsonObject& body = {}) {
+        const Answer answer =
+            wait(send(verb, QUrl(sandbox.rootUrl() + path),
+                      body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(), "application/json"));
+        return answer.error == QNetworkReply::NoError ? QJsonDocument::fromJson(answer.body).object()
+                                                      : QJsonObject();
     }
 
 private:
@@ -181,6 +206,18 @@ QByteArray encodedForm(const Pairs& pairs) {
     return parts.join('&');
 }
 
+// Everything the server sends on `socket` until it closes the connection (at most `ms` waited).
+QByteArray readUntilClosed(QTcpSocket& socket, int ms = 10000) {
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < ms) {
+        socket.waitForReadyRead(200);
+        received += socket.readAll();
+    }
+    return received + socket.readAll();
+}
+
 // One request over a connection of its own, written as given; everything the server sent until
 // it closed the connection.
 QByteArray rawExchange(quint16 port, const QByteArray& request) {
@@ -190,15 +227,63 @@ QByteArray rawExchange(quint16 port, const QByteArray& request) {
         return "not connected";
     socket.write(request);
     socket.waitForBytesWritten(5000);
-    QByteArray received;
-    QElapsedTimer timer;
-    timer.start();
-    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 10000) {
-        socket.waitForReadyRead(200);
-        received += socket.readAll();
-    }
-    return received + socket.readAll();
+    return readUntilClosed(socket);
 }
+
+// A raw HTTP answer taken apart: the status, the headers (names in lower case) and the body as sent.
+struct RawAnswer {
+    int status = 0;
+    QMap<QByteArray, QByteArray> headers;
+    QByteArray body;
+};
+
+RawAnswer parseRaw(const QByteArray& received) {
+    RawAnswer answer;
+    const qsizetype end = received.indexOf("\r\n\r\n");
+    const QList<QByteArray> lines = received.left(end).split('\n');
+    answer.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        answer.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    answer.body = end < 0 ? QByteArray() : received.mid(end + 4);
+    return answer;
+}
+
+QByteArray rawRequest(const QByteArray& verb, const QByteArray& target) {
+    return verb + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+// Bytes of every value, the line ends and NULs a text reading would trip over among them.
+QByteArray binaryBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x);
+    }
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject readJsonFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+const QString AllowancePath = QStringLiteral("/OrvelloPDR/getflow.asp");
+const QString NoticePath = QStringLiteral("/ORVTIPS.asp");
+const QString VersionPath = QStringLiteral("/Orvello/versioninfo.asp");
+const QString ProgramPath = QStringLiteral("/Orvello/Orvello");
+const QString SignaturePath = QStringLiteral("/Orvello/Orvello.sig");
+const QString DemoNotice =
+    QStringLiteral("岚雀淘宝库存同步助手提醒：同步前请先下载目标店铺的宝贝，剩余次数不足时请联系客服续费。");
 
 // The gateway's envelope of an answer: the root element's children in order, and the comment
 // written after the root.
@@ -284,6 +369,28 @@ private slots:
     void stallHoldsOneCallWithoutBlockingOthers();
     void resetRestoresTheCatalogue();
     void stateFileKeepsTheShopAcrossRuns();
+    void allowancePerAccount_data();
+    void allowancePerAccount();
+    void notice_data();
+    void notice();
+    void builtInTextsWithoutAVendorBlock();
+    void vendorBlockIsChecked_data();
+    void vendorBlockIsChecked();
+    void vendorRequestsAreLoggedUntilReset();
+    void updateFiles_data();
+    void updateFiles();
+    void updateFilesAreReadOnEveryRequest();
+    void updateFolderFromTheCommandLine();
+    void vendorFaults_data();
+    void vendorFaults();
+    void faultsOnVendorPathsAreChecked_data();
+    void faultsOnVendorPathsAreChecked();
+    void truncateSendsTheFullLengthAndPartOfTheBody_data();
+    void truncateSendsTheFullLengthAndPartOfTheBody();
+    void truncateOnAnApiCallRunsIt();
+    void apiFaultsLeaveVendorRequestsAlone();
+    void vendorStall_data();
+    void vendorStall();
 
 private:
     Answer call(const QString& method, const Pairs& own, const SandboxProcess* on = nullptr) {
@@ -298,6 +405,15 @@ private:
                     on);
     }
 
+    QJsonObject control(const QByteArray& verb, const QString& path, const QJsonObject& body = {}) {
+        return client.control(sandbox, verb, path, body);
+    }
+    bool armFault(const QJsonObject& fault) {
+        return !control("POST", QStringLiteral("/control/fault"), fault).isEmpty();
+    }
+    QJsonArray vendorRequests() { return sandbox.vendor()[QStringLiteral("requests")].toArray(); }
+    QByteArray vendorUrl(const QString& path) const { return (sandbox.rootUrl() + path).toUtf8(); }
+
     SandboxProcess sandbox;
     Client client;
 };
@@ -308,6 +424,7 @@ void SandboxTest::initTestCase() {
 
 void SandboxTest::init() {
     QVERIFY2(sandbox.reset(), qPrintable(sandbox.errorString()));
+    QVERIFY(sandbox.setUpdateFolder(QString())); // a reset keeps the folder
 }
 
 void SandboxTest::signature_data() {
@@ -1056,6 +1173,538 @@ void SandboxTest::stateFileKeepsTheShopAcrossRuns() {
     QVERIFY(!refused.start());
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), QByteArray("{\"shops\": ["));
+}
+
+void SandboxTest::allowancePerAccount_data() {
+    QTest::addColumn<QJsonObject>("changes"); // POST /control/vendor before the request
+    QTest::addColumn<QByteArray>("codeid");   // as written in the query
+    QTest::addColumn<QString>("account");     // as the request log decodes it
+    QTest::addColumn<QString>("text");
+
+    const QString supplier = QStringLiteral("织语服饰批发");
+    const QString seller = QStringLiteral("小鹿家的衣橱");
+    const QString branch = QStringLiteral("鹿店-分店 二号");
+    const QString stranger = QStringLiteral("无此账号");
+    const QString stopped = QStringLiteral("停用账号");
+    auto encoded = [](const QString& name) { return QUrl::toPercentEncoding(name); };
+    auto allowance = [](const QJsonObject& entries) {
+        return QJsonObject{{QStringLiteral("allowance"), entries}};
+    };
+    const QJsonObject spaceAndPlus = allowance(
+        {{QStringLiteral("a+b"), QStringLiteral("1次")}, {QStringLiteral("a b"), QStringLiteral("2次")}});
+
+    QTest::newRow("catalogue's text")
+        << QJsonObject{} << encoded(supplier) << supplier << QStringLiteral("862,410次");
+    QTest::newRow("another account") << QJsonObject{} << encoded(seller) << seller
+                                     << QStringLiteral("48,735次");
+    QTest::newRow("added over control, space in the name")
+        << allowance({{branch, QStringLiteral("7,020次")}}) << encoded(branch) << branch
+        << QStringLiteral("7,020次");
+    QTest::newRow("mapped to nothing")
+        << allowance({{stopped, QString()}}) << encoded(stopped) << stopped << QString();
+    QTest::newRow("not mapped: the default")
+        << QJsonObject{} << encoded(stranger) << stranger << QStringLiteral("1000000次");
+    QTest::newRow("default changed") << QJsonObject{{QStringLiteral("defaultAllowance"),
+                                                     QStringLiteral("0次")}}
+                                     << encoded(stranger) << stranger << QStringLiteral("0次");
+    QTest::newRow("entry removed: the default") << allowance({{seller, QJsonValue::Null}}) << encoded(seller)
+                                                << seller << QStringLiteral("1000000次");
+    QTest::newRow("a plus stays a plus")
+        << spaceAndPlus << QByteArray("a+b") << QStringLiteral("a+b") << QStringLiteral("1次");
+    QTest::newRow("%20 is the space")
+        << spaceAndPlus << QByteArray("a%20b") << QStringLiteral("a b") << QStringLiteral("2次");
+}
+
+void SandboxTest::allowancePerAccount() {
+    QFETCH(QJsonObject, changes);
+    QFETCH(QByteArray, codeid);
+    QFETCH(QString, account);
+    QFETCH(QString, text);
+
+    if (!changes.isEmpty())
+        QVERIFY(sandbox.setVendor(changes));
+    const Answer answer = client.get(vendorUrl(AllowancePath) + "?codeid=" + codeid);
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentType, QByteArray("text/plain; charset=UTF-8"));
+    QCOMPARE(answer.body, text.toUtf8());
+    const QJsonObject logged{{QStringLiteral("method"), QStringLiteral("GET")},
+                             {QStringLiteral("path"), AllowancePath},
+                             {QStringLiteral("account"), account}};
+    QCOMPARE(vendorRequests(), QJsonArray{logged});
+}
+
+void SandboxTest::notice_data() {
+    QTest::addColumn<QString>("set"); // null: left as the catalogue has it
+    QTest::addColumn<QString>("expected");
+    const QString maintenance = QStringLiteral("系统维护：今晚 23:00 起暂停服务一小时。");
+    QTest::newRow("catalogue's") << QString() << DemoNotice;
+    QTest::newRow("set over control") << maintenance << maintenance;
+    QTest::newRow("empty") << QStringLiteral("") << QString();
+}
+
+void SandboxTest::notice() {
+    QFETCH(QString, set);
+    QFETCH(QString, expected);
+    if (!set.isNull())
+        QVERIFY(sandbox.setVendor({{QStringLiteral("notice"), set}}));
+    const Answer answer = client.get(vendorUrl(NoticePath));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentType, QByteArray("text/plain; charset=UTF-8"));
+    QCOMPARE(answer.body, expected.toUtf8());
+    QCOMPARE(sandbox.vendor()[QStringLiteral("notice")].toString(), expected);
+}
+
+void SandboxTest::builtInTextsWithoutAVendorBlock() {
+    QJsonObject catalogue = readJsonFile(SandboxProcess::demoCatalogueFile());
+    QVERIFY(catalogue.contains(QStringLiteral("vendor")));
+    const auto restore = qScopeGuard(
+        [&] { QVERIFY(sandbox.loadCatalogue(readJsonFile(SandboxProcess::demoCatalogueFile()))); });
+    catalogue.remove(QStringLiteral("vendor"));
+    QVERIFY2(sandbox.loadCatalogue(catalogue), qPrintable(sandbox.errorString()));
+
+    QCOMPARE(client.get(vendorUrl(NoticePath)).body,
+             QStringLiteral("欢迎使用岚雀淘宝库存同步助手，新版本已支持按商品批量上传库存。").toUtf8());
+    // The demo's seller has an entry of its own only in the demo's vendor block.
+    QCOMPARE(client
+                 .get(vendorUrl(AllowancePath) +
+                      "?codeid=" + QUrl::toPercentEncoding(QStringLiteral("小鹿家的衣橱")))
+                 .body,
+             QStringLiteral("1000000次").toUtf8());
+    QCOMPARE(sandbox.vendor()[QStringLiteral("allowance")].toObject(), QJsonObject());
+}
+
+void SandboxTest::vendorBlockIsChecked_data() {
+    QTest::addColumn<QJsonValue>("vendor");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not an object") << QJsonValue(QStringLiteral("x"))
+                                   << QStringLiteral("catalogue.vendor must be an object");
+    QTest::newRow("allowance a list")
+        << QJsonValue(QJsonObject{{QStringLiteral("allowance"), QJsonArray{QStringLiteral("a")}}})
+        << QStringLiteral("catalogue.vendor.allowance must be an object");
+    QTest::newRow("allowance a number")
+        << QJsonValue(QJsonObject{
+               {QStringLiteral("allowance"), QJsonObject{{QStringLiteral("织语服饰批发"), 862410}}}})
+        << QStringLiteral("catalogue.vendor.allowance.织语服饰批发 must be text");
+    QTest::newRow("notice not text") << QJsonValue(QJsonObject{{QStringLiteral("notice"), true}})
+                                     << QStringLiteral("catalogue.vendor.notice must be text");
+    QTest::newRow("misspelt field") << QJsonValue(
+                                           QJsonObject{{QStringLiteral("notise"), QStringLiteral("x")}})
+                                    << QStringLiteral("catalogue.vendor has no field notise");
+}
+
+void SandboxTest::vendorBlockIsChecked() {
+    QFETCH(QJsonValue, vendor);
+    QFETCH(QString, problem);
+    QJsonObject catalogue = readJsonFile(SandboxProcess::demoCatalogueFile());
+    catalogue.insert(QStringLiteral("vendor"), vendor);
+    QVERIFY(!sandbox.loadCatalogue(catalogue));
+    QVERIFY2(sandbox.errorString().contains(problem), qPrintable(sandbox.errorString()));
+
+    // The same changes over the control interface are refused whole, a good field with them.
+    if (!vendor.isObject())
+        return;
+    const QJsonObject before = sandbox.vendor();
+    QJsonObject changes = vendor.toObject();
+    changes.insert(QStringLiteral("defaultAllowance"), QStringLiteral("5次"));
+    QVERIFY(!sandbox.setVendor(changes));
+    QCOMPARE(sandbox.vendor(), before);
+}
+
+void SandboxTest::vendorRequestsAreLoggedUntilReset() {
+    QJsonObject loaded = sandbox.vendor();
+    loaded.remove(QStringLiteral("requests"));
+    const QJsonObject demoVendor =
+        readJsonFile(SandboxProcess::demoCatalogueFile())[QStringLiteral("vendor")].toObject();
+    QCOMPARE(loaded[QStringLiteral("allowance")], demoVendor[QStringLiteral("allowance")]);
+    QCOMPARE(loaded[QStringLiteral("notice")].toString(), DemoNotice);
+    QTemporaryDir folder;
+    QVERIFY(sandbox.setUpdateFolder(folder.path()));
+
+    // An API call is not a vendor request, nor is a control request.
+    QCOMPARE(errorCode(call(QStringLiteral("taobao.items.list.get"),
+                            {{QStringLiteral("num_iids"), SupplierSkuItem},
+                             {QStringLiteral("fields"), QStringLiteral("title")}})
+                           .body),
+             0);
+    client.get(vendorUrl(AllowancePath) + "?codeid=%E5%B0%8F%E9%B9%BF%E5%AE%B6%E7%9A%84%E8%A1%A3%E6%A9%B1");
+    client.get(vendorUrl(NoticePath));
+    rawExchange(sandbox.port(), rawRequest("HEAD", ProgramPath.toUtf8()));
+    QCOMPARE(client.get(vendorUrl(VersionPath)).status, 404); // answered or not, a request
+    client.get(vendorUrl(AllowancePath));
+    auto entry = [](const QString& method, const QString& path) {
+        return QJsonObject{{QStringLiteral("method"), method}, {QStringLiteral("path"), path}};
+    };
+    QJsonObject seller = entry(QStringLiteral("GET"), AllowancePath);
+    seller.insert(QStringLiteral("account"), QStringLiteral("小鹿家的衣橱"));
+    QJsonObject nobody = entry(QStringLiteral("GET"), AllowancePath);
+    nobody.insert(QStringLiteral("account"), QString());
+    const QJsonArray expected{seller, entry(QStringLiteral("GET"), NoticePath),
+                              entry(QStringLiteral("HEAD"), ProgramPath),
+                              entry(QStringLiteral("GET"), VersionPath), nobody};
+    QCOMPARE(vendorRequests(), expected);
+
+    QVERIFY(sandbox.setVendor(
+        {{QStringLiteral("notice"), QStringLiteral("x")},
+         {QStringLiteral("allowance"), QJsonObject{{QStringLiteral("新账号"), QStringLiteral("1次")}}}}));
+    QVERIFY(sandbox.reset());
+    QJsonObject after = sandbox.vendor();
+    QCOMPARE(after.take(QStringLiteral("requests")).toArray(), QJsonArray());
+    QCOMPARE(after, loaded);
+    QCOMPARE(control("GET", QStringLiteral("/control/update"))[QStringLiteral("folder")].toString(),
+             folder.path());
+}
+
+void SandboxTest::updateFiles_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("folderSet");
+    QTest::addColumn<QStringList>("present"); // the files in the folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("file"); // whose bytes are the answer
+    QTest::addColumn<QByteArray>("contentType");
+
+    const QString version = QStringLiteral("versioninfo.txt");
+    const QString program = QStringLiteral("Orvello");
+    const QString signature = QStringLiteral("Orvello.sig");
+    const QStringList all{version, program, signature};
+    const QByteArray text = "text/plain; charset=UTF-8";
+    const QByteArray binary = "application/octet-stream";
+    QTest::newRow("version text") << QByteArray("GET") << VersionPath << true << all << 200 << version
+                                  << text;
+    QTest::newRow("program") << QByteArray("GET") << ProgramPath << true << all << 200 << program << binary;
+    QTest::newRow("program, HEAD") << QByteArray("HEAD") << ProgramPath << true << all << 200 << program
+                                   << binary;
+    QTest::newRow("signature") << QByteArray("GET") << SignaturePath << true << all << 200 << signature
+                               << binary;
+    QTest::newRow("no version file") << QByteArray("GET") << VersionPath << true
+                                     << QStringList{program, signature} << 404 << QString() << QByteArray();
+    QTest::newRow("no program") << QByteArray("GET") << ProgramPath << true << QStringList{version, signature}
+                                << 404 << QString() << QByteArray();
+    QTest::newRow("no program, HEAD") << QByteArray("HEAD") << ProgramPath << true << QStringList{version}
+                                      << 404 << QString() << QByteArray();
+    QTest::newRow("no signature") << QByteArray("GET") << SignaturePath << true
+                                  << QStringList{version, program} << 404 << QString() << QByteArray();
+    QTest::newRow("no folder") << QByteArray("GET") << VersionPath << false << all << 404 << QString()
+                               << QByteArray();
+}
+
+void SandboxTest::updateFiles() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(bool, folderSet);
+    QFETCH(QStringList, present);
+    QFETCH(int, status);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contentType);
+
+    const QByteArray program = binaryBytes(300 * 1024);
+    const QMap<QString, QByteArray> contents{
+        {QStringLiteral("versioninfo.txt"),
+         QStringLiteral("3.7.2.0\r\n2024-10-08\r\n修复：按商品上传库存时偶尔漏传。\r\n").toUtf8()},
+        {QStringLiteral("Orvello"), program},
+        {QStringLiteral("Orvello.sig"), QCryptographicHash::hash(program, QCryptographicHash::Sha512)}};
+    QTemporaryDir folder;
+    for (const QString& name : present)
+        QVERIFY(writeFile(folder.filePath(name), contents[name]));
+    if (folderSet)
+        QVERIFY(sandbox.setUpdateFolder(folder.path()));
+
+    const RawAnswer answer = parseRaw(rawExchange(sandbox.port(), rawRequest(verb, path.toUtf8())));
+    QCOMPARE(answer.status, status);
+    if (verb == "HEAD")
+        QCOMPARE(answer.body, QByteArray());
+    if (status != 200)
+        return;
+    QCOMPARE(answer.headers.value("content-type"), contentType);
+    QCOMPARE(answer.headers.value("content-length").toLongLong(), contents[file].size());
+    if (verb != "HEAD")
+        QVERIFY(answer.body == contents[file]);
+}
+
+void SandboxTest::updateFilesAreReadOnEveryRequest() {
+    QTemporaryDir first, second;
+    const QString firstVersion = first.filePath(QStringLiteral("versioninfo.txt"));
+    QVERIFY(writeFile(firstVersion, "3.7.2.0"));
+    QVERIFY(sandbox.setUpdateFolder(first.path()));
+    QCOMPARE(client.get(vendorUrl(VersionPath)).body, QByteArray("3.7.2.0"));
+    QVERIFY(writeFile(firstVersion, "3.7.3.0"));
+    QCOMPARE(client.get(vendorUrl(VersionPath)).body, QByteArray("3.7.3.0"));
+
+    // A program of tens of MB arrives whole.
+    const QByteArray large = binaryBytes(32 * 1024 * 1024);
+    QVERIFY(writeFile(first.filePath(QStringLiteral("Orvello")), large));
+    const Answer program = client.get(vendorUrl(ProgramPath));
+    QCOMPARE(program.error, QNetworkReply::NoError);
+    QCOMPARE(program.declaredLength, large.size());
+    QVERIFY(program.body == large);
+
+    QVERIFY(writeFile(second.filePath(QStringLiteral("versioninfo.txt")), "4.0.0.0"));
+    QCOMPARE(control("POST", QStringLiteral("/control/update"),
+                     {{QStringLiteral("folder"), second.path()}})[QStringLiteral("folder")]
+                 .toString(),
+             second.path());
+    QCOMPARE(control("GET", QStringLiteral("/control/update"))[QStringLiteral("folder")].toString(),
+             second.path());
+    QCOMPARE(client.get(vendorUrl(VersionPath)).body, QByteArray("4.0.0.0"));
+    QCOMPARE(client.get(vendorUrl(ProgramPath)).status, 404);
+    QVERIFY(QFile::remove(second.filePath(QStringLiteral("versioninfo.txt"))));
+    QCOMPARE(client.get(vendorUrl(VersionPath)).status, 404);
+}
+
+void SandboxTest::updateFolderFromTheCommandLine() {
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("versioninfo.txt")), "3.7.2.0"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(ORVELLO_SANDBOX_PATH),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue"),
+                   SandboxProcess::demoCatalogueFile(), QStringLiteral("--update-folder"), folder.path(),
+                   QStringLiteral("--exit-on-stdin-eof")});
+    const auto stop = qScopeGuard([&] {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(3000);
+    });
+    QVERIFY(process.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    const QByteArray line = process.readLine().trimmed();
+    QVERIFY2(line.startsWith("listening on 127.0.0.1:"), line.constData());
+    const QByteArray root = "http://" + line.mid(int(qstrlen("listening on ")));
+
+    QCOMPARE(client.get(root + VersionPath.toUtf8()).body, QByteArray("3.7.2.0"));
+    const QJsonObject folderSetting =
+        QJsonDocument::fromJson(client.get(root + "/control/update").body).object();
+    QCOMPARE(folderSetting[QStringLiteral("folder")].toString(), folder.path());
+}
+
+void SandboxTest::vendorFaults_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<bool>("transportError");
+    QTest::addColumn<int>("status");      // checked without a transport error
+    QTest::addColumn<QByteArray>("body"); // likewise
+    QTest::addColumn<QByteArray>("contentType");
+
+    const QString kind = QStringLiteral("kind");
+    const QByteArray page = QStringLiteral("<html><body>服务器维护中</body></html>").toUtf8();
+    const QByteArray scriptError = "Microsoft VBScript runtime error '800a000d'";
+    QTest::newRow("drop, program") << ProgramPath << QJsonObject{{kind, QStringLiteral("drop")}} << true << 0
+                                   << QByteArray() << QByteArray();
+    QTest::newRow("drop, allowance") << AllowancePath << QJsonObject{{kind, QStringLiteral("drop")}} << true
+                                     << 0 << QByteArray() << QByteArray();
+    QTest::newRow("html, version") << VersionPath
+                                   << QJsonObject{{kind, QStringLiteral("html")},
+                                                  {QStringLiteral("body"), QString::fromUtf8(page)}}
+                                   << false << 200 << page << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("html with a status, notice")
+        << NoticePath
+        << QJsonObject{{kind, QStringLiteral("html")},
+                       {QStringLiteral("status"), 404},
+                       {QStringLiteral("body"), QString::fromUtf8(page)}}
+        << false << 404 << page << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("malformed, allowance")
+        << AllowancePath
+        << QJsonObject{{kind, QStringLiteral("malformed")},
+                       {QStringLiteral("body"), QString::fromUtf8(scriptError)}}
+        << false << 200 << scriptError << QByteArray("text/plain; charset=UTF-8");
+}
+
+// The fault meets the next request for its path only: not an API call, not another vendor path.
+void SandboxTest::vendorFaults() {
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, fault);
+    QFETCH(bool, transportError);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+
+    QTemporaryDir folder;
+    const QByteArray program = binaryBytes(64 * 1024);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Orvello")), program));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("versioninfo.txt")), "3.7.2.0"));
+    QVERIFY(sandbox.setUpdateFolder(folder.path()));
+    fault.insert(QStringLiteral("path"), path);
+    QVERIFY(armFault(fault));
+
+    QCOMPARE(errorCode(call(QStringLiteral("taobao.items.list.get"),
+                            {{QStringLiteral("num_iids"), SupplierSkuItem},
+                             {QStringLiteral("fields"), QStringLiteral("title")}})
+                           .body),
+             0);
+    const QString otherPath = path == NoticePath ? AllowancePath : NoticePath;
+    QCOMPARE(client.get(vendorUrl(otherPath)).error, QNetworkReply::NoError);
+
+    const Answer faulted = client.get(vendorUrl(path));
+    // Network-layer errors (a connection closed, a time-out), not an HTTP status.
+    QCOMPARE(faulted.error > QNetworkReply::NoError &&
+                 faulted.error < QNetworkReply::ProxyConnectionRefusedError,
+             transportError);
+    if (!transportError) {
+        QCOMPARE(faulted.status, status);
+        QCOMPARE(faulted.body, body);
+        QCOMPARE(faulted.contentType, contentType);
+    }
+
+    // For one request only, and the client did not send it twice.
+    QCOMPARE(client.get(vendorUrl(path)).error, QNetworkReply::NoError);
+    int requests = 0;
+    for (const QJsonValue& request : vendorRequests())
+        requests += request[QStringLiteral("path")].toString() == path;
+    QCOMPARE(requests, 2);
+}
+
+void SandboxTest::faultsOnVendorPathsAreChecked_data() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<bool>("accepted");
+    auto fault = [](const QString& path, const QString& kind) {
+        return QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("kind"), kind}};
+    };
+    auto with = [](QJsonObject object, const QString& key, const QJsonValue& value) {
+        object.insert(key, value);
+        return object;
+    };
+    QTest::newRow("drop") << fault(ProgramPath, QStringLiteral("drop")) << true;
+    QTest::newRow("any method") << with(fault(NoticePath, QStringLiteral("stall")), QStringLiteral("method"),
+                                        QStringLiteral("*"))
+                                << true;
+    QTest::newRow("an API method") << with(fault(NoticePath, QStringLiteral("drop")),
+                                           QStringLiteral("method"), QStringLiteral("taobao.items.list.get"))
+                                   << false;
+    QTest::newRow("a platform error") << fault(AllowancePath, QStringLiteral("isp")) << false;
+    QTest::newRow("a call to run") << fault(ProgramPath, QStringLiteral("apply-then-drop")) << false;
+    QTest::newRow("truncate, no bytes")
+        << with(fault(SignaturePath, QStringLiteral("truncate")), QStringLiteral("bytes"), 0) << true;
+    QTest::newRow("truncate, bytes below 0")
+        << with(fault(SignaturePath, QStringLiteral("truncate")), QStringLiteral("bytes"), -1) << false;
+}
+
+void SandboxTest::faultsOnVendorPathsAreChecked() {
+    QFETCH(QJsonObject, fault);
+    QFETCH(bool, accepted);
+    QCOMPARE(armFault(fault), accepted);
+    QCOMPARE(control("GET", QStringLiteral("/control/faults"))[QStringLiteral("faults")].toArray().size(),
+             accepted ? 1 : 0);
+}
+
+void SandboxTest::truncateSendsTheFullLengthAndPartOfTheBody_data() {
+    QTest::addColumn<int>("bytes"); // -1: not given
+    QTest::addColumn<int>("sent");
+    QTest::newRow("1000 bytes") << 1000 << 1000;
+    QTest::newRow("by default 1024") << -1 << 1024;
+    QTest::newRow("none") << 0 << 0;
+}
+
+void SandboxTest::truncateSendsTheFullLengthAndPartOfTheBody() {
+    QFETCH(int, bytes);
+    QFETCH(int, sent);
+    QTemporaryDir folder;
+    const QByteArray program = binaryBytes(200 * 1024);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Orvello")), program));
+    QVERIFY(sandbox.setUpdateFolder(folder.path()));
+    QJsonObject fault{{QStringLiteral("path"), ProgramPath},
+                      {QStringLiteral("kind"), QStringLiteral("truncate")},
+                      {QStringLiteral("count"), -1}};
+    if (bytes >= 0)
+        fault.insert(QStringLiteral("bytes"), bytes);
+    QVERIFY(armFault(fault));
+
+    const RawAnswer raw = parseRaw(rawExchange(sandbox.port(), rawRequest("GET", ProgramPath.toUtf8())));
+    QCOMPARE(raw.status, 200);
+    QCOMPARE(raw.headers.value("content-length").toLongLong(), program.size());
+    QCOMPARE(raw.body.size(), sent);
+    QVERIFY(raw.body == program.left(sent));
+
+    // QNetworkAccessManager (Qt 6.4) reports such a transfer as an error, or, when the close comes
+    // with the last bytes, ends it without one (resending a GET first, at times): the received
+    // length against Content-Length is what tells it for sure.
+    const Answer broken = client.get(vendorUrl(ProgramPath));
+    QCOMPARE(broken.declaredLength, program.size());
+    QVERIFY(broken.body.size() < program.size());
+}
+
+// On an API call the call runs; its answer is cut after `bytes`.
+void SandboxTest::truncateOnAnApiCallRunsIt() {
+    const int before = sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt();
+    QVERIFY(sandbox.injectFault(QStringLiteral("taobao.item.quantity.update"), QStringLiteral("truncate"), 1,
+                                {{QStringLiteral("bytes"), 20}}));
+    const QByteArray data = signedBody(QStringLiteral("taobao.item.quantity.update"),
+                                       {{QStringLiteral("session"), SellerSession},
+                                        {QStringLiteral("num_iid"), SellerPlainItem},
+                                        {QStringLiteral("quantity"), QStringLiteral("2")},
+                                        {QStringLiteral("type"), QStringLiteral("2")}});
+    const RawAnswer answer = parseRaw(
+        rawExchange(sandbox.port(), "POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                        QByteArray::number(data.size()) + "\r\n\r\n" + data));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.body, QByteArray("<?xml version=\"1.0\" "));
+    QVERIFY(answer.headers.value("content-length").toLongLong() > 20);
+    QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before + 2);
+    QCOMPARE(sandbox.calls().last()[QStringLiteral("answered")].toString(), QStringLiteral("truncate"));
+}
+
+void SandboxTest::apiFaultsLeaveVendorRequestsAlone() {
+    QVERIFY(sandbox.injectFault(QStringLiteral("*"), QStringLiteral("drop"), 1));
+    const Answer notice = client.get(vendorUrl(NoticePath));
+    QCOMPARE(notice.error, QNetworkReply::NoError);
+    QCOMPARE(notice.body, DemoNotice.toUtf8());
+    QCOMPARE(client.get(vendorUrl(AllowancePath) + "?codeid=x").error, QNetworkReply::NoError);
+    // Still armed for the next API call.
+    QVERIFY(addStock(SellerPlainItem, 1).error != QNetworkReply::NoError);
+}
+
+void SandboxTest::vendorStall_data() {
+    QTest::addColumn<QString>("end"); // how the hold ends: "drop", "answer", or a reset
+    QTest::newRow("then drop") << QStringLiteral("drop");
+    QTest::newRow("then answer") << QStringLiteral("answer");
+    QTest::newRow("ended by a reset") << QStringLiteral("reset");
+}
+
+void SandboxTest::vendorStall() {
+    QFETCH(QString, end);
+    const bool byReset = end == QStringLiteral("reset");
+    const int holdMs = byReset ? 60000 : 1500;
+    QTemporaryDir folder;
+    const QByteArray program = binaryBytes(256 * 1024);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("Orvello")), program));
+    QVERIFY(sandbox.setUpdateFolder(folder.path()));
+    QVERIFY(armFault({{QStringLiteral("path"), ProgramPath},
+                      {QStringLiteral("kind"), QStringLiteral("stall")},
+                      {QStringLiteral("ms"), holdMs},
+                      {QStringLiteral("then"), byReset ? QStringLiteral("drop") : end}}));
+
+    QElapsedTimer sinceSent;
+    QTcpSocket download;
+    download.connectToHost(QHostAddress::LocalHost, sandbox.port());
+    QVERIFY(download.waitForConnected(5000));
+    sinceSent.start();
+    download.write(rawRequest("GET", ProgramPath.toUtf8()));
+    QVERIFY(download.waitForBytesWritten(5000));
+    QTRY_COMPARE(vendorRequests().size(), 1);
+
+    // Meanwhile other requests are answered.
+    QElapsedTimer other;
+    other.start();
+    QCOMPARE(client.get(vendorUrl(NoticePath)).body, DemoNotice.toUtf8());
+    QVERIFY(other.elapsed() < 1000);
+
+    if (byReset)
+        QVERIFY(sandbox.reset());
+    const RawAnswer received = parseRaw(readUntilClosed(download, 20000));
+    if (byReset) {
+        QCOMPARE(received.status, 0); // closed without a byte
+        QVERIFY(sinceSent.elapsed() < 10000);
+        return;
+    }
+    QVERIFY(sinceSent.elapsed() >= holdMs - 100);
+    QCOMPARE(received.status, 200);
+    if (end == QStringLiteral("answer")) {
+        QVERIFY(received.body == program);
+    } else {
+        QVERIFY(received.body.size() < received.headers.value("content-length").toLongLong());
+    }
 }
 
 QTEST_GUILESS_MAIN(SandboxTest)

@@ -66,6 +66,8 @@ private:
                bool withSignature = true);
     QString installedFile() const { return programFolder->path() + QStringLiteral("/Orvello"); }
     UpdateRun::Outcome waitForEnd(UpdateWindow& window);
+    // `installed` in place, a newer release served, and the server holding its download.
+    void holdTheDownload(const QByteArray& installed);
 
     SandboxProcess sandbox;
     std::unique_ptr<QTemporaryDir> programFolder;
@@ -175,6 +177,13 @@ UpdateRun::Outcome UpdaterTest::waitForEnd(UpdateWindow& window) {
     return outcome.value_or(UpdateRun::Outcome::Refused);
 }
 
+void UpdaterTest::holdTheDownload(const QByteArray& installed) {
+    QVERIFY(writeFile(installedFile(), installed));
+    serve(QStringLiteral("3.7.1.8"), programBytes(QStringLiteral("3.7.1.8"), 6000, 'n'));
+    QVERIFY(sandbox.injectFault(QString(), QStringLiteral("stall"), 1,
+                                {{"path", "/Orvello/Orvello"}, {"after", 1}, {"ms", 30000}}));
+}
+
 Q_DECLARE_METATYPE(UpdateRun::Outcome)
 
 void UpdaterTest::outcomes_data() {
@@ -223,8 +232,8 @@ void UpdaterTest::outcomes() {
     if (fault == u"no file")
         QVERIFY(QFile::remove(serverFolder->path() + QStringLiteral("/Orvello")));
     if (fault == u"truncate" || fault == u"drop") {
-        // The HEAD request goes through; the download is cut.
-        QVERIFY(sandbox.injectFault(QString(), fault, 1,
+        // The HEAD request goes through; the download is cut, also when the client asks again.
+        QVERIFY(sandbox.injectFault(QString(), fault, -1,
                                     {{"path", "/Orvello/Orvello"}, {"after", 1}, {"bytes", 200000}}));
     }
 
@@ -286,10 +295,7 @@ void UpdaterTest::installedThenRestarted() {
 // "取消" while the server holds the download: the window closes at once, without the restart question.
 void UpdaterTest::stalledDownloadCancelled() {
     const QByteArray old = programBytes(QStringLiteral("3.7.1.7"), 5000, 'o');
-    QVERIFY(writeFile(installedFile(), old));
-    serve(QStringLiteral("3.7.1.8"), programBytes(QStringLiteral("3.7.1.8"), 6000, 'n'));
-    QVERIFY(sandbox.injectFault(QString(), QStringLiteral("stall"), 1,
-                                {{"path", "/Orvello/Orvello"}, {"after", 1}, {"ms", 30000}}));
+    holdTheDownload(old);
     ScriptedDialogs dialogs;
     std::unique_ptr<UpdateWindow> window = openWindow();
     auto* rows = window->findChild<QTreeWidget*>("updateRows");
@@ -306,10 +312,7 @@ void UpdaterTest::stalledDownloadCancelled() {
 
 void UpdaterTest::stalledDownloadTimesOut() {
     const QByteArray old = programBytes(QStringLiteral("3.7.1.7"), 5000, 'o');
-    QVERIFY(writeFile(installedFile(), old));
-    serve(QStringLiteral("3.7.1.8"), programBytes(QStringLiteral("3.7.1.8"), 6000, 'n'));
-    QVERIFY(sandbox.injectFault(QString(), QStringLiteral("stall"), 1,
-                                {{"path", "/Orvello/Orvello"}, {"after", 1}, {"ms", 30000}}));
+    holdTheDownload(old);
     ScriptedDialogs dialogs;
     dialogs.expect(kCaption, DialogIcon::Warning,
                    QStringLiteral("下载更新文件失败: 服务器在 1 秒内没有应答. 已安装的程序没有改变."));

@@ -173,7 +173,7 @@ void VendorTest::lateAnswerOfAnotherAccountIsDropped() {
     QTRY_COMPARE(panel()->text(), QStringLiteral("当月淘宝API剩余流量:862,410次"));
     // The seller's next answer is held a second; meanwhile the other account is chosen.
     QVERIFY(sandbox.injectFault(QString(), QStringLiteral("stall"), 1,
-                                {{"path", kAllowancePath}, {"ms", 1000}, {"thenAnswer", true}}));
+                                {{"path", kAllowancePath}, {"ms", 1000}, {"then", "answer"}}));
     QTest::mouseClick(panel(), Qt::LeftButton);
     QTRY_COMPARE(panel()->text(), QStringLiteral("Loading..."));
     QComboBox* accounts = part<QComboBox>(window, "accountChoice");

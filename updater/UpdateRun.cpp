@@ -59,14 +59,20 @@ void UpdateRun::askVersion() {
     connect(reply, &QNetworkReply::finished, this, [this, reply] { versionAnswered(reply); });
 }
 
-void UpdateRun::versionAnswered(QNetworkReply* reply) {
+bool UpdateRun::answeredBeforeDownload(QNetworkReply* reply) {
     reply->deleteLater();
     if (cancelled)
-        return;
+        return false;
     if (reply->error() != QNetworkReply::NoError) {
         finish(Outcome::NoServer, QStringLiteral("无法获取服务器更新资料: ") + failureText(reply));
-        return;
+        return false;
     }
+    return true;
+}
+
+void UpdateRun::versionAnswered(QNetworkReply* reply) {
+    if (!answeredBeforeDownload(reply))
+        return;
     serverVersion = QString::fromUtf8(reply->readAll()).trimmed();
     const auto server = ProgramVersionNumber::parse(serverVersion);
     if (!server) {
@@ -85,13 +91,8 @@ void UpdateRun::versionAnswered(QNetworkReply* reply) {
 }
 
 void UpdateRun::lengthAnswered(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (cancelled)
+    if (!answeredBeforeDownload(reply))
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        finish(Outcome::NoServer, QStringLiteral("无法获取服务器更新资料: ") + failureText(reply));
-        return;
-    }
     bool known = false;
     announcedLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (!known || announcedLength <= 0) {

@@ -57,6 +57,8 @@ signals:
 private:
     QNetworkReply* get(const QString& path, const QByteArray& verb = "GET");
     void askVersion();
+    // Whether a request before the download was answered; a failure ends the run as NoServer.
+    bool answeredBeforeDownload(QNetworkReply* reply);
     void versionAnswered(QNetworkReply* reply);
     void lengthAnswered(QNetworkReply* reply);
     void startDownload();

@@ -33,14 +33,64 @@ struct CheckOutcome {
     qint64 targetRows = 0; // the account's rows: room for the list to start with
 };
 
-// Duplicate groups beyond the allowance refuse the refresh.
-CheckOutcome checkUniqueness(const QSqlDatabase& db, const ComparisonSettings& s) {
-    QSqlQuery q = exec(db, uniquenessCheckStatement(s));
-    CheckOutcome outcome;
-    if (q.next()) {
-        outcome.tooManyDuplicates = q.value(0).toLongLong() > kDuplicateGroupsAllowed;
-        outcome.targetRows = q.value(1).toLongLong();
+// A 128-bit fingerprint of a row's uniqueness key, built as the columns are read. Two independent
+// 64-bit hashes: two different keys share a fingerprint with a chance of about 2^-128 per pair.
+class KeyFingerprint {
+public:
+    // The columns compare without letter case, as SQLite's nocase does it: ASCII letters only.
+    void add(QByteArrayView text) {
+        for (char c : text)
+            addByte(quint8((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c));
     }
+    // Between the merchant code and the key: a byte no UTF-8 text holds.
+    void addSeparator() { addByte(0xFF); }
+    std::pair<quint64, quint64> value() const { return {mix(first), mix(second)}; }
+
+private:
+    void addByte(quint8 byte) {
+        first = (first ^ byte) * 0x100000001b3ULL; // FNV-1a
+        second = (second + byte + 1) * 0x9e3779b97f4a7c15ULL;
+        second ^= second >> 29;
+    }
+    static quint64 mix(quint64 x) { // splitmix64's finaliser
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    }
+    quint64 first = 0xcbf29ce484222325ULL;
+    quint64 second = 0x84222325cbf29ce4ULL;
+};
+
+// Duplicate groups beyond the allowance refuse the refresh. The rows are scanned once and their
+// keys' fingerprints sorted: SQLite's GROUP BY over the key expression, and a hash table of the
+// keys themselves, each cost several times the scan.
+CheckOutcome checkUniqueness(const QSqlDatabase& db, const ComparisonSettings& s) {
+    const SqlStatement st = uniquenessScanStatement(s);
+    logStatement(st);
+    SqliteCursor q(db, st.text(), st.values);
+    const int keyStart = s.noMainOuterId ? 0 : 1;
+    const int columns = keyStart + int(keyColumns(s.mode, QString()).count(u',')) + 1;
+    std::vector<std::pair<quint64, quint64>> keys;
+    while (q.next()) {
+        KeyFingerprint key;
+        if (keyStart == 1) {
+            key.add(q.utf8(0));
+            key.addSeparator();
+        }
+        // The key is the parts joined without a separator, as the store's key expression joins them.
+        for (int column = keyStart; column < columns; ++column)
+            key.add(q.utf8(column));
+        keys.push_back(key.value());
+    }
+    std::sort(keys.begin(), keys.end());
+    qint64 duplicateGroups = 0;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] == keys[i - 1] && (i == 1 || keys[i - 1] != keys[i - 2]))
+            ++duplicateGroups;
+    }
+    CheckOutcome outcome;
+    outcome.targetRows = qint64(keys.size());
+    outcome.tooManyDuplicates = duplicateGroups > kDuplicateGroupsAllowed;
     return outcome;
 }
 
@@ -239,6 +289,17 @@ void finishRows(std::vector<ComparisonRow>& rows) {
         rows.shrink_to_fit();
 }
 
+// The list's rows after the check (or without one): read, marked, trimmed.
+void readList(const QSqlDatabase& db, const ComparisonSettings& s, const std::function<void(const QString&)>& report,
+              RefreshResult& result) {
+    report(kReadingCaption);
+    readRows(db, s, report, result.rows);
+    markSeveralSources(listsEveryPair(s) ? severalSourcesInList(result.rows) : findSeveralSources(db, s),
+                       result.rows);
+    ApplyDoNotSyncMarks(ReadDoNotSyncMarks(db), result.rows);
+    finishRows(result.rows);
+}
+
 } // namespace
 
 RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSettings& s,
@@ -260,12 +321,7 @@ RefreshResult ComparisonRefresh::run(const QSqlDatabase& db, const ComparisonSet
     } else if (s.uniqueOnly) {
         fillWorkTables(db, s);
     }
-    report(kReadingCaption);
-    readRows(db, s, report, result.rows);
-    markSeveralSources(listsEveryPair(s) ? severalSourcesInList(result.rows) : findSeveralSources(db, s),
-                       result.rows);
-    ApplyDoNotSyncMarks(ReadDoNotSyncMarks(db), result.rows);
-    finishRows(result.rows);
+    readList(db, s, report, result);
     return result;
 }
 
@@ -287,8 +343,8 @@ qint64 ComparisonRefresh::countRows(const QSqlDatabase& db, const ComparisonSett
 RefreshResult ComparisonRefresh::runOnOwnConnection(const QString& databaseFile, const ComparisonSettings& s,
                                                      const Progress& progress) {
     // One connection, one read after the other: the check warms the page cache for the rows, and
-    // three reads side by side were slower on a two-processor machine (1.5-1.8 s against
-    // 0.93-0.98 s for 200,000 pairs), each with a cold cache of its own.
+    // reads side by side were slower on a two-processor machine (three reads: 1.5-1.8 s against
+    // 0.93-0.98 s for 200,000 pairs; the check beside the list's read: 1.26 s against 0.95 s).
     OwnConnection connection(databaseFile);
     return run(connection.db(), s, progress);
 }

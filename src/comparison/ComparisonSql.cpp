@@ -192,13 +192,12 @@ bool runsUniquenessCheck(const ComparisonSettings& s) {
     return s.kind() != SourceKind::PriceList && !s.ignoreCheck && !s.uniqueOnly;
 }
 
-SqlStatement uniquenessCheckStatement(const ComparisonSettings& s) {
-    const QString key = keyExpression(s.mode);
-    // Without "不下载主商家编码" duplicates count only within one merchant code.
-    const QString groups = s.noMainOuterId ? key : QStringLiteral("outer_id,") + key;
+SqlStatement uniquenessScanStatement(const ComparisonSettings& s) {
+    // Without "不下载主商家编码" duplicates count only within one merchant code: it leads the columns.
     SqlStatement st;
-    st.lines << QStringLiteral("select sum(n>1),sum(n) from (select Count(*) as n from TB_Object")
-             << QStringLiteral("where UserID=?") << QStringLiteral("Group by %1)").arg(groups);
+    st.lines << QStringLiteral("select %1%2 from TB_Object")
+                    .arg(s.noMainOuterId ? QString() : QStringLiteral("outer_id,"), keyColumns(s.mode, QString()))
+             << QStringLiteral("where UserID=?");
     st.values << s.accounts;
     return st;
 }

@@ -16,9 +16,9 @@ struct SqlStatement {
     QString debugText() const;
 };
 
-// Counts the association values that occur more than once among the account's target rows, and
-// those rows: one result row (groups with duplicates, rows).
-SqlStatement uniquenessCheckStatement(const ComparisonSettings& s);
+// The account's target rows for the uniqueness check: the merchant code (unless the check spans
+// merchant codes) and then the association key's parts, in the key's order.
+SqlStatement uniquenessScanStatement(const ComparisonSettings& s);
 // Fill the two work tables with the association values that occur exactly once on each side.
 QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s);
 // Whether a refresh with these settings runs the duplicate count first.

@@ -139,7 +139,7 @@ QWidget* ComparisonPage::buildSearchPanel() {
     keyword = new QLineEdit(searchPanel);
     keyword->setObjectName(QStringLiteral("comparisonKeyword"));
     keyword->setMaximumWidth(220);
-    keyword->setMinimumWidth(120); // the row gives way elsewhere before the keyword box goes
+    keyword->setMinimumWidth(100); // the row gives way elsewhere before the keyword box goes
     auto* search = new QPushButton(QStringLiteral("搜索"), searchPanel);
     search->setObjectName(QStringLiteral("comparisonSearchButton"));
     auto* caption = new QLabel(QStringLiteral("以下列表仅会显示正确关联的宝贝："), searchPanel);

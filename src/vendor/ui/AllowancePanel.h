@@ -6,10 +6,13 @@ class AllowancePanel : public QLabel {
     Q_OBJECT
 public:
     explicit AllowancePanel(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void setText(const QString& text);
 
 signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -11,8 +11,18 @@ extern "C" {
 [[gnu::used]] const char orvello_file_version_record[] = "\x01ORVELLO-FILE-VERSION=" ORVELLO_FILE_VERSION "\x02";
 }
 
+namespace {
+QByteArray recordMarker() {
+    return QByteArray(1, '\x01') + QByteArray("ORVELLO-FILE") + "-VERSION=";
+}
+} // namespace
+
+QByteArray VersionRecordBytes(const QString& version) {
+    return recordMarker() + version.toLatin1() + '\x02';
+}
+
 QString ReadVersionRecord(QByteArrayView bytes) {
-    const QByteArray marker = QByteArray(1, '\x01') + QByteArray("ORVELLO-FILE") + "-VERSION=";
+    const QByteArray marker = recordMarker();
     for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
         const qsizetype start = at + marker.size();
         const qsizetype end = bytes.indexOf('\x02', start);

@@ -1,5 +1,6 @@
 #include "comparison/AssociationKey.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -80,6 +81,10 @@ QString keyColumns(AssociationMode mode, const QString& prefix) {
             columns << prefix + QLatin1String(part);
     }
     return columns.join(u',');
+}
+
+int keyPartCount(AssociationMode mode) {
+    return int(std::count_if(row(mode).parts.begin(), row(mode).parts.end(), [](const char* part) { return part; }));
 }
 
 QString pairCondition(AssociationMode mode) {

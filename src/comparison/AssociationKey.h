@@ -31,6 +31,8 @@ QString pairCondition(AssociationMode mode);
 // The key's columns one by one, each with `prefix` ("a." or ""), joined by ",": what the pair
 // condition compares.
 QString keyColumns(AssociationMode mode, const QString& prefix);
+// How many columns the key joins.
+int keyPartCount(AssociationMode mode);
 
 // Texts of the two mode questions and the duplicate warning.
 inline const QString kChangeAssociationQuestion =

@@ -1,5 +1,6 @@
 #include "comparison/ComparisonModel.h"
 
+#include "common/RowRemoval.h"
 #include "comparison/ListSorting.h"
 
 #include <algorithm>
@@ -238,15 +239,7 @@ void ComparisonModel::removeRowsAt(QList<int> rowNumbers) {
         // Each removal signal costs the view and the vector a pass over the rows after it: for
         // thousands of scattered rows one pass that keeps the others and a reset is far cheaper.
         beginResetModel();
-        std::vector<bool> removed(rows.size(), false);
-        for (int r : rowNumbers)
-            removed[size_t(r)] = true;
-        size_t kept = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!removed[i])
-                rows[kept++] = std::move(rows[i]);
-        }
-        rows.erase(rows.begin() + qsizetype(kept), rows.end());
+        EraseAtPositions(rows, rowNumbers);
         endResetModel();
         return;
     }

@@ -69,7 +69,7 @@ CheckOutcome checkUniqueness(const QSqlDatabase& db, const ComparisonSettings& s
     logStatement(st);
     SqliteCursor q(db, st.text(), st.values);
     const int keyStart = s.noMainOuterId ? 0 : 1;
-    const int columns = keyStart + int(keyColumns(s.mode, QString()).count(u',')) + 1;
+    const int columns = keyStart + keyPartCount(s.mode);
     std::vector<std::pair<quint64, quint64>> keys;
     while (q.next()) {
         KeyFingerprint key;

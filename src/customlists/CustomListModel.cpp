@@ -1,5 +1,6 @@
 #include "customlists/CustomListModel.h"
 
+#include "common/RowRemoval.h"
 #include "comparison/ListSorting.h"
 
 #include <algorithm>
@@ -75,16 +76,8 @@ void CustomListModel::removeRowsAt(QList<int> positions) {
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     // Many rows at once (a selected-all list): one pass instead of a removal per row.
     if (positions.size() > kMostRemovedOneByOne) {
-        std::vector<bool> gone(rows.size(), false);
-        for (int r : positions)
-            gone[size_t(r)] = true;
         beginResetModel();
-        std::vector<CustomListRow> kept;
-        kept.reserve(rows.size() - size_t(positions.size()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (!gone[i])
-                kept.push_back(std::move(rows[i]));
-        rows = std::move(kept);
+        EraseAtPositions(rows, positions);
         endResetModel();
         return;
     }

@@ -50,7 +50,7 @@ bool restampVersion(QByteArray& program, const QString& version) {
     const QString old = ReadVersionRecord(program);
     if (old == u"0" || old.size() != version.size())
         return false;
-    const QByteArray marker = QByteArray(1, '\x01') + "ORVELLO-FILE-VERSION=" + old.toLatin1() + '\x02';
+    const QByteArray marker = VersionRecordBytes(old);
     const qsizetype at = program.indexOf(marker);
     if (at < 0)
         return false;

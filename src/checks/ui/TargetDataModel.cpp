@@ -1,5 +1,6 @@
 #include "checks/ui/TargetDataModel.h"
 
+#include "common/RowRemoval.h"
 #include "comparison/Formula.h"
 #include "widgets/ItemIcons.h"
 #include "widgets/Theme.h"
@@ -97,17 +98,7 @@ void TargetDataModel::setRows(std::vector<TargetDataRow> newRows) {
 }
 
 void TargetDataModel::removeRowsAt(QList<int> rowNumbers) {
-    std::vector<bool> gone(rows.size(), false);
-    for (int r : rowNumbers) {
-        if (r >= 0 && r < int(rows.size()))
-            gone[size_t(r)] = true;
-    }
     beginResetModel();
-    size_t kept = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!gone[i])
-            rows[kept++] = std::move(rows[i]);
-    }
-    rows.resize(kept);
+    EraseAtPositions(rows, rowNumbers);
     endResetModel();
 }

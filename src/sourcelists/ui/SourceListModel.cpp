@@ -1,5 +1,6 @@
 #include "sourcelists/ui/SourceListModel.h"
 
+#include "common/RowRemoval.h"
 #include "comparison/Formula.h"
 #include "comparison/ListSorting.h"
 #include "widgets/ItemIcons.h"
@@ -166,15 +167,7 @@ void SourceListModel::removeRowsAt(QList<int> rowNumbers) {
     // One pass that keeps the others and one reset: removing thousands of scattered rows one
     // run at a time costs the view a pass over the rows after each run.
     beginResetModel();
-    std::vector<bool> removed(rows.size(), false);
-    for (int r : rowNumbers)
-        removed[size_t(r)] = true;
-    size_t kept = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!removed[i])
-            rows[kept++] = std::move(rows[i]);
-    }
-    rows.erase(rows.begin() + qsizetype(kept), rows.end());
+    EraseAtPositions(rows, rowNumbers);
     endResetModel();
 }
 

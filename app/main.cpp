@@ -1,4 +1,5 @@
 // Orvello: keeps a Taobao/Tmall shop's stock, prices and on-sale state in step with its sources.
+#include "common/LargeMemoryPages.h"
 #include "accounts/ui/EmbeddedBrowserStartup.h"
 #include "common/AppSettings.h"
 #include "app/DemoSetup.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    preferLargeMemoryPages();
     PrepareEmbeddedBrowser(); // before the application exists
     QApplication app(argc, argv);
     applyApplicationLook();

@@ -15,12 +15,14 @@
 //   orvello-bench upload       1,000 SKUs of 150 items pushed with the real pacing, by item
 //                              against row by row
 // Nothing is painted: without a display it runs on the offscreen platform.
+#include "common/LargeMemoryPages.h"
 #include "bench/Scenarios.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    preferLargeMemoryPages();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

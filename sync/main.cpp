@@ -1,5 +1,6 @@
 // orvello-sync: the sync plan's cycle without a window, for a server or a timer. See RunnerOptions.h
 // for its command line and SyncRunner.h for what it does.
+#include "common/LargeMemoryPages.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
 #include "StopSignals.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    preferLargeMemoryPages();
     QCoreApplication app(argc, argv);
     QString problem;
     const std::optional<RunnerOptions> options = ParseRunnerOptions(QCoreApplication::arguments(), problem);

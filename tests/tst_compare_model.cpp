@@ -74,6 +74,12 @@ void CompareModelTest::rowKeepsEveryPosition() {
     QCOMPARE(row.text(ComparisonRow::Sku), QStringLiteral("3:x"));
     QCOMPARE(row.text(ComparisonRow::OldCode), QStringLiteral("13:x"));
     QCOMPARE(row.caption(), QStringLiteral("-1:x"));
+    // The separating character and characters of four UTF-8 bytes inside a text.
+    const QString odd = QStringLiteral("a\x1f😀b");
+    QVERIFY(row.setText(ComparisonRow::SkuProperties, odd));
+    QCOMPARE(row.text(ComparisonRow::SkuProperties), odd);
+    QCOMPARE(row.text(ComparisonRow::SkuId), QStringLiteral("10:x"));
+    QCOMPARE(row.text(ComparisonRow::OldCode), QStringLiteral("13:x"));
     QVERIFY(row.checked());
     QCOMPARE(row.icon(), 1);
 

@@ -90,19 +90,24 @@ void ComparisonModel::sort(int column, Qt::SortOrder order) {
         return;
     const int position = positionOfColumn(column);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Each row's number, and its text when a comparison needs it: the rows keep their texts as
+    // UTF-8, so each is read out at most once here rather than at every comparison.
+    std::vector<std::optional<qint64>> numbers(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        numbers[i] = rows[i].sortNumber(position);
+    std::vector<std::optional<QString>> texts(rows.size());
+    auto textOf = [&](int row) -> const QString& {
+        std::optional<QString>& text = texts[size_t(row)];
+        if (!text)
+            text = rows[size_t(row)].text(position);
+        return *text;
+    };
     std::vector<int> order_(rows.size());
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-        const ComparisonRow& a = rows[size_t(x)];
-        const ComparisonRow& b = rows[size_t(y)];
-        int c = 0;
-        const std::optional<qint64> na = a.sortNumber(position), nb = b.sortNumber(position);
-        if (na && nb) {
-            c = *na < *nb ? -1 : *na > *nb ? 1 : 0;
-        } else {
-            NumberText scratchA, scratchB;
-            c = CompareListTexts(a.view(position, scratchA), b.view(position, scratchB));
-        }
+        const std::optional<qint64>& na = numbers[size_t(x)];
+        const std::optional<qint64>& nb = numbers[size_t(y)];
+        const int c = na && nb ? (*na < *nb ? -1 : *na > *nb ? 1 : 0) : CompareListTexts(textOf(x), textOf(y));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     std::vector<ComparisonRow> sorted;

@@ -115,13 +115,11 @@ struct ResultRow {
     qint64 sourceQuantity = 0;
     bool onSale = false;
     int sourceState = 0;
-    QString joined;
+    QByteArray joined;
     std::array<quint32, kTextFieldCount> ends{};
 };
 
-using TextJoiner = JoinedTextReader<kTextFieldCount>;
-
-void readRow(const SqliteCursor& q, TextJoiner& texts, ResultRow& r) {
+void readRow(const SqliteCursor& q, ResultRow& r) {
     r.uniqid = q.integer(ColUniqid);
     r.stored = q.integer(ColCheck) != 0;
     r.num = q.integer(ColNum);
@@ -131,7 +129,7 @@ void readRow(const SqliteCursor& q, TextJoiner& texts, ResultRow& r) {
     r.sourceQuantity = q.integer(ColSourceQuantity);
     r.onSale = q.integer(ColOnSale) == 1;
     r.sourceState = int(q.integer(ColSourceState));
-    texts.read(q, ColTexts, r.joined, r.ends);
+    ReadJoinedUtf8<kTextFieldCount>(q, ColTexts, r.joined, r.ends);
 }
 
 qint64 moneyUnits(double value) {
@@ -268,10 +266,9 @@ void readRows(const QSqlDatabase& db, const ComparisonSettings& s, const std::fu
     clock.start();
     qint64 lastReport = 0;
     ResultRow values;
-    TextJoiner texts;
     int read = 0;
     while (q.next()) {
-        readRow(q, texts, values);
+        readRow(q, values);
         ComparisonRow row;
         if (buildRow(s, values, row))
             rows.push_back(std::move(row));

@@ -31,15 +31,15 @@ std::optional<ComparisonRow::SourceState> sourceStateOf(const QString& text) {
 }
 } // namespace
 
-ComparisonRow::ComparisonRow(QString texts, const std::array<quint32, kTextSlots>& slotEnds, qint64 uniqid)
-    : buffer(std::move(texts)), ends(slotEnds), id(uniqid) {}
+ComparisonRow::ComparisonRow(QByteArray utf8, const std::array<quint32, kTextSlots>& slotEnds, qint64 uniqid)
+    : buffer(std::move(utf8)), ends(slotEnds), id(uniqid) {}
 
 ComparisonRow ComparisonRow::fromTexts(const std::array<QString, 17>& texts, qint64 uniqid) {
     // Empty slots first, then every position written.
     std::array<quint32, kTextSlots> emptyEnds{};
     for (int slot = 0; slot < kTextSlots; ++slot)
         emptyEnds[size_t(slot)] = quint32(slot);
-    ComparisonRow row(QString(kTextSlots, u'\x1f'), emptyEnds, uniqid);
+    ComparisonRow row(QByteArray(kTextSlots, '\x1f'), emptyEnds, uniqid);
     for (int p = kCaption; p < 16; ++p)
         row.setText(p, texts[size_t(p + 1)]);
     return row;
@@ -72,42 +72,12 @@ int ComparisonRow::slotOf(int position) {
     }
 }
 
-QStringView ComparisonRow::slotView(int slot) const {
+QByteArrayView ComparisonRow::slotBytes(int slot) const {
     const quint32 begin = slot == 0 ? 0 : ends[size_t(slot - 1)] + 1;
     const quint32 end = ends[size_t(slot)];
     if (end < begin || end > quint32(buffer.size()))
         return {};
-    return QStringView(buffer).mid(begin, end - begin);
-}
-
-QStringView ComparisonRow::view(int position, NumberText& scratch) const {
-    if (const int slot = slotOf(position); slot >= 0)
-        return slotView(slot);
-    switch (position) {
-    case TargetQuantity:
-        scratch = NumberText::integer(numbers.targetQuantity);
-        return scratch.view();
-    case SourceQuantity:
-        scratch = NumberText::integer(numbers.sourceQuantity);
-        return scratch.view();
-    case TargetPrice:
-        scratch = NumberText::moneyUnits(numbers.targetPrice);
-        return scratch.view();
-    case SourcePrice:
-        scratch = NumberText::moneyUnits(numbers.sourcePrice);
-        return scratch.view();
-    case Status:
-        return flags.onSale ? QStringView(kOnSaleText) : QStringView(kDelistedText);
-    case SourceStatus:
-        return flags.sourceState == SourceOnSale     ? QStringView(kOnSaleText)
-               : flags.sourceState == SourceDelisted ? QStringView(kDelistedText)
-                                                     : QStringView();
-    case Uniqid:
-        scratch = NumberText::integer(id);
-        return scratch.view();
-    default:
-        return {};
-    }
+    return QByteArrayView(buffer).sliced(begin, end - begin);
 }
 
 std::optional<qint64> ComparisonRow::sortNumber(int position) const {
@@ -136,8 +106,28 @@ std::optional<qint64> ComparisonRow::sortNumber(int position) const {
 }
 
 QString ComparisonRow::text(int position) const {
-    NumberText scratch;
-    return view(position, scratch).toString();
+    if (const int slot = slotOf(position); slot >= 0)
+        return QString::fromUtf8(slotBytes(slot));
+    switch (position) {
+    case TargetQuantity:
+        return NumberText::integer(numbers.targetQuantity).view().toString();
+    case SourceQuantity:
+        return NumberText::integer(numbers.sourceQuantity).view().toString();
+    case TargetPrice:
+        return NumberText::moneyUnits(numbers.targetPrice).view().toString();
+    case SourcePrice:
+        return NumberText::moneyUnits(numbers.sourcePrice).view().toString();
+    case Status:
+        return flags.onSale ? kOnSaleText : kDelistedText;
+    case SourceStatus:
+        return flags.sourceState == SourceOnSale     ? kOnSaleText
+               : flags.sourceState == SourceDelisted ? kDelistedText
+                                                     : QString();
+    case Uniqid:
+        return NumberText::integer(id).view().toString();
+    default:
+        return {};
+    }
 }
 
 bool ComparisonRow::setText(int position, const QString& value) {
@@ -185,12 +175,13 @@ bool ComparisonRow::setText(int position, const QString& value) {
     if (target < 0)
         return false;
     // Rebuild the buffer with the one text replaced; every text keeps its separating character.
-    QString rebuilt;
+    const QByteArray utf8 = value.toUtf8();
+    QByteArray rebuilt;
     std::array<quint32, kTextSlots> rebuiltEnds{};
     for (int slot = 0; slot < kTextSlots; ++slot) {
-        rebuilt.append(slot == target ? QStringView(value) : slotView(slot));
+        rebuilt.append(slot == target ? QByteArrayView(utf8) : slotBytes(slot));
         rebuiltEnds[size_t(slot)] = quint32(rebuilt.size());
-        rebuilt.append(u'\x1f');
+        rebuilt.append('\x1f');
     }
     buffer = std::move(rebuilt);
     ends = rebuiltEnds;
@@ -209,5 +200,5 @@ void ComparisonRow::setPrices(qint64 target, qint64 source) {
 
 qsizetype ComparisonRow::memoryBytes() const {
     // The buffer's block: a header of about 16 bytes and its characters.
-    return qsizetype(sizeof(ComparisonRow)) + (buffer.capacity() > 0 ? 16 + buffer.capacity() * 2 : 0);
+    return qsizetype(sizeof(ComparisonRow)) + (buffer.capacity() > 0 ? 16 + buffer.capacity() : 0);
 }

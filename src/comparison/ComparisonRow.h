@@ -12,13 +12,15 @@
 //   6  target price              15  source status: "销售中" / "已下架" / ""
 //   7  source price (formula)    16  Uniqid of the TB_Object row
 //
-// Compact: the store's texts stay in the one string they were read in (each text followed by one
-// separating character), quantities and prices are numbers, the statuses flags. A hundred
-// thousand rows take a few tens of megabytes.
+// Compact: the store's texts stay in the one UTF-8 block they were read in (each text followed by
+// one separating byte), quantities and prices are numbers, the statuses flags. A hundred thousand
+// rows take a few tens of megabytes. Texts become QStrings only when asked for: most rows of a
+// big list are never shown, and reading them as UTF-16 cost more than the rest of the row.
 #include "comparison/Formula.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 #include <array>
 #include <optional>
 
@@ -51,9 +53,9 @@ public:
     enum SourceState : quint8 { NoSourceStatus, SourceOnSale, SourceDelisted };
 
     ComparisonRow() = default;
-    // `buffer` holds the text slots, each ended at `ends[slot]` and followed by one character
-    // that is not part of any text.
-    ComparisonRow(QString buffer, const std::array<quint32, kTextSlots>& ends, qint64 uniqid);
+    // `utf8` holds the text slots, each ended at byte `ends[slot]` and followed by one byte that
+    // is not part of any text.
+    ComparisonRow(QByteArray utf8, const std::array<quint32, kTextSlots>& ends, qint64 uniqid);
     // A row from its texts by position (caption first, then 0..15); numbers and statuses are
     // read from their texts. For tests and tools.
     static ComparisonRow fromTexts(const std::array<QString, 17>& captionAndItems, qint64 uniqid);
@@ -61,8 +63,6 @@ public:
     QString caption() const { return text(kCaption); }
     // The text at `position` (kCaption or 0..16); empty for any other position.
     QString text(int position) const;
-    // The same without allocating: numbers are written into `scratch`.
-    QStringView view(int position, NumberText& scratch) const;
     // The number a numeric position holds when its text is a plain decimal number (not negative),
     // scaled so that two rows compare by it as by their texts; nothing otherwise.
     std::optional<qint64> sortNumber(int position) const;
@@ -102,10 +102,10 @@ public:
     qsizetype memoryBytes() const;
 
 private:
-    QStringView slotView(int slot) const;
+    QByteArrayView slotBytes(int slot) const;
     static int slotOf(int position);
 
-    QString buffer;
+    QByteArray buffer;
     std::array<quint32, kTextSlots> ends{};
     qint64 id = 0;
     struct {

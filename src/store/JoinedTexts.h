@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 #include <array>
+#include <cstring>
 
 template <int Count>
 struct JoinedTexts {
@@ -53,3 +54,26 @@ private:
     QString scratch;
     QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
+
+// The same texts kept as the store holds them, in UTF-8, each followed by the byte 0x1f; `ends`
+// in bytes. For lists whose rows are mostly never shown: no conversion at all while reading.
+template <int Count>
+void ReadJoinedUtf8(const SqliteCursor& q, int firstColumn, QByteArray& joined, std::array<quint32, Count>& ends) {
+    std::array<QByteArrayView, Count> texts;
+    qsizetype bytes = Count;
+    for (int field = 0; field < Count; ++field) {
+        texts[size_t(field)] = q.utf8(firstColumn + field);
+        bytes += texts[size_t(field)].size();
+    }
+    joined = QByteArray(bytes, Qt::Uninitialized);
+    char* const start = joined.data();
+    char* out = start;
+    for (int field = 0; field < Count; ++field) {
+        const QByteArrayView text = texts[size_t(field)];
+        if (!text.isEmpty())
+            memcpy(out, text.data(), size_t(text.size()));
+        out += text.size();
+        ends[size_t(field)] = quint32(out - start);
+        *out++ = '\x1f';
+    }
+}

@@ -42,9 +42,11 @@ void SqliteCursor::bind(int position, const QVariant& value) {
         rc = sqlite3_bind_double(statement, position, value.toDouble());
         break;
     default: {
-        const QString text = value.toString();
-        // utf16() of a null text is an empty one, never a null pointer (which would bind NULL).
-        rc = sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        // In the store's own encoding: a UTF-16 value would be converted again at every row it is
+        // compared with. An empty text binds '' (a null pointer would bind NULL).
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(statement, position, text.isEmpty() ? "" : text.constData(), int(text.size()),
+                               SQLITE_TRANSIENT);
     }
     }
     if (rc != SQLITE_OK)

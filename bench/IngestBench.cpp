@@ -1,8 +1,8 @@
 // Storing downloaded items at a shop's size: 2,000 item answers of 20 items × 5 SKUs (200,000 rows)
-// in the platform's XML form, flattened, parsed and stored the way a download stores them (one
-// transaction per answer, the links refreshed) into a store that already holds 200,000 target
-// links, against the floor: the same rows inserted by one prepared statement in one transaction
-// through SQLite's C API.
+// in the platform's XML form, flattened, parsed and stored the way a download stores answers that
+// come quickly (in groups, one transaction each, the links refreshed) into a store that already
+// holds 200,000 target links, against the floor: the same rows inserted by one prepared statement
+// in one transaction through SQLite's C API.
 #include "bench/BenchStore.h"
 #include "downloads/ItemResponseParser.h"
 #include "downloads/ItemRowStore.h"
@@ -98,8 +98,13 @@ double ownRun(const QStringList& answers, int* stored) {
     QElapsedTimer timer;
     timer.start();
     const ItemStoreOptions options{ItemTable::Target, kShop, false, {}};
-    for (const QString& answer : answers) {
-        const ItemStoreOutcome outcome = StoreItems(appDb(), ParseItemLines(FlattenXml(answer), true), options);
+    // As a download stores answers that come quickly: in groups, one transaction each.
+    QList<QList<ParsedItem>> waiting;
+    for (qsizetype a = 0; a < answers.size(); ++a) {
+        waiting.append(ParseItemLines(FlattenXml(answers[a]), true));
+        if (waiting.size() < kAnswersPerTransaction && a + 1 < answers.size())
+            continue;
+        const ItemStoreOutcome outcome = StoreItemAnswers(appDb(), std::exchange(waiting, {}), options);
         if (outcome.kind != ItemStoreOutcome::Stored)
             QTextStream(stderr) << "store failed: " << outcome.error << "\n";
     }

@@ -90,6 +90,7 @@ private slots:
     void badNumbersStopTheStore_data();
     void badNumbersStopTheStore();
     void storeErrorKeepsTheRowsBefore();
+    void answersStoredTogetherStopWhereOneStops();
     void foreignSellerStopsAtItsItem();
     void valuesAreStoredAsSent();
 
@@ -384,6 +385,39 @@ void DownloadParserTest::storeErrorKeepsTheRowsBefore() {
     QCOMPARE(StoreItems(appDb(), ParseItemResponse(answer({second}), true), options).kind,
              ItemStoreOutcome::Stored);
     QCOMPARE(rowCount("TB_Object"), 5);
+}
+
+// Answers stored in one transaction end as they would one by one: the answers before the stop
+// and the rows of its answer before the bad item stay, nothing after it is stored. Whether an
+// answer would stop the store is known before storing it.
+void DownloadParserTest::answersStoredTogetherStopWhereOneStops() {
+    ItemXml good1 = skuItem("600000000001", {"11", "12"});
+    ItemXml good2 = skuItem("600000000002", {"21"});
+    ItemXml bad;
+    bad.numIid = QStringLiteral("600000000003");
+    bad.num = QStringLiteral("七");
+    ItemXml after = skuItem("600000000004", {"41"});
+    ItemXml foreign = skuItem("600000000005", {"51"});
+    foreign.nick = QStringLiteral("别人家的店");
+    const QList<ParsedItem> first = ParseItemResponse(answer({good1, good2}), true);
+    const QList<ParsedItem> second = ParseItemResponse(answer({after, bad}), true);
+    const QList<ParsedItem> third = ParseItemResponse(answer({after}), true);
+    const ItemStoreOptions options{ItemTable::Target, QStringLiteral("小鹿家的衣橱"), false, {}};
+
+    QVERIFY(StoresWhole(first, options));
+    QVERIFY(!StoresWhole(second, options));
+    QVERIFY(!StoresWhole(ParseItemResponse(answer({good1, foreign}), true), options));
+    QVERIFY(StoresWhole(ParseItemResponse(answer({foreign}), true), {}));
+    QCOMPARE(rowCount("TB_Object"), 0);
+
+    const ItemStoreOutcome outcome = StoreItemAnswers(appDb(), {first, second, third}, options);
+    QCOMPARE(outcome.kind, ItemStoreOutcome::Failed);
+    QVERIFY2(outcome.error.contains(QStringLiteral("600000000003")), qPrintable(outcome.error));
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(outcome.rows, 4);
+    QCOMPARE(scalarSql(appDb(), "select group_concat(sku_id,',') from (select sku_id from TB_Object order by Uniqid)")
+                 .toString(),
+             QStringLiteral("11,12,21,41"));
 }
 
 void DownloadParserTest::foreignSellerStopsAtItsItem() {

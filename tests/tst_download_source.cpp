@@ -36,6 +36,7 @@ private slots:
     void retriesThroughTheCountdown_data();
     void retriesThroughTheCountdown();
     void cancelBetweenBatchesKeepsStoredRows();
+    void waitingAnswersAreStoredWithinASecond();
     void storeFailureEndsTheRun();
     void unattendedRun_data();
     void unattendedRun();
@@ -222,8 +223,28 @@ void DownloadSourceTest::cancelBetweenBatchesKeepsStoredRows() {
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }
 
+// Answers wait to be stored together, but never long: while the second answer is held up, the
+// first one's rows reach the store within a second.
+void DownloadSourceTest::waitingAnswersAreStoredWithinASecond() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 45));
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "stall", 1,
+                                 {{"after", 1}, {"ms", 4000}, {"then", "answer"}}));
+    ItemDownload* flow = p.controller->sourceDownload();
+    QSignalSpy ended(flow, &ItemDownload::finished);
+    toolbarAction(p.window, Command::DownloadSource)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(requestedBatches(*sandbox).size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(count("select count(distinct num_iid) from TB_Source"), 20, 2000);
+    QVERIFY(flow->running());
+    QVERIFY(ended.wait(15000));
+    QCOMPARE(ended.first().first().toBool(), true);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 45);
+}
+
 // The store refuses a row of the second batch: the run ends with the store's text, panel 1 hidden,
-// the first batch's rows kept.
+// the first batch's rows kept. The refusal shows when the waiting answers are stored, here with
+// the last one.
 void DownloadSourceTest::storeFailureEndsTheRun() {
     DownloadProgram p;
     QVERIFY(p.start(*sandbox));
@@ -237,7 +258,7 @@ void DownloadSourceTest::storeFailureEndsTheRun() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(!part<BusyPanel>(p.window, "sourceBusyPanel")->isVisible());
     QVERIFY(!startedApp().operations().isBusy());
-    QCOMPARE(requestedBatches(*sandbox).size(), 2);
+    QCOMPARE(requestedBatches(*sandbox).size(), 3);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }

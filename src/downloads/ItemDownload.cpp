@@ -28,6 +28,11 @@ ItemDownload::ItemDownload(TaobaoSession& app, OperationState& state, QSqlDataba
         return IsWellFormedAnswer(text, AnswerElementName(kListMethod));
     };
     chain->setHandlers(std::move(handlers));
+    storeTimer.setSingleShot(true);
+    connect(&storeTimer, &QTimer::timeout, this, [this] {
+        if (active)
+            storeWaitingAnswers();
+    });
 }
 
 ItemDownload::~ItemDownload() = default;
@@ -36,6 +41,7 @@ void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& optio
     queue = batches;
     done = 0;
     oldRowsReplaced = false;
+    waiting.clear();
     storeOptions = options;
     simpleSku = simple;
     active = true;
@@ -63,25 +69,17 @@ void ItemDownload::progressShown(const QString&) {}
 void ItemDownload::answerArrived(const QString& responseText) {
     if (!active)
         return;
-    const QStringList lines = FlattenXml(responseText);
-    ItemStoreOptions options = storeOptions;
-    if (!oldRowsReplaced)
-        options.beforeRows = [this] { replaceOldRows(); };
-    const ItemStoreOutcome outcome = StoreItems(db, ParseItemLines(lines, simpleSku), options);
-    oldRowsReplaced = true;
-    switch (outcome.kind) {
-    case ItemStoreOutcome::Stored:
-        break;
-    case ItemStoreOutcome::ForeignSeller:
-        showWarning(kForeignSellerText);
-        state.hidePanel(panel);
-        endRun(false);
-        return;
-    case ItemStoreOutcome::Failed:
-        DebugLog::instance().append(QStringLiteral("Error:") + outcome.error + QStringLiteral("\r\n") +
-                                    outcome.statement);
-        failRun(outcome.error);
-        return;
+    // Answers that come quickly wait to be stored together: a commit costs more than an answer's
+    // rows. They wait a second at most, and every end of the run stores them first. An answer
+    // that cannot be stored whole is stored at once, so the run stops where it always did.
+    QList<ParsedItem> items = ParseItemLines(FlattenXml(responseText), simpleSku);
+    const bool whole = StoresWhole(items, storeOptions);
+    waiting.append(std::move(items));
+    if (waiting.size() == 1)
+        storeTimer.start(kLongestStoreWaitMs);
+    if (!whole || queue.size() == 1 || waiting.size() >= kAnswersPerTransaction) {
+        if (!storeWaitingAnswers())
+            return;
     }
     ++done;
     queue.removeFirst();
@@ -96,6 +94,32 @@ void ItemDownload::answerArrived(const QString& responseText) {
         completeRun();
 }
 
+bool ItemDownload::storeWaitingAnswers() {
+    storeTimer.stop();
+    if (waiting.isEmpty())
+        return true;
+    ItemStoreOptions options = storeOptions;
+    if (!oldRowsReplaced)
+        options.beforeRows = [this] { replaceOldRows(); };
+    const ItemStoreOutcome outcome = StoreItemAnswers(db, std::exchange(waiting, {}), options);
+    oldRowsReplaced = true;
+    switch (outcome.kind) {
+    case ItemStoreOutcome::Stored:
+        return true;
+    case ItemStoreOutcome::ForeignSeller:
+        showWarning(kForeignSellerText);
+        state.hidePanel(panel);
+        endRun(false);
+        return false;
+    case ItemStoreOutcome::Failed:
+        DebugLog::instance().append(QStringLiteral("Error:") + outcome.error + QStringLiteral("\r\n") +
+                                    outcome.statement);
+        failRun(outcome.error);
+        return false;
+    }
+    return true;
+}
+
 void ItemDownload::failRun(const QString& error) {
     showError(kHintCaption, kDownloadFailureText + error);
     state.hidePanel(panel);
@@ -104,6 +128,10 @@ void ItemDownload::failRun(const QString& error) {
 
 void ItemDownload::endRun(bool completed) {
     if (!active)
+        return;
+    // Answers still waiting are stored whatever ended the run; a failure among them has told
+    // the seller and ended the run itself.
+    if (!waiting.isEmpty() && !storeWaitingAnswers())
         return;
     active = false;
     queue.clear();

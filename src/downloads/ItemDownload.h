@@ -1,7 +1,12 @@
 #pragma once
 // The batch loop both item downloads share: the queue of item-id batches, one
-// taobao.items.list.get per batch on an ApiRequestChain, each answer parsed and stored before the
+// taobao.items.list.get per batch on an ApiRequestChain, each answer parsed and checked before the
 // head is removed, the pacing timer with its progress caption, and the end of a run.
+//
+// Answers that come quickly are stored together, up to kAnswersPerTransaction in one transaction;
+// none waits longer than kLongestStoreWaitMs, and every end of a run stores those waiting first.
+// An answer that would stop the store (another seller's item, a bad value) is stored at once, so
+// the run ends at it; a row the engine itself refuses ends the run when its group is stored.
 //
 // A derived download checks its preconditions, shows its panel and calls run(); it gives the
 // progress caption, the deletion of its old rows and the completion. The old rows go in the same
@@ -19,6 +24,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QTimer>
 
 class ItemDownload : public QObject {
     Q_OBJECT
@@ -73,6 +79,9 @@ private:
     void sendHead();
     void stepDue();
     void answerArrived(const QString& responseText);
+    // Stores the answers that wait, in one transaction. False when that ended the run (another
+    // seller's item, a store error or a bad value: the seller is told).
+    bool storeWaitingAnswers();
 
     ApiRequestChain* chain = nullptr;
     QStringList queue;
@@ -81,4 +90,6 @@ private:
     bool oldRowsReplaced = false;
     bool simpleSku = true;
     ItemStoreOptions storeOptions;
+    QList<QList<ParsedItem>> waiting; // parsed answers not stored yet
+    QTimer storeTimer;
 };

@@ -34,64 +34,31 @@ bool isDecimalNumber(const QString& text) {
     return IsDecimalText(text.startsWith(u'-') ? text.mid(1) : text);
 }
 
-// Inserts the rows of items with two statements prepared once per answer.
-class RowWriter {
+// The values of an item's rows as they are bound, checked: a value that cannot be stored throws
+// StoreFailure.
+class RowValues {
 public:
-    RowWriter(const QSqlDatabase& db, ItemTable table) : db(db), table(table) {}
+    explicit RowValues(ItemTable table) : table(table) {}
 
-    int rows = 0;
-
-    void store(const ParsedItem& item) {
-        if (item.skus.isEmpty()) {
-            insertRow(itemInsert, insertSql(false),
-                      {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
-                       item.approveStatus, item.outerId, quantity(item, "num", item.num),
-                       decimal(item, "price", item.price), item.numIid});
-            return;
-        }
-        const QVariant isFenxiao = whole(item, "is_fenxiao", item.isFenxiao);
-        for (const ParsedSku& sku : item.skus) {
-            insertRow(skuInsert, insertSql(true),
-                      {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick, sku.outerId,
-                       item.approveStatus, item.outerId, sku.colour, sku.skuText,
-                       quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
-                       item.numIid, sku.skuId});
-        }
+    // The item's own row, for an item without SKUs.
+    QVariantList itemRow(const ParsedItem& item) const {
+        return {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
+                item.approveStatus, item.outerId, quantity(item, "num", item.num),
+                decimal(item, "price", item.price), item.numIid};
     }
+    QVariantList skuRow(const ParsedItem& item, const QVariant& isFenxiao, const ParsedSku& sku) const {
+        return {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick, sku.outerId,
+                item.approveStatus, item.outerId, sku.colour, sku.skuText,
+                quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
+                item.numIid, sku.skuId};
+    }
+    QVariant isFenxiao(const ParsedItem& item) const { return whole(item, "is_fenxiao", item.isFenxiao); }
 
-private:
     QString tableName() const {
         return table == ItemTable::Target ? QStringLiteral("TB_Object") : QStringLiteral("TB_Source");
     }
 
-    // TB_Object keeps the account a row belongs to where TB_Source keeps the seller.
-    QString insertSql(bool withSkus) const {
-        const QString seller = table == ItemTable::Target ? QStringLiteral("userid") : QStringLiteral("nick");
-        if (!withSkus) {
-            return QStringLiteral(
-                       "insert into %1(title,oldcode,is_fenxiao,%2,approve_status,outer_id,num,price,"
-                       "num_iid) values(?,?,?,?,?,?,?,?,?)")
-                .arg(tableName(), seller);
-        }
-        return QStringLiteral(
-                   "insert into %1(title,oldcode,is_fenxiao,sku_properties,%2,outer_id_sku,approve_status,"
-                   "outer_id,color,sku,num,price,num_iid,sku_id) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(tableName(), seller);
-    }
-
-    // Every row of a download passes here: straight through SQLite, the statement prepared once
-    // per answer. A null text goes in as empty text, as everywhere in the store.
-    void insertRow(std::optional<SqliteCursor>& insert, const QString& sql, const QVariantList& values) {
-        try {
-            if (!insert)
-                insert.emplace(db, sql, QVariantList());
-            insert->execAgain(values);
-        } catch (const SqlError&) {
-            throw StoreFailure{SqliteCursor::lastEngineError(db), sql};
-        }
-        ++rows;
-    }
-
+private:
     // A whole number, signed; one that does not fit 64 bits is out of range, never 0.
     QVariant whole(const ParsedItem& item, const char* field, const QString& value) const {
         if (!isDigits(value.startsWith(u'-') ? QStringView(value).mid(1) : QStringView(value)))
@@ -129,8 +96,58 @@ private:
         return badValue(item, field, value, QStringLiteral("超出范围"));
     }
 
+    ItemTable table;
+};
+
+// Inserts the rows of items with two statements prepared once per transaction.
+class RowWriter {
+public:
+    RowWriter(const QSqlDatabase& db, ItemTable table) : db(db), table(table), values(table) {}
+
+    int rows = 0;
+
+    void store(const ParsedItem& item) {
+        if (item.skus.isEmpty()) {
+            insertRow(itemInsert, insertSql(false), values.itemRow(item));
+            return;
+        }
+        const QVariant isFenxiao = values.isFenxiao(item);
+        for (const ParsedSku& sku : item.skus)
+            insertRow(skuInsert, insertSql(true), values.skuRow(item, isFenxiao, sku));
+    }
+
+private:
+    // TB_Object keeps the account a row belongs to where TB_Source keeps the seller.
+    QString insertSql(bool withSkus) const {
+        const QString seller = table == ItemTable::Target ? QStringLiteral("userid") : QStringLiteral("nick");
+        if (!withSkus) {
+            return QStringLiteral(
+                       "insert into %1(title,oldcode,is_fenxiao,%2,approve_status,outer_id,num,price,"
+                       "num_iid) values(?,?,?,?,?,?,?,?,?)")
+                .arg(values.tableName(), seller);
+        }
+        return QStringLiteral(
+                   "insert into %1(title,oldcode,is_fenxiao,sku_properties,%2,outer_id_sku,approve_status,"
+                   "outer_id,color,sku,num,price,num_iid,sku_id) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(values.tableName(), seller);
+    }
+
+    // Every row of a download passes here: straight through SQLite, the statement prepared once
+    // per transaction. A null text goes in as empty text, as everywhere in the store.
+    void insertRow(std::optional<SqliteCursor>& insert, const QString& sql, const QVariantList& row) {
+        try {
+            if (!insert)
+                insert.emplace(db, sql, QVariantList());
+            insert->execAgain(row);
+        } catch (const SqlError&) {
+            throw StoreFailure{SqliteCursor::lastEngineError(db), sql};
+        }
+        ++rows;
+    }
+
     QSqlDatabase db;
     ItemTable table;
+    RowValues values;
     std::optional<SqliteCursor> itemInsert;
     std::optional<SqliteCursor> skuInsert;
 };
@@ -148,15 +165,15 @@ bool SameSeller(const QString& nick, const QString& account) {
     return upperAscii(nick) == upperAscii(account);
 }
 
-ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items,
-                            const ItemStoreOptions& options) {
+ItemStoreOutcome StoreItemAnswers(QSqlDatabase db, const QList<QList<ParsedItem>>& answers,
+                                  const ItemStoreOptions& options) {
     ItemStoreOutcome outcome;
     const bool inTransaction = db.transaction();
     if (options.beforeRows) {
         try {
             options.beforeRows();
         } catch (const SqlError& e) {
-            // Nothing of the answer is kept, and nothing the hook did.
+            // Nothing of the answers is kept, and nothing the hook did.
             if (inTransaction)
                 db.rollback();
             outcome.kind = ItemStoreOutcome::Failed;
@@ -169,13 +186,18 @@ ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items,
     {
         RowWriter writer(db, options.table);
         try {
-            for (const ParsedItem& item : items) {
-                if (options.table == ItemTable::Target && !SameSeller(item.nick, options.account)) {
-                    outcome.kind = ItemStoreOutcome::ForeignSeller;
-                    break;
+            for (const QList<ParsedItem>& items : answers) {
+                for (const ParsedItem& item : items) {
+                    if (options.table == ItemTable::Target && !SameSeller(item.nick, options.account)) {
+                        outcome.kind = ItemStoreOutcome::ForeignSeller;
+                        break;
+                    }
+                    writer.store(item);
+                    stored.append(&item);
                 }
-                writer.store(item);
-                stored.append(&item);
+                if (outcome.kind != ItemStoreOutcome::Stored)
+                    break;
+                ++outcome.answers;
             }
         } catch (const StoreFailure& failure) {
             fail(outcome, failure);
@@ -194,6 +216,31 @@ ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items,
         db.rollback();
         fail(outcome, failure);
         outcome.rows = 0;
+        outcome.answers = 0;
     }
     return outcome;
+}
+
+bool StoresWhole(const QList<ParsedItem>& items, const ItemStoreOptions& options) {
+    const RowValues values(options.table);
+    try {
+        for (const ParsedItem& item : items) {
+            if (options.table == ItemTable::Target && !SameSeller(item.nick, options.account))
+                return false;
+            if (item.skus.isEmpty()) {
+                values.itemRow(item);
+                continue;
+            }
+            const QVariant isFenxiao = values.isFenxiao(item);
+            for (const ParsedSku& sku : item.skus)
+                values.skuRow(item, isFenxiao, sku);
+        }
+    } catch (const StoreFailure&) {
+        return false;
+    }
+    return true;
+}
+
+ItemStoreOutcome StoreItems(QSqlDatabase db, const QList<ParsedItem>& items, const ItemStoreOptions& options) {
+    return StoreItemAnswers(std::move(db), {items}, options);
 }

@@ -1,8 +1,22 @@
 #include "downloads/LinkRefresh.h"
 
 #include "downloads/BoundStatement.h"
+#include "store/SqlRun.h"
+#include "store/SqliteCursor.h"
 
 namespace {
+// Straight through SQLite: Qt's driver looks every placeholder of a statement up by its position
+// in a list, which costs more than the update itself at five hundred placeholders.
+void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    try {
+        SqliteCursor statement(db, sql, values);
+        while (statement.next()) {
+        }
+    } catch (const SqlError&) {
+        throw StoreFailure{SqliteCursor::lastEngineError(db), sql};
+    }
+}
+
 // Five bound values per item: well below the engine's limit on bound values.
 constexpr qsizetype kItemsPerStatement = 100;
 
@@ -18,25 +32,21 @@ void refreshChunk(const QSqlDatabase& db, const QList<const ParsedItem*>& items,
                << item->approveStatus;
     }
     values << (target ? 1 : 0);
-    // One pass over the links: the ids go into a list the scan looks up, the new values come from
-    // the few rows of v. (A join would scan the links once per item.)
-    auto value = [](const char* column) {
-        return QStringLiteral("(select %1 from v where i=TB_URL.num_iid)").arg(QLatin1String(column));
-    };
+    // The links are looked up by their index, one per row of v.
     const QString changed =
-        overwrite ? QString() : QStringLiteral(" and (outer_id='' or approve_status<>%1)").arg(value("s"));
-    ExecOnce(db,
-             QStringLiteral("with v(i,c,t,n,s) as (values %1) "
-                            "update TB_URL set outer_id=%2,title=%3,nick=%4,approve_status=%5 "
-                            "where tag=? and num_iid in (select i from v)%6")
-                 .arg(rows.join(u','), value("c"), value("t"), value("n"), value("s"), changed),
-             values);
+        overwrite ? QString() : QStringLiteral(" and (TB_URL.outer_id='' or TB_URL.approve_status<>v.s)");
+    execute(db,
+            QStringLiteral("with v(i,c,t,n,s) as (values %1) "
+                           "update TB_URL set outer_id=v.c,title=v.t,nick=v.n,approve_status=v.s from v "
+                           "where TB_URL.tag=? and TB_URL.num_iid=v.i%2")
+                .arg(rows.join(u','), changed),
+            values);
     if (!target)
         return;
     QVariantList ids;
     for (const ParsedItem* item : items)
         ids << item->numIid;
-    ExecOnce(
+    execute(
         db,
         QStringLiteral("update TB_URL set outer_id='' where tag=1 and outer_id2='null' and num_iid in (%1)")
             .arg(QStringList(ids.size(), QStringLiteral("?")).join(u',')),

@@ -6,11 +6,13 @@
 #include <QXmlStreamReader>
 
 QString ItemSeparatorLine() {
-    return QStringLiteral("item") + QString(54, u'-');
+    static const QString line = QStringLiteral("item") + QString(54, u'-');
+    return line;
 }
 
 QString SkuSeparatorLine() {
-    return QStringLiteral("sku") + QString(54, u'-');
+    static const QString line = QStringLiteral("sku") + QString(54, u'-');
+    return line;
 }
 
 bool IsErrorResponse(const QString& responseText) {
@@ -54,6 +56,7 @@ struct OpenElement {
     QString allText;     // every character run directly inside the element
     QString contentText; // the same without whitespace-only runs (indentation between children)
     bool hasChildren = false;
+    bool indented = false; // a whitespace-only run was seen: the two texts differ
 };
 } // namespace
 
@@ -82,17 +85,25 @@ QStringList FlattenXml(const QString& text) {
         }
         case QXmlStreamReader::Characters:
             if (!open.isEmpty()) {
-                open.last().allText += xml.text();
-                if (!xml.isWhitespace() || xml.isCDATA())
-                    open.last().contentText += xml.text();
+                OpenElement& element = open.last();
+                // Most elements hold one run and no indentation: one text serves as both.
+                if (xml.isWhitespace() && !xml.isCDATA() && !element.indented) {
+                    element.indented = true;
+                    element.contentText = element.allText;
+                }
+                element.allText += xml.text();
+                if (element.indented && (!xml.isWhitespace() || xml.isCDATA()))
+                    element.contentText += xml.text();
             }
             break;
         case QXmlStreamReader::EndElement:
             if (!open.isEmpty()) {
-                const OpenElement element = open.takeLast();
+                const OpenElement& element = open.last();
                 // Indentation between child elements is not part of a parent's value.
                 if (element.line >= 0)
-                    lines[element.line] += element.hasChildren ? element.contentText : element.allText;
+                    lines[element.line] +=
+                        element.hasChildren && element.indented ? element.contentText : element.allText;
+                open.removeLast();
             }
             break;
         default:

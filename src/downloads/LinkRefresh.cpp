@@ -1,22 +1,8 @@
 #include "downloads/LinkRefresh.h"
 
 #include "downloads/BoundStatement.h"
-#include "store/SqlRun.h"
-#include "store/SqliteCursor.h"
 
 namespace {
-// Straight through SQLite: Qt's driver looks every placeholder of a statement up by its position
-// in a list, which costs more than the update itself at five hundred placeholders.
-void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    try {
-        SqliteCursor statement(db, sql, values);
-        while (statement.next()) {
-        }
-    } catch (const SqlError&) {
-        throw StoreFailure{SqliteCursor::lastEngineError(db), sql};
-    }
-}
-
 // Five bound values per item: well below the engine's limit on bound values.
 constexpr qsizetype kItemsPerStatement = 100;
 
@@ -35,18 +21,18 @@ void refreshChunk(const QSqlDatabase& db, const QList<const ParsedItem*>& items,
     // The links are looked up by their index, one per row of v.
     const QString changed =
         overwrite ? QString() : QStringLiteral(" and (TB_URL.outer_id='' or TB_URL.approve_status<>v.s)");
-    execute(db,
-            QStringLiteral("with v(i,c,t,n,s) as (values %1) "
-                           "update TB_URL set outer_id=v.c,title=v.t,nick=v.n,approve_status=v.s from v "
-                           "where TB_URL.tag=? and TB_URL.num_iid=v.i%2")
-                .arg(rows.join(u','), changed),
-            values);
+    ExecOnce(db,
+             QStringLiteral("with v(i,c,t,n,s) as (values %1) "
+                            "update TB_URL set outer_id=v.c,title=v.t,nick=v.n,approve_status=v.s from v "
+                            "where TB_URL.tag=? and TB_URL.num_iid=v.i%2")
+                 .arg(rows.join(u','), changed),
+             values);
     if (!target)
         return;
     QVariantList ids;
     for (const ParsedItem* item : items)
         ids << item->numIid;
-    execute(
+    ExecOnce(
         db,
         QStringLiteral("update TB_URL set outer_id='' where tag=1 and outer_id2='null' and num_iid in (%1)")
             .arg(QStringList(ids.size(), QStringLiteral("?")).join(u',')),

@@ -24,11 +24,11 @@
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "journal/PushJournal.h"
-#include "journal/RunUndo.h"
+#include "shopwrites/RunUndo.h"
 #include "journal/ui/PushJournalWindow.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
-#include "listing/ui/ListingController.h"
+#include "shopwrites/ui/ListingController.h"
 #include "sourcelists/ui/SourceArea.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -36,9 +36,9 @@
 #include "syncplan/ui/SyncPlanController.h"
 #include "taobao/Credentials.h"
 #include "taobao/ui/AppKeyDialog.h"
-#include "upload/PriceUpload.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/UploadController.h"
+#include "shopwrites/PriceUpload.h"
+#include "shopwrites/StockUpload.h"
+#include "shopwrites/ui/UploadController.h"
 #include "vendor/ui/AllowancePanel.h"
 #include "vendor/ui/ScrollingNotice.h"
 #include "vendor/ui/VendorDisplays.h"
@@ -272,27 +272,31 @@ void Application::connectFlows() {
     connect(downloadsController, &DownloadsController::targetRowsCleared, comparison, &ComparisonPage::clearList);
 
     connect(upload, &StockUpload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
-    // The pushes, prices and listings: before anyone else can listen, so that a completed run's
-    // listeners find the list already read again from what was pushed. Answers that came while the
-    // list was being read are then written into the new rows.
-    auto reloadWhenCompleted = [this](bool completed) {
-        if (completed)
-            comparison->reload(QString());
-    };
-    connect(upload, &StockUpload::finished, comparison, reloadWhenCompleted);
-    connect(comparison, &ComparisonPage::refreshed, upload->rowRun(), &CheckedRowRun::applyHeldRowWrites);
-    PriceUpload* prices = uploadController->priceUpload();
-    connect(prices, &PriceUpload::finished, comparison, reloadWhenCompleted);
-    connect(comparison, &ComparisonPage::refreshed, prices->rowRun(), &CheckedRowRun::applyHeldRowWrites);
-    connect(journalUndo, &RunUndo::finished, comparison, reloadWhenCompleted);
-    for (ListingKind kind : {ListingKind::Listing, ListingKind::Delisting}) {
-        ListingRun* run = listingController->run(kind);
-        connect(run, &ListingRun::finished, comparison, reloadWhenCompleted);
-        connect(comparison, &ComparisonPage::refreshed, run->rowRun(), &CheckedRowRun::applyHeldRowWrites);
+    // Every write to the shop ends the same way, in this order, before anyone else hears of it.
+    for (ShopWriteRun* run : shopWriteRuns()) {
+        run->setEndSteps([this, run](bool completed) { shopWriteEnded(run, completed); });
+        connect(comparison, &ComparisonPage::refreshed, run, &ShopWriteRun::applyHeldRowWrites);
     }
 }
 
-// After the flows' own listeners: a plan's upload sends the rows of the list its download refreshed.
+QList<ShopWriteRun*> Application::shopWriteRuns() const {
+    return {uploadController->stockUpload()->rowRun(), uploadController->priceUpload()->rowRun(),
+            listingController->run(ListingKind::Listing)->rowRun(),
+            listingController->run(ListingKind::Delisting)->rowRun(), journalUndo->writeRun()};
+}
+
+// The list shows what was pushed (answers that came while it was read are written into the new
+// rows as it ends); then a plan's stock step hears the outcome, and the allowance is asked again.
+void Application::shopWriteEnded(ShopWriteRun* run, bool completed) {
+    if (completed)
+        comparison->reload(QString());
+    if (run == uploadController->stockUpload()->rowRun())
+        planController->plan().uploadFinished(completed);
+    vendor->refreshAllowance();
+}
+
+// A plan's upload sends the rows of the list its download refreshed: the download's listeners are
+// connected before the plan's.
 void Application::connectSyncPlan() {
     planSteps->connectTo(planController->plan());
     // A session the platform refused: the plan halts with the reason, the window shows logged out.
@@ -378,7 +382,6 @@ void Application::openAssociationCheck() {
 void Application::openTargetData() {
     if (ops.isBusy())
         return;
-    ops.takeCancel();
     if (!targetDataWindow)
         targetDataWindow = new TargetDataWindow(appDb(), frame.get());
     targetDataWindow->setAccounts(accountsController->accountChoice()->currentText());

@@ -27,6 +27,7 @@ class MainWindow;
 class PlanSteps;
 class SourceArea;
 class RunUndo;
+class ShopWriteRun;
 class SyncPlanController;
 class UploadController;
 class VendorDisplays;
@@ -73,6 +74,8 @@ private:
     void connectSourceArea();
     void connectFlows();
     void connectSyncPlan();
+    QList<ShopWriteRun*> shopWriteRuns() const;
+    void shopWriteEnded(ShopWriteRun* run, bool completed);
     void runCreationSteps();
     void runFirstShowSteps();
     void runDeferredLoad();

@@ -5,8 +5,8 @@
 #include "syncplan/SyncPlan.h"
 #include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/UploadController.h"
+#include "shopwrites/StockUpload.h"
+#include "shopwrites/ui/UploadController.h"
 
 PlanSteps::PlanSteps(DownloadsController& downloads, UploadController& uploads, OperationState& operations,
                      const TaobaoSession& session)
@@ -14,8 +14,8 @@ PlanSteps::PlanSteps(DownloadsController& downloads, UploadController& uploads, 
 
 void PlanSteps::connectTo(SyncPlan& plan) {
     QObject::connect(downloads.sourceDownload(), &ItemDownload::finished, &plan, &SyncPlan::downloadFinished);
+    // The upload's ending reaches the plan through the composition root's end steps of shop writes.
     StockUpload* upload = uploads.stockUpload();
-    QObject::connect(upload, &StockUpload::finished, &plan, &SyncPlan::uploadFinished);
     QObject::connect(upload, &StockUpload::nothingToUpload, &plan, &SyncPlan::nothingToUpload);
     QObject::connect(upload, &StockUpload::refusedByGuard, &plan, &SyncPlan::uploadRefused);
 }

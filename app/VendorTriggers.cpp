@@ -6,13 +6,7 @@
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
-#include "journal/RunUndo.h"
 #include "links/ui/LinkListsController.h"
-#include "listing/ListingRun.h"
-#include "listing/ui/ListingController.h"
-#include "upload/PriceUpload.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/UploadController.h"
 #include "vendor/ui/VendorDisplays.h"
 
 void ConnectVendorTriggers(VendorDisplays& vendor, Application& app) {
@@ -24,11 +18,7 @@ void ConnectVendorTriggers(VendorDisplays& vendor, Application& app) {
     QObject::connect(app.downloads().sourceDownload(), &ItemDownload::finished, &vendor, refresh);
     QObject::connect(app.downloads().targetDownload(), &ItemDownload::finished, &vendor, refresh);
     QObject::connect(&app.downloads(), &DownloadsController::targetRowsCleared, &vendor, refresh);
-    QObject::connect(app.uploads().stockUpload(), &StockUpload::finished, &vendor, refresh);
-    QObject::connect(app.uploads().priceUpload(), &PriceUpload::finished, &vendor, refresh);
-    QObject::connect(&app.runUndo(), &RunUndo::finished, &vendor, refresh);
-    for (ListingKind kind : {ListingKind::Listing, ListingKind::Delisting})
-        QObject::connect(app.listings().run(kind), &ListingRun::finished, &vendor, refresh);
+    // The writes to the shop ask again among their end steps (Application::shopWriteEnded).
 
     QObject::connect(&app.window(), &MainWindow::tipsJobDue, &vendor, [&vendor] { vendor.startNotice(); });
     QObject::connect(&app.window(), &MainWindow::noticeGlyphClicked, &vendor, [&vendor] { vendor.showNotice(); });

@@ -9,7 +9,7 @@
 #include "store/SqlRun.h"
 #include "taobao/Credentials.h"
 #include "taobao/OperationState.h"
-#include "upload/StockUpload.h"
+#include "shopwrites/StockUpload.h"
 
 #include <QElapsedTimer>
 

@@ -4,8 +4,8 @@
 #include "bench/BenchShop.h"
 #include "bench/BenchStore.h"
 #include "common/AppSettings.h"
-#include "upload/StockCalls.h"
-#include "upload/StockUpload.h"
+#include "shopwrites/StockCalls.h"
+#include "shopwrites/StockUpload.h"
 
 void benchUpload() {
     BenchFolder folder;

@@ -447,6 +447,15 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas_data() {
     QTest::newRow("库存更新") << true;
 }
 
+
+namespace {
+// The committed stock-update or association mode, as the drop-down's index.
+int committedMode(bool stockMode) {
+    const ComparisonOptions& options = startedApp().comparisonOptions();
+    return stockMode ? storedStockMode(options.stockMode()) : options.associationMode();
+}
+} // namespace
+
 void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     QFETCH(bool, stockMode);
     ScriptedDialogs dialogs;
@@ -468,7 +477,7 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     QCOMPARE(box->currentIndex(), 0);
     QCOMPARE(box->styleSheet(), colourBefore);
     QCOMPARE(GetParameter(parameter), QStringLiteral("0"));
-    QCOMPARE(stockMode ? startedApp().comparisonOptions().stockMode() : startedApp().comparisonOptions().associationMode(), 0);
+    QCOMPARE(committedMode(stockMode), 0);
     QCOMPARE(viewButton(w, 1)->text(), captionBefore);
     QCOMPARE(codes(w), (QStringList{"A1+"}));
 
@@ -476,7 +485,7 @@ void CompareWindowTest::decliningAModeChangeLeavesEverythingAsItWas() {
     box->setCurrentIndex(newMode);
     emit box->activated(newMode);
     QCOMPARE(GetParameter(parameter), QString::number(newMode));
-    QCOMPARE(stockMode ? startedApp().comparisonOptions().stockMode() : startedApp().comparisonOptions().associationMode(), newMode);
+    QCOMPARE(committedMode(stockMode), newMode);
     QVERIFY(box->styleSheet().contains("#fcf7ba"));
     QCOMPARE(codes(w).size(), 2); // refreshed
     QCOMPARE(dialogs.problems(), QString());

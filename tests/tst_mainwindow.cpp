@@ -210,7 +210,7 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     QCOMPARE(part<QComboBox>(w, "stockModeBox")->currentText(), QStringLiteral("2.增量"));
     QCOMPARE(part<QComboBox>(w, "associationModeBox")->currentText(), QStringLiteral("货号+颜色"));
     QCOMPARE(startedApp().comparisonOptions().associationMode(), 7);
-    QCOMPARE(startedApp().comparisonOptions().stockMode(), 1);
+    QCOMPARE(startedApp().comparisonOptions().stockMode(), StockMode::Incremental);
     QVERIFY(background(part<QComboBox>(w, "stockModeBox")).contains("#fcf7ba"));
     QVERIFY(background(part<QComboBox>(w, "associationModeBox")).contains("#fcf7ba"));
     QCOMPARE(viewButton(w, 1)->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
@@ -221,7 +221,7 @@ void MainWindowTest::storedModesSelectAndColourTheDropDowns() {
     QVERIFY(program.waitForFirstLoad());
     dialogs.expect(kHintCaption, DialogIcon::Warning, kChangeStockModeQuestion, DialogAnswer::Yes);
     emit part<QComboBox>(w, "stockModeBox")->activated(0);
-    QCOMPARE(startedApp().comparisonOptions().stockMode(), 0);
+    QCOMPARE(startedApp().comparisonOptions().stockMode(), StockMode::Full);
     QVERIFY(background(part<QComboBox>(w, "stockModeBox")).contains("#ed8080"));
     QCOMPARE(viewButton(w, 1)->text(), QStringLiteral("仅显示有库存差异的宝贝"));
     QCOMPARE(viewButton(w, 2)->text(), QStringLiteral("仅显示无库存差异宝贝"));

@@ -13,8 +13,8 @@
 #include "common/ProgramFolder.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
-#include "upload/MassChangeGuard.h"
-#include "upload/StockPushPreview.h"
+#include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/StockPushPreview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,9 +5,9 @@
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "support/WindowParts.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/StockPushPreviewWindow.h"
-#include "upload/ui/UploadController.h"
+#include "shopwrites/StockUpload.h"
+#include "shopwrites/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "accounts/ui/AuthorizationController.h"
@@ -658,7 +658,7 @@ void SyncPlanTest::runningPlanKeepsItsOwnView() {
     stockMode->setCurrentIndex(1);
     emit stockMode->activated(1);
     QCOMPARE(stockMode->currentIndex(), 0);
-    QCOMPARE(options.stockMode(), 0);
+    QCOMPARE(options.stockMode(), StockMode::Full);
     for (int cycle = 1; cycle <= 2; ++cycle) {
         QVERIFY(cycleEnds());
         QCOMPARE(supplierStock(*sandbox, sellerId(0), kSellerSku), 30);

@@ -54,7 +54,8 @@ void TopOperationTest::beginOperationResetsStateAndGuardsOtherCommands() {
     QTRY_COMPARE(state.retryCount(), 1);
     state.requestCancel(OperationState::SourcePanel);
     QVERIFY(!state.isBusy());
-    state.beginOperation(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
+    const CancelToken first =
+        state.beginOperation(OperationState::SourcePanel, QStringLiteral("正在下载源宝贝库存数据...(0%)"));
     QVERIFY(!state.cancelRequested());
     QCOMPARE(state.retryCount(), 0);
     QCOMPARE(state.runStartTime(), QStringLiteral("2024/01/02 03:04:05"));
@@ -65,10 +66,19 @@ void TopOperationTest::beginOperationResetsStateAndGuardsOtherCommands() {
     state.requestCancel(OperationState::SourcePanel);
     QVERIFY(state.cancelRequested());
     QVERIFY(!state.isBusy());
-    // The flow's next step takes the cancel; it stops that step only.
-    QVERIFY(state.takeCancel());
+    QVERIFY(first.cancelled());
+    // A new operation begun before the flow's next step: the cancel still stops the first one and
+    // never the new one.
+    const CancelToken second = state.beginOperation(OperationState::TargetPanel, QStringLiteral("读取数据中..."));
     QVERIFY(!state.cancelRequested());
-    QVERIFY(!state.takeCancel());
+    QVERIFY(first.cancelled());
+    QVERIFY(!second.cancelled());
+    // The first one stopping at its cancel does not clear a cancel of the second.
+    state.requestCancel(OperationState::TargetPanel);
+    state.cancelHonoured(first);
+    QVERIFY(state.cancelRequested());
+    state.cancelHonoured(second);
+    QVERIFY(!state.cancelRequested());
 }
 
 void TopOperationTest::countdownShowsLabelThenResumesFlow_data() {

@@ -7,9 +7,9 @@
 
 #include "common/AppInfo.h"
 #include "taobao/ApiTexts.h"
-#include "upload/StockCalls.h"
-#include "upload/StockPushPreview.h"
-#include "upload/MassChangeGuard.h"
+#include "shopwrites/StockCalls.h"
+#include "shopwrites/StockPushPreview.h"
+#include "shopwrites/MassChangeGuard.h"
 
 using namespace upload_fixture;
 

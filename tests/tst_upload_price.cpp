@@ -4,7 +4,7 @@
 #include "fixtures/ShopWriteFixture.h"
 
 #include "common/AppInfo.h"
-#include "journal/RunUndo.h"
+#include "shopwrites/RunUndo.h"
 #include "taobao/PlatformRefusal.h"
 #include "taobao/ApiTexts.h"
 

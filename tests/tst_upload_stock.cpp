@@ -11,10 +11,10 @@
 #include "taobao/ApiTexts.h"
 #include "taobao/PlatformRefusal.h"
 #include "comparison/ui/DoNotSyncWindow.h"
-#include "journal/RunUndo.h"
-#include "upload/MassChangeGuard.h"
-#include "upload/StockPushPreview.h"
-#include "upload/ui/StockPushPreviewWindow.h"
+#include "shopwrites/RunUndo.h"
+#include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/StockPushPreview.h"
+#include "shopwrites/ui/StockPushPreviewWindow.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -24,7 +24,7 @@ void AuthorizationFlow::login() {
 }
 
 void AuthorizationFlow::startLogin() {
-    ops.takeCancel();
+    ops.beginCancellable();
     frameAddress.clear();
     authorizationFailed = false;
     shortMark = 0;
@@ -57,8 +57,8 @@ void AuthorizationFlow::requestShortAuthorization() {
     if (ops.isBusy())
         return;
     shortMark = 1;
+    ops.beginCancellable();
     ops.showPanel(kPanel, AuthText::kShortAuthorizationCaption);
-    ops.takeCancel();
     surface.openInAuthorizationBrowser(app.containerUrl + QStringLiteral("&scope=item,usergrade"));
 }
 

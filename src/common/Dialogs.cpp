@@ -57,6 +57,10 @@ bool askYesNo(const QString& text, DialogIcon icon) {
     return Dialogs::instance().message(kHintCaption, icon, text, DialogButtons::YesNo) == DialogAnswer::Yes;
 }
 
+std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines) {
+    return Dialogs::instance().askWithTicks(kHintCaption, text, lines);
+}
+
 void showUnexpectedError(const QString& text) {
     showError(kAppTitle, text);
 }

@@ -40,5 +40,7 @@ void showInfo(const QString& text);
 void showWarning(const QString& text);
 void showError(const QString& caption, const QString& text);
 bool askYesNo(const QString& text, DialogIcon icon = DialogIcon::Question);
+// Dialogs::askWithTicks under the "提示" caption.
+std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines);
 // An unexpected error inside a handler: its own text under the application title.
 void showUnexpectedError(const QString& text);

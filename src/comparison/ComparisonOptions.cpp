@@ -25,7 +25,7 @@ void ComparisonOptions::loadStoredAssociationMode() {
 }
 
 void ComparisonOptions::loadStoredStockMode() {
-    stock = storedMode(GetParameter(Parameter::StockMode));
+    stock = stockModeFromStored(storedMode(GetParameter(Parameter::StockMode)));
 }
 
 void ComparisonOptions::commitAssociationMode(AssociationMode mode) {
@@ -33,8 +33,8 @@ void ComparisonOptions::commitAssociationMode(AssociationMode mode) {
     association = mode;
 }
 
-void ComparisonOptions::commitStockMode(int mode) {
-    SetParameter(Parameter::StockMode, QString::number(mode));
+void ComparisonOptions::commitStockMode(StockMode mode) {
+    SetParameter(Parameter::StockMode, QString::number(storedStockMode(mode)));
     stock = mode;
 }
 

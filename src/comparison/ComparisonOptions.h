@@ -5,6 +5,7 @@
 // advanced page. One object for the run, passed to whoever reads them; nobody reads another
 // part's widgets.
 #include "comparison/ComparisonSettings.h"
+#include "store/StockMode.h"
 
 #include <QString>
 
@@ -30,12 +31,11 @@ public:
     void loadStoredAssociationMode();
     void loadStoredStockMode();
     AssociationMode associationMode() const { return association; }
-    // 0 full, 1 incremental.
-    int stockMode() const { return stock; }
-    bool incremental() const { return stock == 1; }
+    StockMode stockMode() const { return stock; }
+    bool incremental() const { return stock == StockMode::Incremental; }
     // Stores and commits a mode. Throws SqlError; the committed mode then stays as it was.
     void commitAssociationMode(AssociationMode mode);
-    void commitStockMode(int mode);
+    void commitStockMode(StockMode mode);
     // "按商品批量上传库存": an item's checked SKUs go together, up to 20 to a call. Throw SqlError.
     void loadStoredStockByItem();
     void commitStockByItem(bool on);
@@ -55,6 +55,6 @@ public:
 
 private:
     AssociationMode association = 0;
-    int stock = 0;
+    StockMode stock = StockMode::Full;
     bool byItem = false;
 };

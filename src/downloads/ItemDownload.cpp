@@ -38,6 +38,8 @@ ItemDownload::ItemDownload(TaobaoSession& app, OperationState& state, QSqlDataba
 ItemDownload::~ItemDownload() = default;
 
 void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& options, bool simple) {
+    // Called right after the subclass began its operation: this run's cancel is that one's.
+    operation = state.currentOperation();
     queue = batches;
     done = 0;
     oldRowsReplaced = false;
@@ -88,8 +90,10 @@ void ItemDownload::answerArrived(const QString& responseText) {
         return;
     }
     // A cancel while the last batch was in flight: the run ends as one cancelled between batches.
-    if (state.takeCancel())
+    if (operation.cancelled()) {
+        state.cancelHonoured(operation);
         endRun(false);
+    }
     else
         completeRun();
 }

@@ -84,6 +84,7 @@ private:
     bool storeWaitingAnswers();
 
     ApiRequestChain* chain = nullptr;
+    CancelToken operation;
     QStringList queue;
     int done = 0;
     bool active = false;

@@ -25,6 +25,14 @@ QString PushJournal::kindText(PushKind kind) {
     return {};
 }
 
+bool PushJournal::canUndo(const QString& storedKind) {
+    for (PushKind kind : {PushKind::Stock, PushKind::Price, PushKind::Listing, PushKind::Delisting}) {
+        if (storedKind == kindText(kind))
+            return true;
+    }
+    return false;
+}
+
 QString PushJournal::outcomeText(PushOutcome outcome) {
     switch (outcome) {
     case PushOutcome::Pending:
@@ -57,9 +65,9 @@ qint64 PushJournal::recordSending(const QSqlDatabase& db, qint64 run, const Push
     qint64 id = 0;
     runPrepared(db,
                 QStringLiteral("insert into TB_PushEntry(RunId,num_iid,sku_id,properties,outer_id,OldValue,"
-                               "NewValue,Mode,Outcome,SentTime,CallNo) values(?,?,?,?,?,?,?,?,'pending',?,?)"),
-                {run, e.numIid, e.skuId, e.properties, e.outerId, e.oldValue, e.newValue, e.mode,
-                 Clock::storedTimeText(Clock::now()), e.callOf},
+                               "NewValue,Mode,Outcome,SentTime,CallNo,RowId) values(?,?,?,?,?,?,?,?,'pending',?,?,?)"),
+                {run, e.numIid, e.skuId, e.properties, e.outerId, e.oldValue, e.newValue, storedStockMode(e.mode),
+                 Clock::storedTimeText(Clock::now()), e.callOf, e.rowId},
                 &id);
     return id;
 }

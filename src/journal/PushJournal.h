@@ -4,6 +4,8 @@
 // when its outcome is known. The outcome is written in the same transaction as the row's store
 // update, so a store that holds a pushed value also holds the record of it; an entry still
 // "pending" after a crash is a request whose outcome nobody knows.
+#include "store/StockMode.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +23,9 @@ struct PushEntry {
     QString outerId;  // the row's merchant code, to find it by
     QString oldValue; // what the shop held as far as the program knew (the list's target value)
     QString newValue; // what was sent
-    int mode = 0;     // stock: 0 full, 1 incremental; 0 for the other kinds
+    StockMode mode = StockMode::Full; // stock: how the value was sent; Full for the other kinds
     qint64 callOf = 0; // a call of several rows: the entry of its first row (0 for that row itself)
+    qint64 rowId = 0;  // the store row written (TB_Object's Uniqid; 0 when not known)
 };
 
 class PushJournal {
@@ -43,6 +46,8 @@ public:
     static void setRecording(bool on);
 
     static QString kindText(PushKind kind);
+    // Whether runs of a stored kind can be undone (all four kinds).
+    static bool canUndo(const QString& storedKind);
     static QString outcomeText(PushOutcome outcome);
 };
 

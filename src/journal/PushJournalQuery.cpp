@@ -20,7 +20,7 @@ QList<PushEntryRow> readEntries(QSqlQuery q) {
         row.outerId = q.value(4).toString();
         row.oldValue = q.value(5).toString();
         row.newValue = q.value(6).toString();
-        row.mode = q.value(7).toInt();
+        row.mode = stockModeFromStored(q.value(7).toInt());
         row.outcome = q.value(8).toString();
         row.detail = q.value(9).toString();
         row.sentTime = q.value(10).toString();

@@ -1,6 +1,8 @@
 #pragma once
 // What the journal window reads: the runs newest first with their counts, the entries of a run,
 // and the entries of every run whose item id or merchant code holds a text.
+#include "store/StockMode.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,7 +26,7 @@ struct PushEntryRow {
     QString outerId;
     QString oldValue;
     QString newValue;
-    int mode = 0;
+    StockMode mode = StockMode::Full;
     QString outcome; // stored word
     QString detail;
     QString sentTime;

@@ -46,7 +46,7 @@ void ShopListingDownload::start(int newKind, const QString& newCondition, qint64
     failedSoFar = 0;
     firstStoreError.clear();
     active = true;
-    state.takeCancel(); // a cancel left from an earlier operation does not stop this one
+    operation = state.beginCancellable();
     state.showPanel(panel, QStringLiteral("正在下载当前店铺") + kindWord(kind) + QStringLiteral("列表..."));
     requestPage();
 }
@@ -97,7 +97,8 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
 }
 
 void ShopListingDownload::pageTimerTick() {
-    if (state.takeCancel()) {
+    if (operation.cancelled()) {
+        state.cancelHonoured(operation);
         stop();
         return;
     }

@@ -54,6 +54,7 @@ private:
     ApiRequestChain* chain;
     QTimer pageTimer;
     bool active = false;
+    CancelToken operation;
     int kind = OnSale;
     int pageNo = 1;
     QString condition;

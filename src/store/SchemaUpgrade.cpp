@@ -211,6 +211,8 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { EnsureParameter(Parameter::StockUploadByItem, QStringLiteral("0"), QStringLiteral("按商品批量上传库存"), db); },
         // The rows one call sent share the journal entry of its first row.
         [&] { addColumnIfMissing(db, "TB_PushEntry", "CallNo", intColumn("CallNo")); },
+        // The store row each request wrote, so that its undo writes back the same row.
+        [&] { addColumnIfMissing(db, "TB_PushEntry", "RowId", intColumn("RowId")); },
     };
 
     for (const auto& step : steps) {

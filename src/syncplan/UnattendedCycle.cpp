@@ -6,8 +6,8 @@
 #include "store/SqlRun.h"
 #include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
-#include "upload/MassChangeGuard.h"
-#include "upload/StockUpload.h"
+#include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/StockUpload.h"
 
 UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase database,
                                  const ComparisonOptions& options, bool dryRun, QObject* parent)

@@ -8,7 +8,7 @@
 // stop() asks the step underway to end after the request in flight; the cycle then ends Stopped.
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
-#include "upload/StockPushPreview.h"
+#include "shopwrites/StockPushPreview.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -87,6 +87,8 @@ void ApiRequestChain::send(const QString& method, const QStringList& ownLines, c
         inFlight->deleteLater();
     }
     response.clear();
+    // The request belongs to the operation running now: its cancel is the one that counts.
+    operation = state.currentOperation();
     const SignedRequest request = BuildSignedRequest(app, method, ownLines, config.session, config.order);
 
     QNetworkRequest post{QUrl(request.url)};
@@ -125,7 +127,8 @@ void ApiRequestChain::scheduleNextStep() {
 
 void ApiRequestChain::stepTick() {
     stepTimer.stop();
-    if (state.takeCancel()) {
+    if (operation.cancelled()) {
+        state.cancelHonoured(operation);
         end(ChainEnd::Cancelled);
         return;
     }
@@ -143,7 +146,8 @@ void ApiRequestChain::waitOutBan(int seconds) {
 }
 
 void ApiRequestChain::banTick() {
-    if (state.takeCancel()) {
+    if (operation.cancelled()) {
+        state.cancelHonoured(operation);
         banTimer.stop();
         state.hidePanel(config.panel);
         end(ChainEnd::Cancelled);
@@ -223,7 +227,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
             on.skipped(context);
         return;
     case PlatformErrorPolicy::Retry:
-        if (!app.retryOnIspError || state.cancelRequested() || !ispError || config.retryFlow < 0) {
+        if (!app.retryOnIspError || operation.cancelled() || !ispError || config.retryFlow < 0) {
             reportPlatformError(errorText);
         } else if (state.retryCount() >= kPlatformRetryLimit) {
             showError(kHintCaption, errorText);

@@ -18,7 +18,7 @@
 // the one its method gives (`acceptsAnswer`): it then counts as a transport failure.
 //
 // After storing a response the flow calls scheduleNextStep(). When the one-shot pacing timer
-// fires, a pending cancel is taken and ends the operation (`ended(Cancelled)`); otherwise
+// fires, a cancel of the operation the last request belonged to ends it (`ended(Cancelled)`); otherwise
 // `step` runs and the flow sends its new head item. Retries go through OperationState's
 // countdown, which restarts the same pacing timer, so `step` re-sends the unchanged head item.
 //
@@ -168,6 +168,7 @@ private:
     ApiFlowHandlers on;
     QNetworkAccessManager* manager = nullptr;
     QPointer<QNetworkReply> inFlight;
+    CancelToken operation; // of the request sent last
     QTimer stepTimer;
     QTimer banTimer; // one tick a second while a call-limit ban runs out
     int banLeft = 0;

@@ -23,11 +23,22 @@ QString OperationState::panelCaption(int panel) const {
     return captions[slot(panel)];
 }
 
-void OperationState::beginOperation(int panel, const QString& caption) {
-    cancelPending = false;
+CancelToken OperationState::beginOperation(int panel, const QString& caption) {
+    const CancelToken token = beginCancellable();
     retries = 0;
     startTime = Clock::storedTimeText(Clock::now());
     showPanel(panel, caption);
+    return token;
+}
+
+CancelToken OperationState::beginCancellable() {
+    running.mark = std::make_shared<bool>(false);
+    return running;
+}
+
+void OperationState::cancelHonoured(const CancelToken& token) {
+    if (running.sameOperation(token))
+        running = CancelToken();
 }
 
 void OperationState::showPanel(int panel, const QString& caption) {
@@ -52,12 +63,10 @@ void OperationState::hideBothPanels() {
 }
 
 void OperationState::requestCancel(int panel) {
-    cancelPending = true;
+    if (!running.mark)
+        running.mark = std::make_shared<bool>(false);
+    *running.mark = true;
     hidePanel(panel);
-}
-
-bool OperationState::takeCancel() {
-    return std::exchange(cancelPending, false);
 }
 
 int OperationState::panelOfFlow(int flow) {
@@ -76,6 +85,7 @@ void OperationState::scheduleRetry(int flow, const QString& prefix) {
     countdownFlow = flow;
     counter = Timings::current().countdownSteps;
     countdownPrefix = prefix;
+    countdownOperation = running;
     emit retryLabelChanged(panelOfFlow(flow), retryLabelText(), true);
     countdown.start(Timings::current().countdownTickMs);
 }
@@ -95,7 +105,8 @@ void OperationState::countdownTick() {
     countdown.stop();
     emit retryLabelChanged(panel, retryLabelText(), false);
     const FlowResume resume = resumes.value(countdownFlow);
-    if (takeCancel()) {
+    if (countdownOperation.cancelled()) {
+        cancelHonoured(countdownOperation);
         hidePanel(panel);
         if (resume.end)
             resume.end();

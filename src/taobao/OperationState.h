@@ -12,13 +12,28 @@
 // shown again, the retry count grows by one and the flow's `restart` runs (which starts its step
 // timer, which requests the same head item again).
 //
-// Cancel: requestCancel() leaves a pending cancel that the running flow takes (takeCancel()) at
-// its next step; the start of a new operation clears one that nobody took.
+// Cancel: each operation gets a CancelToken when it begins; the panel's cancel button marks the
+// token of the operation running then. The operation looks at its own token before each step, so a
+// cancel still counts when another operation has begun meanwhile, and a new operation never sees an
+// old one's cancel.
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+// Whether the seller asked one operation to stop. Copies share the mark; a default token is never
+// cancelled.
+class CancelToken {
+public:
+    bool cancelled() const { return mark && *mark; }
+    bool sameOperation(const CancelToken& other) const { return mark == other.mark; }
+
+private:
+    friend class OperationState;
+    std::shared_ptr<bool> mark;
+};
 
 class OperationState : public QObject {
     Q_OBJECT
@@ -29,9 +44,10 @@ public:
 
     explicit OperationState(QObject* parent = nullptr);
 
-    bool cancelRequested() const { return cancelPending; }
-    // Whether a cancel was pending; it is no longer afterwards.
-    bool takeCancel();
+    // The running operation was asked to stop and has not stopped yet.
+    bool cancelRequested() const { return running.cancelled(); }
+    // The token of the operation begun last.
+    CancelToken currentOperation() const { return running; }
     // Retries of the running operation, platform errors and transport failures together; the
     // request chain holds them against its limits.
     int retryCount() const { return retries; }
@@ -46,9 +62,13 @@ public:
     bool isPanelVisible(int panel) const;
     QString panelCaption(int panel) const;
 
-    // Start of a batch operation: clears a pending cancel and the retry count, records the run's
-    // start time (Clock::now()) and shows `panel` with `caption`.
-    void beginOperation(int panel, const QString& caption);
+    // Start of a batch operation: a new cancel token, the retry count cleared, the run's start time
+    // recorded (Clock::now()) and `panel` shown with `caption`.
+    CancelToken beginOperation(int panel, const QString& caption);
+    // A new cancel token for an operation that shows its own progress (a list being read).
+    CancelToken beginCancellable();
+    // The operation of `token` stopped at its cancel: no cancel is pending any more.
+    void cancelHonoured(const CancelToken& token);
     void showPanel(int panel, const QString& caption);
     void setCaption(int panel, const QString& caption);
     void hidePanel(int panel);
@@ -86,7 +106,8 @@ private:
 
     bool visible[2] = {false, false};
     QString captions[2];
-    bool cancelPending = false;
+    CancelToken running;
+    CancelToken countdownOperation; // the operation whose retry counts down
     int retries = 0;
     QString startTime;
     QTimer countdown;

@@ -489,8 +489,9 @@ void ComparisonPage::associationModeChosen(int index) {
 }
 
 void ComparisonPage::stockModeChosen(int index) {
-    const int committed = options.stockMode();
-    if (busy() || planOptions || index == committed) {
+    const StockMode committed = options.stockMode();
+    const StockMode chosen = index == 1 ? StockMode::Incremental : StockMode::Full;
+    if (busy() || planOptions || chosen == committed) {
         modes->showStockMode(committed);
         return;
     }
@@ -499,13 +500,13 @@ void ComparisonPage::stockModeChosen(int index) {
         return;
     }
     try {
-        options.commitStockMode(index);
+        options.commitStockMode(chosen);
     } catch (const SqlError& e) {
         modes->showStockMode(committed);
         showUnexpectedError(e.text());
         return;
     }
-    modes->showStockMode(index);
+    modes->showStockMode(chosen);
     showStockModeTexts();
     refresh();
 }

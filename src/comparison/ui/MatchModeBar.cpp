@@ -52,7 +52,7 @@ void MatchModeBar::showAssociationMode(int mode) {
     colourModeBox(association, mode);
 }
 
-void MatchModeBar::showStockMode(int mode) {
-    stock->setCurrentIndex(mode);
-    colourModeBox(stock, mode);
+void MatchModeBar::showStockMode(StockMode mode) {
+    stock->setCurrentIndex(storedStockMode(mode));
+    colourModeBox(stock, storedStockMode(mode));
 }

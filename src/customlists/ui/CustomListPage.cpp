@@ -130,7 +130,7 @@ void CustomListPage::showCount() {
 void CustomListPage::reload(const QString& text) {
     if (busy())
         return;
-    ops.takeCancel(); // a cancel nobody took does not stop this reading
+    const CancelToken reading = ops.beginCancellable();
     const auto done = qScopeGuard([this] {
         ops.hidePanel(OperationState::SourcePanel);
         showCount();
@@ -142,11 +142,14 @@ void CustomListPage::reload(const QString& text) {
     filter.account = session.currentUserName;
     filter.notInTargets = listKind == CustomListKind::Stock && notInTargets->isChecked();
     filter.mode = options.associationMode();
-    auto progress = [this](int read, int total) {
+    auto progress = [this, reading](int read, int total) {
         ops.setCaption(OperationState::SourcePanel,
                        kReadingListCaption + QStringLiteral("(%1/%2)").arg(read).arg(total));
         QCoreApplication::processEvents();
-        return !ops.takeCancel();
+        if (!reading.cancelled())
+            return true;
+        ops.cancelHonoured(reading);
+        return false;
     };
     try {
         listModel->setRows(CustomListStore::read(appDb(), listKind, filter, progress));
@@ -162,7 +165,6 @@ void CustomListPage::searchClicked() {
     if (listKind == CustomListKind::Price) {
         reload(keyword->text().trimmed());
     } else {
-        ops.takeCancel();
         reload(keyword->text());
     }
 }

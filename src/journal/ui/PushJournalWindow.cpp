@@ -4,7 +4,6 @@
 #include "export/ui/ListCommands.h"
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
-#include "journal/RunUndo.h"
 #include "store/SqlRun.h"
 
 #include <QHBoxLayout>
@@ -39,7 +38,7 @@ QTreeWidget* newList(const QStringList& captions, const QString& name, QWidget* 
 QString modeCaption(const PushEntryRow& row) {
     if (row.kind != u"stock")
         return QString();
-    return row.mode == 1 ? QStringLiteral("增量") : QStringLiteral("全量");
+    return row.mode == StockMode::Incremental ? QStringLiteral("增量") : QStringLiteral("全量");
 }
 } // namespace
 
@@ -110,7 +109,7 @@ void PushJournalWindow::reload() {
 
 void PushJournalWindow::runChosen() {
     const QTreeWidgetItem* item = runs->currentItem();
-    undoButton->setEnabled(item && RunUndo::canUndo(item->data(1, Qt::UserRole).toString()));
+    undoButton->setEnabled(item && PushJournal::canUndo(item->data(1, Qt::UserRole).toString()));
     if (!item)
         return;
     try {

@@ -47,7 +47,7 @@ void LinkListDialog::reloadList() {
     fillTimer->stop();
     enableMainArea(false);
     linkList->clear();
-    progress.takeCancel();
+    const CancelToken reading = progress.beginCancellable();
     progress.showPanel(kPanel, QStringLiteral("读取数据中..."));
 
     LinkFilter filter;
@@ -71,7 +71,8 @@ void LinkListDialog::reloadList() {
         progress.setCaption(kPanel, QStringLiteral("读取数据中...") + QString::number(from + 1) + u'/' +
                                         QString::number(count));
         QCoreApplication::processEvents();
-        if (progress.takeCancel()) {
+        if (reading.cancelled()) {
+            progress.cancelHonoured(reading);
             break;
         }
         linkList->addRows(rows.mid(from, kRowsPerStep));

@@ -79,7 +79,6 @@ bool SourceArea::listShown() const {
 void SourceArea::toggleExpanded() {
     if (ops.isBusy())
         return;
-    ops.takeCancel();
     setExpanded(!listShown());
 }
 

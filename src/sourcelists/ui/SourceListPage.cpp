@@ -71,10 +71,7 @@ QWidget* SourceListPage::buildFilterBar() {
         radio->setObjectName(QLatin1String(name));
         filterChoices << radio;
         row->addWidget(radio);
-        connect(radio, &QRadioButton::clicked, this, [this] {
-            ops.takeCancel();
-            reload();
-        });
+        connect(radio, &QRadioButton::clicked, this, [this] { reload(); });
     }
     filterChoices[int(SourceFilter::WithMerchantCode)]->setChecked(true);
     row->addSpacing(12);
@@ -94,10 +91,7 @@ QWidget* SourceListPage::buildFilterBar() {
     keyword->setMaximumWidth(140);
     auto* search = new QPushButton(QStringLiteral("搜索"), filters);
     search->setObjectName(QStringLiteral("sourceSearchButton"));
-    auto startSearch = [this] {
-        ops.takeCancel();
-        reload();
-    };
+    auto startSearch = [this] { reload(); };
     connect(search, &QPushButton::clicked, this, startSearch);
     connect(keyword, &QLineEdit::returnPressed, this, startSearch);
     row->addWidget(searchOnly);
@@ -196,12 +190,16 @@ void SourceListPage::load(const QString& text) {
             emit windowControlsEnabled(true);
         });
         emit windowControlsEnabled(false);
+        const CancelToken reading = ops.beginCancellable();
         ops.showPanel(OperationState::SourcePanel, kReading);
         QCoreApplication::processEvents();
-        auto progress = [this](qint64 rowsRead) {
+        auto progress = [this, reading](qint64 rowsRead) {
             ops.setCaption(OperationState::SourcePanel, kReading + QStringLiteral("(%1)").arg(rowsRead));
             QCoreApplication::processEvents();
-            return !ops.takeCancel();
+            if (!reading.cancelled())
+                return true;
+            ops.cancelHonoured(reading);
+            return false;
         };
         try {
             read = ReadSourceRows(appDb(), filter, progress);

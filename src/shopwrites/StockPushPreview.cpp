@@ -1,7 +1,7 @@
-#include "upload/StockPushPreview.h"
+#include "shopwrites/StockPushPreview.h"
 
 #include "comparison/ComparisonModel.h"
-#include "upload/StockCalls.h"
+#include "shopwrites/StockCalls.h"
 
 #include <QSet>
 #include <algorithm>

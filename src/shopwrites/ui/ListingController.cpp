@@ -1,4 +1,4 @@
-#include "listing/ui/ListingController.h"
+#include "shopwrites/ui/ListingController.h"
 
 #include "store/Database.h"
 

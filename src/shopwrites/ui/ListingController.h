@@ -1,6 +1,6 @@
 #pragma once
 // The two toolbar buttons "执行商品上架" and "执行商品下架" and their runs over the comparison list.
-#include "listing/ListingRun.h"
+#include "shopwrites/ListingRun.h"
 
 #include <QObject>
 

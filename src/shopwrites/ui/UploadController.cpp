@@ -1,11 +1,11 @@
-#include "upload/ui/UploadController.h"
+#include "shopwrites/ui/UploadController.h"
 
 #include "comparison/ComparisonOptions.h"
 #include "store/Database.h"
-#include "upload/PriceUpload.h"
-#include "upload/MassChangeGuard.h"
-#include "upload/StockUpload.h"
-#include "upload/ui/StockPushPreviewWindow.h"
+#include "shopwrites/PriceUpload.h"
+#include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/StockUpload.h"
+#include "shopwrites/ui/StockPushPreviewWindow.h"
 
 UploadController::UploadController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
                                    const ComparisonOptions& options, QObject* parent)
@@ -27,12 +27,12 @@ void UploadController::startPriceUpload(bool planRunning) {
 
 void UploadController::previewStockUpload(QWidget* window) {
     StockPushPreviewWindow preview(
-        PreviewStockPush(rows, options.stockMode() == 1, StockReserve(), options.stockByItem()), window);
+        PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem()), window);
     preview.exec();
 }
 
 bool UploadController::previewPlanStart(QWidget* window) {
-    StockPushPreview planned = PreviewStockPush(rows, options.stockMode() == 1, StockReserve(), options.stockByItem());
+    StockPushPreview planned = PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem());
     if (planned.calls.isEmpty())
         return true;
     StockPushPreviewWindow preview(std::move(planned), window);

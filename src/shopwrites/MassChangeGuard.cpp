@@ -1,4 +1,4 @@
-#include "upload/MassChangeGuard.h"
+#include "shopwrites/MassChangeGuard.h"
 
 #include "common/AppSettings.h"
 

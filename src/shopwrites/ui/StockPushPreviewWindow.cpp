@@ -1,4 +1,4 @@
-#include "upload/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/StockPushPreviewWindow.h"
 
 #include "export/ui/ListCommands.h"
 

@@ -2,7 +2,7 @@
 // "预览上传": the calls "上传库存到目标店铺" would make now — item, SKU, the shop's quantity before
 // and after, the mode — with their number, the items they touch and how many go to 0. Nothing is
 // sent; the list can be exported.
-#include "upload/StockPushPreview.h"
+#include "shopwrites/StockPushPreview.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "upload/PriceRequest.h"
+#include "shopwrites/PriceRequest.h"
 
 #include "comparison/Formula.h"
 #include "store/SqlRun.h"

@@ -1,4 +1,4 @@
-#include "upload/StockCalls.h"
+#include "shopwrites/StockCalls.h"
 
 #include "comparison/ComparisonModel.h"
 #include "taobao/ResponseParsing.h"

@@ -1,0 +1,65 @@
+#pragma once
+// "上传库存到目标店铺": pushes the source quantity of every checked row of the comparison list to
+// the shop (StockWriteKind says how), on the target busy panel, through the one shop-write run.
+// Before it starts: the mass-change check, then the question (a sync plan asks nothing and halts
+// on the check instead).
+//
+// Errors: "isp." errors are retried after the countdown (at most 30), transport failures too (at
+// most 5, counted together). In incremental mode a request that may have reached the shop before
+// it failed is never repeated: the quantity would be added twice. The run then stops with a
+// message naming the item, and the call's rows stay checked. Only a connection that was never made
+// (refused, unknown host) is retried.
+//
+// A sync plan calls start(true): no question, and nothingToUpload() instead of the warning when no
+// row is checked. Errors show their boxes either way and end with finished(false).
+#include "shopwrites/ShopWriteRun.h"
+#include "shopwrites/StockWriteKind.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+
+class ComparisonModel;
+class ComparisonOptions;
+
+class StockUpload : public QObject {
+    Q_OBJECT
+public:
+    // The run reads the committed stock-update mode from `options` when it starts.
+    StockUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
+                const ComparisonOptions& options, QObject* parent = nullptr);
+
+    // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
+    // when nothing started (no checked row, the question answered No).
+    bool start(bool unattended);
+    bool running() const { return run->active(); }
+    ApiRequestChain* requestChain() const { return run->requestChain(); }
+    ShopWriteRun* rowRun() const { return run; }
+
+signals:
+    void started();
+    // True only when every checked row was sent ("上传完成."); false after an error, a cancel or
+    // the retry limit.
+    void finished(bool completed);
+    // An unattended start found no checked row.
+    void nothingToUpload();
+    // An unattended start was refused by the mass-change check, for these reasons.
+    void refusedByGuard(const QString& reasons);
+    void trayHintChanged(const QString& hint);
+
+private:
+    // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
+    // Throws SqlError.
+    QString massChangeReasons() const;
+
+    TaobaoSession& session;
+    ComparisonModel& list;
+    const ComparisonOptions& options;
+    QSqlDatabase db;
+    StockWriteKind kind;
+    ShopWriteRun* run = nullptr;
+};
+
+inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
+inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
+inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
+inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");

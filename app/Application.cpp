@@ -39,9 +39,9 @@
 #include "upload/PriceUpload.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
-#include "vendor/ui/AllowancePanel.h"
-#include "vendor/ui/ScrollingNotice.h"
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/ui/AllowancePanel.h"
+#include "vendorservices/ui/ScrollingNotice.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 #include <QAction>
 #include <QCheckBox>

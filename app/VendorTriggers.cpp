@@ -13,7 +13,7 @@
 #include "upload/PriceUpload.h"
 #include "upload/StockUpload.h"
 #include "upload/ui/UploadController.h"
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 void ConnectVendorTriggers(VendorDisplays& vendor, Application& app) {
     auto refresh = [&vendor] { vendor.refreshAllowance(); };

@@ -1,10 +1,10 @@
 #include "syncplan/UnattendedCycle.h"
 
+#include "common/OperationState.h"
 #include "comparison/ComparisonRefresh.h"
 #include "common/Dialogs.h"
 #include "downloads/SourceDownload.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 #include "upload/MassChangeGuard.h"
 #include "upload/StockUpload.h"

@@ -1,11 +1,11 @@
 #include "downloads/ui/DownloadsController.h"
 
+#include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 DownloadsController::DownloadsController(TaobaoSession& session, OperationState& operations,

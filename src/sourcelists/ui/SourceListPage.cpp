@@ -1,6 +1,7 @@
 #include "sourcelists/ui/SourceListPage.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
 #include "export/ui/ListCommands.h"
 #include "sourcelists/SourceListQuery.h"
@@ -9,7 +10,6 @@
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "widgets/NamedEntries.h"
 #include "widgets/ReportView.h"
 #include "widgets/Theme.h"

@@ -93,7 +93,7 @@ void Application::buildParts() {
     unattendedAccess =
         new UnattendedAccessController(taobaoSession, *window.actions(Command::AllowUnattended).first(), &window);
     linksController = new LinkListsController(taobaoSession, ops, window);
-    downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
+    downloadsController = new DownloadsController(taobaoSession, ops, options.downloads, &window);
     uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
     listingController = new ListingController(taobaoSession, ops, comparison->model(), &window);
     journalUndo = new RunUndo(taobaoSession, ops, appDb(), &window);

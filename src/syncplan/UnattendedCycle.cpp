@@ -29,7 +29,7 @@ void UnattendedCycle::start() {
     reasons.clear();
     planned = {};
     emit stepStarted(Step::Download);
-    if (!download->start(options.shortSku, true))
+    if (!download->start(options.downloads.shortSku, true))
         end(End::Failed);
 }
 

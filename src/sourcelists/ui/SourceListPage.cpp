@@ -109,7 +109,7 @@ QWidget* SourceListPage::buildFilterBar() {
     shortSku = new QCheckBox(QStringLiteral("简易SKU(尺码)"), filters);
     shortSku->setObjectName(QStringLiteral("shortSkuBox"));
     connect(shortSku, &QCheckBox::clicked, this, &SourceListPage::shortSkuClicked);
-    connect(shortSku, &QCheckBox::toggled, this, [this](bool on) { this->options.shortSku = on; });
+    connect(shortSku, &QCheckBox::toggled, this, [this](bool on) { this->options.downloads.shortSku = on; });
     row->addWidget(shortSku);
     return filters;
 }
@@ -156,7 +156,7 @@ void SourceListPage::buildPopupMenu() {
 void SourceListPage::loadStoredOptions() {
     EnsureParameter(Parameter::ShortSku, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
     shortSku->setChecked(GetParameter(Parameter::ShortSku) == QLatin1String("1"));
-    options.shortSku = shortSku->isChecked();
+    options.downloads.shortSku = shortSku->isChecked();
 }
 
 void SourceListPage::shortSkuClicked(bool checked) {

@@ -39,9 +39,9 @@
 #include "shopwrites/PriceUpload.h"
 #include "shopwrites/StockUpload.h"
 #include "shopwrites/ui/UploadController.h"
-#include "vendor/ui/AllowancePanel.h"
-#include "vendor/ui/ScrollingNotice.h"
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/ui/AllowancePanel.h"
+#include "vendorservices/ui/ScrollingNotice.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,7 +93,7 @@ void Application::buildParts() {
     unattendedAccess =
         new UnattendedAccessController(taobaoSession, *window.actions(Command::AllowUnattended).first(), &window);
     linksController = new LinkListsController(taobaoSession, ops, window);
-    downloadsController = new DownloadsController(taobaoSession, ops, options, &window);
+    downloadsController = new DownloadsController(taobaoSession, ops, options.downloads, &window);
     uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
     listingController = new ListingController(taobaoSession, ops, comparison->model(), &window);
     journalUndo = new RunUndo(taobaoSession, ops, appDb(), &window);

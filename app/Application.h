@@ -2,8 +2,8 @@
 // The composition root: builds the platform session, the run state, the comparison options, the
 // flows, each subsystem's pages and the main window frame, and connects them. Nothing else creates
 // parts or wires one to another.
+#include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "common/AppInfo.h"
 #include "common/DebugLog.h"
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "common/Timings.h"
-#include "taobao/OperationState.h"
 #include "widgets/BusyPanel.h"
 #include "widgets/Theme.h"
 

@@ -1,9 +1,9 @@
 #include "app/PlanSteps.h"
 
+#include "common/OperationState.h"
 #include "downloads/SourceDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "syncplan/SyncPlan.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 #include "shopwrites/StockUpload.h"
 #include "shopwrites/ui/UploadController.h"

@@ -7,7 +7,7 @@
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "links/ui/LinkListsController.h"
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 void ConnectVendorTriggers(VendorDisplays& vendor, Application& app) {
     auto refresh = [&vendor] { vendor.refreshAllowance(); };

@@ -1,6 +1,7 @@
 #include "bench/BenchShop.h"
 
 #include "bench/BenchStore.h"
+#include "common/OperationState.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
 #include "comparison/ComparisonRefresh.h"
@@ -8,7 +9,6 @@
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "taobao/Credentials.h"
-#include "taobao/OperationState.h"
 #include "shopwrites/StockUpload.h"
 
 #include <QElapsedTimer>

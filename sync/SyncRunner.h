@@ -3,8 +3,8 @@
 // or every few minutes, for one account whose session the desktop program kept for it. What it
 // does goes to RunnerOutput; how it ended is its exit code.
 #include "RunnerOptions.h"
+#include "common/OperationState.h"
 #include "syncplan/UnattendedCycle.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QObject>

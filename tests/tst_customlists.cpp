@@ -3,10 +3,10 @@
 // merging, edits, export and import back, copying, deleting, clearing, search and filters.
 #include "common/AppInfo.h"
 #include "common/Clock.h"
+#include "common/OperationState.h"
 #include "customlists/CustomListModel.h"
 #include "customlists/ui/CustomListPage.h"
 #include "store/Database.h"
-#include "taobao/OperationState.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"

@@ -7,11 +7,11 @@
 #include "app/MainWindow.h"
 
 #include "common/AppSettings.h"
+#include "common/OperationState.h"
 #include "common/ProgramFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "support/WindowParts.h"
-#include "taobao/OperationState.h"
 
 #include <QFile>
 #include <QLabel>

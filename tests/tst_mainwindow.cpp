@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "common/AppInfo.h"
 #include "common/AppSettings.h"
+#include "common/OperationState.h"
 #include "common/ProgramFolder.h"
 #include "common/ProgramVersion.h"
 #include "comparison/ui/ComparisonPage.h"
@@ -12,7 +13,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "support/WindowParts.h"
-#include "taobao/OperationState.h"
 #include "widgets/BusyPanel.h"
 
 #include <QAction>

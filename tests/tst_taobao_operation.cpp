@@ -1,7 +1,7 @@
 // The long-operation state: busy guard, cancel, the retry countdown and the progress percent.
 #include "common/Clock.h"
+#include "common/OperationState.h"
 #include "common/Timings.h"
-#include "taobao/OperationState.h"
 
 #include <QTest>
 

@@ -22,10 +22,10 @@
 #include "shopwrites/PriceUpload.h"
 #include "shopwrites/StockUpload.h"
 #include "shopwrites/ui/UploadController.h"
-#include "vendor/VendorNotice.h"
-#include "vendor/ui/AllowancePanel.h"
-#include "vendor/ui/ScrollingNotice.h"
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/VendorNotice.h"
+#include "vendorservices/ui/AllowancePanel.h"
+#include "vendorservices/ui/ScrollingNotice.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 #include <QComboBox>
 #include <QFile>

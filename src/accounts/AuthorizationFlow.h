@@ -9,7 +9,7 @@
 // through AuthorizationSurface, which the main window's controller implements over Qt WebEngine
 // and tests may implement with a fake.
 #include "accounts/AuthorizationPages.h"
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QString>

@@ -56,7 +56,7 @@ ComparisonSettings ComparisonOptions::settings(const QString& account, const Com
     s.incremental = incremental();
     s.uniqueOnly = view.uniqueOnly;
     s.ignoreCheck = ignoreAssociationCheck;
-    s.noMainOuterId = downloadWithoutMainCode;
+    s.noMainOuterId = downloads.withoutMainCode;
     s.accounts = account;
     s.keyword = search.keyword;
     s.searchOnly = search.searchOnly;

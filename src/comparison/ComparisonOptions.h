@@ -5,6 +5,7 @@
 // advanced page. One object for the run, passed to whoever reads them; nobody reads another
 // part's widgets.
 #include "comparison/ComparisonSettings.h"
+#include "downloads/DownloadOptions.h"
 #include "store/StockMode.h"
 
 #include <QString>
@@ -45,10 +46,7 @@ public:
     QuantityFormula quantity;
     PriceFormula price;
     bool ignoreAssociationCheck = false;
-    // Target downloads leave the items' main merchant codes out (the SKUs' codes pair alone).
-    bool downloadWithoutMainCode = false;
-    // SKU texts in their short form ("简易SKU(尺码)"), for both downloads.
-    bool shortSku = false;
+    DownloadOptions downloads;
 
     // What a refresh of `account`'s rows (several joined with ",") with `search` uses now.
     ComparisonSettings settings(const QString& account, const ComparisonSearch& search) const;

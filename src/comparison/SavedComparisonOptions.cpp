@@ -14,7 +14,7 @@ ComparisonOptions LoadSavedComparisonOptions() {
             readStoredPriceFormula(GetParameter(Parameter::PriceFormula), options.price);
     }
     // Never saved: the window starts with short SKU texts on.
-    options.shortSku = !HasParameter(Parameter::ShortSku) || GetParameter(Parameter::ShortSku) == QLatin1String("1");
+    options.downloads.shortSku = !HasParameter(Parameter::ShortSku) || GetParameter(Parameter::ShortSku) == QLatin1String("1");
     options.view.mode = ViewMode::QuantityDiffers;
     options.view.uniqueOnly = Database::hideNonUniqueAtOpen() == 1;
     return options;

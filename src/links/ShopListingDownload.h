@@ -6,7 +6,7 @@
 // ApiRequestChain. The next page is requested when a page held a full 200 items, whatever became of
 // them in the store; items the store rejects are counted and reported at the end. An answer that
 // is not the method's well-formed answer is a transport failure: reported, the run ends.
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QObject>

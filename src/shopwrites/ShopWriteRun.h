@@ -15,7 +15,7 @@
 // Cancel: the busy panel's cancel marks the run's own operation; the run sends nothing more, and an
 // answer already on its way is still recorded.
 #include "shopwrites/ShopWriteKind.h"
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 
 #include <QObject>
 #include <QSqlDatabase>

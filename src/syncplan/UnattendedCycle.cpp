@@ -1,10 +1,10 @@
 #include "syncplan/UnattendedCycle.h"
 
+#include "common/OperationState.h"
 #include "comparison/ComparisonRefresh.h"
 #include "common/Dialogs.h"
 #include "downloads/SourceDownload.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockUpload.h"
@@ -29,7 +29,7 @@ void UnattendedCycle::start() {
     reasons.clear();
     planned = {};
     emit stepStarted(Step::Download);
-    if (!download->start(options.shortSku, true))
+    if (!download->start(options.downloads.shortSku, true))
         end(End::Failed);
 }
 

@@ -26,7 +26,7 @@
 // and the same head item is sent again without using up a retry, and a session the platform no
 // longer takes ends the run with "登录已失效,请重新登录." and OperationState::sessionRefused()
 // (PlatformRefusal.h).
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 #include "taobao/RequestSigning.h"
 #include "taobao/TaobaoSession.h"
 

@@ -4,11 +4,11 @@
 #include "accounts/AccountStore.h"
 #include "accounts/ui/AccountListDialog.h"
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "store/Database.h"
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QComboBox>

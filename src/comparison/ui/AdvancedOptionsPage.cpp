@@ -24,7 +24,7 @@ AdvancedOptionsPage::AdvancedOptionsPage(ComparisonOptions& options, QWidget* pa
     layout->addWidget(appKeyRights);
     layout->addWidget(byItem);
     layout->addStretch();
-    connect(withoutMainCode, &QCheckBox::toggled, this, [&options](bool on) { options.downloadWithoutMainCode = on; });
+    connect(withoutMainCode, &QCheckBox::toggled, this, [&options](bool on) { options.downloads.withoutMainCode = on; });
     connect(ignoreCheck, &QCheckBox::toggled, this, [&options](bool on) { options.ignoreAssociationCheck = on; });
     connect(appKeyRights, &QCheckBox::toggled, this, &AdvancedOptionsPage::appKeyRightsCheckToggled);
     // Stored at once: the sync plan and the unattended runner send the same way.

@@ -1,6 +1,7 @@
 #include "comparison/ui/ComparisonPage.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "comparison/BackgroundRefresh.h"
 #include "comparison/ComparisonRefresh.h"
 #include "comparison/ui/ComparisonListModel.h"
@@ -10,7 +11,6 @@
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 #include "widgets/Theme.h"
 

@@ -1,6 +1,7 @@
 // The comparison list's own commands: columns, header sorting, the popup menu, check marks,
 // deleting rows and the totals line.
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "comparison/DoNotSyncMarks.h"
 #include "comparison/TargetRowEdits.h"
 #include "comparison/ui/ComparisonListModel.h"
@@ -8,7 +9,6 @@
 #include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "widgets/NamedEntries.h"
 #include "widgets/ReportView.h"
 

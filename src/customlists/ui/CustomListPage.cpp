@@ -2,6 +2,7 @@
 #include "customlists/ui/CustomListPage.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
 #include "customlists/CustomListImport.h"
 #include "customlists/CustomListStore.h"
@@ -10,7 +11,6 @@
 #include "export/CsvWriter.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 #include "widgets/ReportView.h"
 

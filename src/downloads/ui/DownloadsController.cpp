@@ -1,15 +1,15 @@
 #include "downloads/ui/DownloadsController.h"
 
-#include "comparison/ComparisonOptions.h"
+#include "common/OperationState.h"
+#include "downloads/DownloadOptions.h"
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 DownloadsController::DownloadsController(TaobaoSession& session, OperationState& operations,
-                                         const ComparisonOptions& options, QObject* parent)
+                                         const DownloadOptions& options, QObject* parent)
     : QObject(parent), session(session), ops(operations), options(options),
       source(new SourceDownload(session, operations, appDb(), this)),
       target(new TargetDownload(session, operations, appDb(), this)) {}
@@ -21,7 +21,7 @@ bool DownloadsController::startSourceDownload(bool unattended) {
 bool DownloadsController::startTargetDownload() {
     TargetDownloadOptions targetOptions;
     targetOptions.simpleSku = options.shortSku;
-    targetOptions.noMainOuterId = options.downloadWithoutMainCode;
+    targetOptions.noMainOuterId = options.withoutMainCode;
     return target->start(targetOptions);
 }
 

@@ -6,16 +6,16 @@
 // sourceDownload()->finished().
 #include <QObject>
 
-class ComparisonOptions;
 class OperationState;
 class SourceDownload;
 class TargetDownload;
+struct DownloadOptions;
 struct TaobaoSession;
 
 class DownloadsController : public QObject {
     Q_OBJECT
 public:
-    DownloadsController(TaobaoSession& session, OperationState& operations, const ComparisonOptions& options,
+    DownloadsController(TaobaoSession& session, OperationState& operations, const DownloadOptions& options,
                         QObject* parent);
 
     SourceDownload* sourceDownload() const { return source; }
@@ -34,7 +34,7 @@ signals:
 private:
     TaobaoSession& session;
     OperationState& ops;
-    const ComparisonOptions& options;
+    const DownloadOptions& options;
     SourceDownload* source;
     TargetDownload* target;
 };

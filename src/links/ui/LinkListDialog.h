@@ -3,7 +3,7 @@
 // (mode 1) in their groups, with check marks, merchant-code tools, link intake, exports and, in
 // mode 1, the download of the shop's own listing. One instance serves the whole run; the opener
 // sets the mode before each showing.
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "links/ui/LinkListsController.h"
 
+#include "common/OperationState.h"
 #include "links/ui/LinkListDialog.h"
 #include "store/Database.h"
-#include "taobao/OperationState.h"
 
 LinkListsController::LinkListsController(TaobaoSession& session, OperationState& operations, QWidget& window)
     : QObject(&window), session(session), ops(operations), window(window) {}

@@ -1,11 +1,11 @@
 #include "sourcelists/ui/SourceArea.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "sourcelists/SourceTotals.h"
 #include "sourcelists/ui/SourceListPage.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

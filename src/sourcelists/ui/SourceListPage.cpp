@@ -1,6 +1,7 @@
 #include "sourcelists/ui/SourceListPage.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
 #include "export/ui/ListCommands.h"
 #include "sourcelists/SourceListQuery.h"
@@ -9,7 +10,6 @@
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
-#include "taobao/OperationState.h"
 #include "widgets/NamedEntries.h"
 #include "widgets/ReportView.h"
 #include "widgets/Theme.h"
@@ -103,7 +103,7 @@ QWidget* SourceListPage::buildFilterBar() {
     shortSku = new QCheckBox(QStringLiteral("简易SKU(尺码)"), filters);
     shortSku->setObjectName(QStringLiteral("shortSkuBox"));
     connect(shortSku, &QCheckBox::clicked, this, &SourceListPage::shortSkuClicked);
-    connect(shortSku, &QCheckBox::toggled, this, [this](bool on) { this->options.shortSku = on; });
+    connect(shortSku, &QCheckBox::toggled, this, [this](bool on) { this->options.downloads.shortSku = on; });
     row->addWidget(shortSku);
     return filters;
 }
@@ -150,7 +150,7 @@ void SourceListPage::buildPopupMenu() {
 void SourceListPage::loadStoredOptions() {
     EnsureParameter(Parameter::ShortSku, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
     shortSku->setChecked(GetParameter(Parameter::ShortSku) == QLatin1String("1"));
-    options.shortSku = shortSku->isChecked();
+    options.downloads.shortSku = shortSku->isChecked();
 }
 
 void SourceListPage::shortSkuClicked(bool checked) {

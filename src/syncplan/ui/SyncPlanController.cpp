@@ -2,13 +2,13 @@
 #include "syncplan/SyncPlanHints.h"
 
 #include "common/Dialogs.h"
+#include "common/OperationState.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
 #include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"
-#include "taobao/OperationState.h"
 
 #include <QAction>
 #include <QLabel>

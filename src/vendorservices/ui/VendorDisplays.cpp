@@ -1,13 +1,13 @@
-#include "vendor/ui/VendorDisplays.h"
+#include "vendorservices/ui/VendorDisplays.h"
 
 #include "common/AppSettings.h"
 #include "common/Dialogs.h"
 #include "common/ProgramFolder.h"
 #include "taobao/TaobaoSession.h"
-#include "vendor/AllowanceQuery.h"
-#include "vendor/VendorNotice.h"
-#include "vendor/ui/AllowancePanel.h"
-#include "vendor/ui/ScrollingNotice.h"
+#include "vendorservices/AllowanceQuery.h"
+#include "vendorservices/VendorNotice.h"
+#include "vendorservices/ui/AllowancePanel.h"
+#include "vendorservices/ui/ScrollingNotice.h"
 
 VendorDisplays::VendorDisplays(const TaobaoSession& session, std::function<QString()> currentAccount,
                                QObject* parent)

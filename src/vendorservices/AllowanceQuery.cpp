@@ -1,4 +1,4 @@
-#include "vendor/AllowanceQuery.h"
+#include "vendorservices/AllowanceQuery.h"
 
 #include "common/DebugLog.h"
 

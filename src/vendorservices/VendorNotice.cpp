@@ -1,4 +1,4 @@
-#include "vendor/VendorNotice.h"
+#include "vendorservices/VendorNotice.h"
 
 #include <QFile>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "vendor/ui/AllowancePanel.h"
+#include "vendorservices/ui/AllowancePanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

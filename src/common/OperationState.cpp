@@ -1,4 +1,4 @@
-#include "taobao/OperationState.h"
+#include "common/OperationState.h"
 
 #include "common/Clock.h"
 #include "common/Timings.h"

@@ -1,4 +1,4 @@
-#include "vendor/ui/ScrollingNotice.h"
+#include "vendorservices/ui/ScrollingNotice.h"
 
 #include "common/Timings.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+// Wrong: reaches up a floor.
+#include "store/Thing.h"

@@ -1,0 +1,3 @@
+// Wrong: reaches up into a folder that is part of a higher subsystem.
+#include "common/Probe.h"
+#include "upload/StockRun.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Wrong: its folder stands on no floor.
+#include "common/Probe.h"

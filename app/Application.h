@@ -57,6 +57,10 @@ public:
     RunUndo& runUndo() { return *journalUndo; }
     SyncPlanController& syncPlan() { return *planController; }
     VendorDisplays& vendorDisplays() { return *vendor; }
+    // Every write to the shop (stock, prices, listing, delisting, undo), and what the program does
+    // when one ends, in order: the list read again, a plan's stock step told, the allowance asked.
+    QList<ShopWriteRun*> shopWriteRuns() const;
+    void shopWriteEnded(ShopWriteRun* run, bool completed);
     // Where "在线升级" finds the updater (beside the program); tests give their own.
     void setUpdaterProgram(const QString& program) { updaterProgram = program; }
 
@@ -74,8 +78,6 @@ private:
     void connectSourceArea();
     void connectFlows();
     void connectSyncPlan();
-    QList<ShopWriteRun*> shopWriteRuns() const;
-    void shopWriteEnded(ShopWriteRun* run, bool completed);
     void runCreationSteps();
     void runFirstShowSteps();
     void runDeferredLoad();

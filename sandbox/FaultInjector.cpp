@@ -16,7 +16,10 @@ const QList<std::pair<Fault::Kind, QString>>& kindNames() {
         {Fault::Kind::Html, QStringLiteral("html")},
         {Fault::Kind::ApplyThenDrop, QStringLiteral("apply-then-drop")},
         {Fault::Kind::ApplyThenClose, QStringLiteral("apply-then-close")},
-        {Fault::Kind::Truncate, QStringLiteral("truncate")}};
+        {Fault::Kind::Truncate, QStringLiteral("truncate")},
+        {Fault::Kind::EmptyAnswer, QStringLiteral("empty-answer")},
+        {Fault::Kind::OtherItem, QStringLiteral("other-item")},
+        {Fault::Kind::OtherValue, QStringLiteral("other-value")}};
     return names;
 }
 
@@ -84,6 +87,11 @@ QJsonObject Fault::toJson() const {
     case Kind::Truncate:
         object.insert(QStringLiteral("bytes"), bytes);
         break;
+    case Kind::EmptyAnswer:
+    case Kind::OtherItem:
+    case Kind::OtherValue:
+        object.insert(QStringLiteral("apply"), apply);
+        break;
     case Kind::Drop:
     case Kind::ApplyThenDrop:
     case Kind::ApplyThenClose:
@@ -105,7 +113,7 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     if (!known) {
         *error =
             QStringLiteral("kind must be one of isp, error, drop, stall, malformed, html, apply-then-drop, "
-                           "apply-then-close, truncate");
+                           "apply-then-close, truncate, empty-answer, other-item, other-value");
         return 0;
     }
     bool ok = true;
@@ -125,6 +133,7 @@ int FaultInjector::add(const QJsonObject& d, QString* error) {
     fault.thenAnswer = then == QLatin1String("answer");
     fault.status = intValue(d, "status", 200, &ok);
     fault.bytes = intValue(d, "bytes", 1024, &ok);
+    fault.apply = d.value(QStringLiteral("apply")).toBool(false);
     fault.body = d.contains(QStringLiteral("body")) ? d.value(QStringLiteral("body")).toString().toUtf8()
                                                     : defaultBody(fault.kind);
     if (!ok || fault.after < 0 || fault.count == 0 || fault.count < -1 || fault.stallMs < 0 ||

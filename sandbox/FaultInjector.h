@@ -10,7 +10,21 @@
 #include <vector>
 
 struct Fault {
-    enum class Kind { Isp, Error, Drop, Stall, Malformed, Html, ApplyThenDrop, ApplyThenClose, Truncate };
+    enum class Kind {
+        Isp,
+        Error,
+        Drop,
+        Stall,
+        Malformed,
+        Html,
+        ApplyThenDrop,
+        ApplyThenClose,
+        Truncate,
+        // Answers bent as a hostile platform would: the root alone, another item's id, other values.
+        EmptyAnswer,
+        OtherItem,
+        OtherValue,
+    };
 
     int id = 0;
     Kind kind = Kind::Error;
@@ -27,6 +41,7 @@ struct Fault {
     QByteArray body;         // Malformed, Html
     int status = 200;        // Malformed, Html: HTTP status
     int bytes = 1024;        // Truncate: how much of the body is sent
+    bool apply = false;      // EmptyAnswer, OtherItem, OtherValue: the call runs (else only its answer is made)
 
     static QString kindName(Kind kind);
     QJsonObject toJson() const;

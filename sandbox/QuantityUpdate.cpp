@@ -54,5 +54,13 @@ ApiReply itemQuantityUpdate(ApiCall& call) {
     xml.element(QStringLiteral("num_iid"), item->numIid);
     xml.element(QStringLiteral("num"), QString::number(item->num));
     xml.element(QStringLiteral("modified"), item->modified);
+    // A SKU write names the SKU and its new quantity, as the platform does.
+    if (sku) {
+        xml.start(QStringLiteral("skus"));
+        xml.start(QStringLiteral("sku"));
+        xml.element(QStringLiteral("sku_id"), sku->skuId);
+        xml.element(QStringLiteral("quantity"), QString::number(sku->quantity));
+        xml.element(QStringLiteral("modified"), item->modified);
+    }
     return ApiReply::ok(xml.finishResponse(call.requestId));
 }

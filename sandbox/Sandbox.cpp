@@ -2,6 +2,7 @@
 
 #include "ApiErrors.h"
 #include "Gateway.h"
+#include "BentAnswer.h"
 #include "ShopPages.h"
 #include "VendorServices.h"
 
@@ -144,7 +145,24 @@ void Sandbox::applyFault(HttpExchange* exchange, qint64 seq, const Params& param
                                   QStringLiteral("then the answer was cut after %1 bytes").arg(fault.bytes))),
             fault.bytes);
         break;
+    case Fault::Kind::EmptyAnswer:
+    case Fault::Kind::OtherItem:
+    case Fault::Kind::OtherValue:
+        exchange->respond(HttpResponse::xml(BendAnswer(bentCallAnswer(exchange->request().path, seq, params, fault), fault.kind)));
+        break;
     }
+}
+
+// The answer a bent fault starts from: the call run for real (`apply`), or run on a copy of the
+// shop so that nothing changes.
+QByteArray Sandbox::bentCallAnswer(const QString& path, qint64 seq, const Params& params, const Fault& fault) {
+    const QString kind = Fault::kindName(fault.kind);
+    if (fault.apply)
+        return run(path, seq, params, kind, QStringLiteral("then its answer was bent"));
+    Catalogue untouched = state.current;
+    const GatewayAnswer answer = Gateway::answer(path, params, untouched, QStringLiteral("sbx-%1").arg(seq));
+    record(seq, kind, QStringLiteral("not run; a bent answer"));
+    return answer.xml;
 }
 
 QByteArray Sandbox::run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs,

@@ -32,6 +32,7 @@ private:
     void handle(HttpExchange* exchange);
     void handleApi(HttpExchange* exchange);
     void applyFault(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
+    QByteArray bentCallAnswer(const QString& path, qint64 seq, const Params& params, const Fault& fault);
     // Runs the call through the gateway; returns the response body and records the outcome (as
     // `answeredAs` with `afterwards` when a fault let the call run).
     QByteArray run(const QString& path, qint64 seq, const Params& params, const QString& answeredAs = {},

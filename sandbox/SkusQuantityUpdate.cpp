@@ -83,6 +83,7 @@ ApiReply skusQuantityUpdate(ApiCall& call) {
         xml.start(QStringLiteral("sku"));
         xml.element(QStringLiteral("sku_id"), sku.skuId);
         xml.element(QStringLiteral("quantity"), QString::number(sku.quantity));
+        xml.element(QStringLiteral("modified"), item->modified);
         xml.end();
     }
     return ApiReply::ok(xml.finishResponse(call.requestId));

@@ -1,6 +1,8 @@
 // The source stock download against the sandbox: batches and progress without a session, the
 // store emptied first, link refresh, custom codes copied as stored, retries, cancelling, failures,
 // and the unattended run a sync plan starts.
+#include "common/DebugLog.h"
+#include "downloads/DataCompleteness.h"
 #include "fixtures/DownloadFixture.h"
 #include "support/WindowParts.h"
 
@@ -30,6 +32,7 @@ private slots:
     void init();
     void batchesOfTwentyWithProgress();
     void noCheckedLinkLeavesTheStore();
+    void itemsLeftOutMarkTheDataIncomplete();
     void linkRefreshAndFallbacks();
     void customCodesCopiedAsStored_data();
     void customCodesCopiedAsStored();
@@ -105,6 +108,26 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
         QVERIFY(!call.toObject()["params"].toObject().contains("session"));
     QCOMPARE(p.window->findChild<QSystemTrayIcon*>()->toolTip(),
              QStringLiteral("同步计划状态: 执行中...(小鹿家的衣橱)\r\n正在下载源宝贝库存数据...(67%)"));
+}
+
+// Items asked for that the platform does not return (taken down, deleted, a wrong link): the run
+// completes with what came, the missing ids in the debug pane and the data marked incomplete, so
+// that the mass-change check and the plan see it.
+void DownloadSourceTest::itemsLeftOutMarkTheDataIncomplete() {
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    DebugLog::instance().clear();
+    addLinks(0, supplierIds(0, 3));
+    addLinks(0, {QStringLiteral("599999999001"), QStringLiteral("599999999002")});
+    p.dialogs.expect("提示", DialogIcon::Information, kSourceDone);
+
+    QCOMPARE(p.runSource(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 3);
+    QVERIFY(IsDataIncomplete(ItemTable::Source, appDb()));
+    QVERIFY(part<QLabel>(p.window, "sourceUpdateTime")->text().endsWith(QStringLiteral("(数据不完整)")));
+    const QString pane = DebugLog::instance().history().join(u'\n');
+    QVERIFY(pane.contains(QStringLiteral("599999999001")) && pane.contains(QStringLiteral("599999999002")));
 }
 
 void DownloadSourceTest::noCheckedLinkLeavesTheStore() {

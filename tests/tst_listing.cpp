@@ -89,9 +89,21 @@ void ListingTest::oneRequestPerItem() {
     ShopWriteProgram p;
     QVERIFY(p.startWith(*sandbox, checkedRows(kind, false)));
     QCOMPARE(p.list().checkedRows().size(), 3);
+    // The same item kept under another account name too: only this account's stock is sent, and
+    // only its rows follow.
+    runSql(appDb(),
+           "insert into TB_Object(UserID,title,num,num_iid,sku_id,approve_status,bCheck) "
+           "select '另一个账号',title,num,num_iid,sku_id,approve_status,0 from TB_Object where num_iid=?",
+           {kTeeId});
+    const QString otherBefore =
+        scalarSql(appDb(), "select group_concat(distinct approve_status) from TB_Object where UserID='另一个账号'")
+            .toString();
     p.dialogs.expect(kHintCaption, DialogIcon::Question, texts.question, DialogAnswer::Yes);
 
     QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(true));
+    QCOMPARE(scalarSql(appDb(), "select group_concat(distinct approve_status) from TB_Object where UserID='另一个账号'")
+                 .toString(),
+             otherBefore);
     QCOMPARE(p.dialogs.problems(), QString());
 
     const QList<QJsonObject> calls = callsOf(*sandbox, {texts.method});
@@ -193,6 +205,12 @@ void ListingTest::failures_data() {
         << ListingKind::Listing << "apply-then-drop" << none << false << server << 1 << true << false << "unknown";
     QTest::newRow("applied, closed before any answer")
         << off << "apply-then-close" << none << false << "" << 3 << true << true << "ok,ok";
+    // Answers that do not confirm the item: nobody knows its status in the shop.
+    QTest::newRow("nothing inside, not applied") << off << "empty-answer" << none << false
+                                                 << listingTexts(off).unconfirmed << 1 << false << false << "unknown";
+    QTest::newRow("listing: another item, applied")
+        << ListingKind::Listing << "other-item" << QJsonObject{{"apply", true}} << false
+        << listingTexts(ListingKind::Listing).unconfirmed << 1 << true << false << "unknown";
 }
 
 // The first item's request meets the fault. A failed item is marked on none of its rows: a skipped
@@ -217,7 +235,10 @@ void ListingTest::failures() {
     const QString secondId = firstId == kTeeId ? kToteId : kTeeId;
     QVERIFY(sandbox->injectFault(texts.method, fault, 1, fields));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, texts.question, DialogAnswer::Yes);
-    if (!message.isEmpty())
+    // An unconfirmed answer's message goes on with the item it names.
+    if (message == texts.unconfirmed)
+        p.dialogs.expectPrefix(kHintCaption, DialogIcon::Error, message);
+    else if (!message.isEmpty())
         p.dialogs.expect(kHintCaption, DialogIcon::Error, message);
 
     QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(message.isEmpty()));

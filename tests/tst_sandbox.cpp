@@ -693,7 +693,7 @@ void SandboxTest::skusQuantityUpdate() {
                              : change.startsWith(u'+') ? was + change.mid(1).toInt()
                                                        : change.mid(1).toInt();
         QCOMPARE(skuQuantity(now, id), expected);
-        QVERIFY(answer.body.contains(QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity></sku>")
+        QVERIFY(answer.body.contains(QStringLiteral("<sku><sku_id>%1</sku_id><quantity>%2</quantity><modified>")
                                          .arg(id)
                                          .arg(skuQuantity(now, id))
                                          .toUtf8()));
@@ -1030,6 +1030,17 @@ void SandboxTest::faults_data() {
     QTest::newRow("html") << QStringLiteral("html") << QJsonObject{} << false << QByteArray("<html") << false;
     QTest::newRow("apply-then-drop") << QStringLiteral("apply-then-drop") << QJsonObject{} << true
                                      << QByteArray() << true;
+    // Bent answers: the call runs only when asked to.
+    const QJsonObject apply{{QStringLiteral("apply"), true}};
+    QTest::newRow("empty-answer") << QStringLiteral("empty-answer") << QJsonObject{} << false
+                                  << QByteArray("<item_quantity_update_response/>") << false;
+    QTest::newRow("empty-answer, applied") << QStringLiteral("empty-answer") << apply << false
+                                           << QByteArray("<item_quantity_update_response/>") << true;
+    QTest::newRow("other-item") << QStringLiteral("other-item") << QJsonObject{} << false
+                                << QByteArray("<num_iid>") + QByteArray::number(QString(SellerPlainItem).toLongLong() + 1)
+                                << false;
+    QTest::newRow("other-value, applied") << QStringLiteral("other-value") << apply << false
+                                          << QByteArray("<num_iid>") + QString(SellerPlainItem).toUtf8() << true;
 }
 
 void SandboxTest::faults() {
@@ -1058,6 +1069,8 @@ void SandboxTest::faults() {
         QVERIFY(reader.hasError());
     }
     QCOMPARE(sandbox.item(SellerPlainItem)[QStringLiteral("num")].toInt(), before + (applied ? 1 : 0));
+    if (kind == QStringLiteral("other-value")) // the stock the answer claims is not the shop's
+        QVERIFY(faulted.body.contains("<num>" + QByteArray::number(before + 1 + 3) + "</num>"));
     // One call reached the sandbox for the faulted request: the client did not resend it behind our back.
     const QJsonArray calls = sandbox.calls();
     QCOMPARE(calls.size(), 2);

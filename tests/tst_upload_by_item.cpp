@@ -128,7 +128,7 @@ private slots:
     void errorFailsExactlyItsCallsRows();
     void failures_data();
     void failures();
-    void answerThatDisagreesFailsItsRow();
+    void answerThatDisagreesIsUnknown();
     void incrementLeftOutOfTheAnswerIsUnknown();
 
 private:
@@ -229,7 +229,8 @@ void PushByItemTest::failures_data() {
     const QJsonObject none;
     for (int mode : {0, 1}) {
         const QString name = mode == 0 ? QStringLiteral("full, ") : QStringLiteral("incremental, ");
-        QTest::newRow(qPrintable(name + "platform isp error")) << mode << "isp" << none << true;
+        // A server error may come after the shop added the increment: never sent again.
+        QTest::newRow(qPrintable(name + "platform isp error")) << mode << "isp" << none << (mode == 0);
         QTest::newRow(qPrintable(name + "connection cut")) << mode << "drop" << none << (mode == 0);
         QTest::newRow(qPrintable(name + "no answer in time"))
             << mode << "stall" << QJsonObject{{"ms", 3000}} << (mode == 0);
@@ -243,7 +244,7 @@ void PushByItemTest::failures_data() {
 }
 
 // The first call of an item of 7 SKUs meets the fault. Full mode sends the call again (setting the
-// same stock twice is harmless) and completes; incremental mode never sends an increment twice: the
+// same stock twice is harmless) and completes; incremental mode never sends an increment again: the
 // run stops naming the item, its rows stay checked and are recorded as unknown. Judged by the shop.
 void PushByItemTest::failures() {
     QFETCH(int, mode);
@@ -282,8 +283,9 @@ void PushByItemTest::failures() {
 }
 
 // The shop answers a full call with a quantity other than the one sent for one SKU (another
-// program changed it meanwhile): that row is a failure and stays checked; the others are recorded.
-void PushByItemTest::answerThatDisagreesFailsItsRow() {
+// program changed it meanwhile): the call is all or nothing, so nobody knows what that SKU holds.
+// Its outcome is unknown and it stays checked; the others are recorded.
+void PushByItemTest::answerThatDisagreesIsUnknown() {
     const QList<Pair> pairs = pairsOf({1});
     ByItemProgram p;
     QVERIFY(p.startByItem(*sandbox, pairs, 0));
@@ -294,14 +296,25 @@ void PushByItemTest::answerThatDisagreesFailsItsRow() {
     const QString answer = skusAnswer(quantities);
     QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, "malformed", 1, {{"status", 200}, {"body", answer}}));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
-        .expectPrefix(kHintCaption, DialogIcon::Error, QStringLiteral("上传库存失败: 店铺应答的库存与发送的不同"));
+        .expectPrefix(kHintCaption, DialogIcon::Error, kStockUnconfirmedText);
     QCOMPARE(p.run(), std::optional<bool>(false));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(p.list().checkedRows().size(), 1);
     QCOMPARE(p.list().text(p.list().checkedRows().first(), ComparisonRow::SkuId), pairs[0].skuId);
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), 6);
-    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 1);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='unknown'"), 1);
+    QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 0);
     QCOMPARE(count("select count(*) from TB_Object where num=10"), 1);
+
+    // The undo offers the unknown SKU to tick, as it offers every unknown one.
+    const qint64 run = count("select max(RunId) from TB_PushRun");
+    p.dialogs.expectTicks(QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 6 个SKU(共 1 个宝贝)."
+                                         "\r\n另有 1 个结果未知的请求(见下),勾选的才会写回,请先到店铺核对."),
+                          {}, DialogAnswer::No);
+    QVERIFY(!startedApp().runUndo().start(run));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(p.dialogs.tickableLines().size(), 1);
+    QVERIFY(p.dialogs.tickableLines().first().contains(pairs[0].skuId));
 }
 
 // An incremental call whose answer leaves one SKU out: the call was accepted, so that increment may

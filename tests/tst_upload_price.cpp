@@ -196,6 +196,14 @@ void PushPriceTest::failures_data() {
     // Sent again at once by the network layer, which is harmless for a price.
     QTest::newRow("applied, closed before any answer") << "apply-then-close" << none << false << "" << 3 << true
                                                        << true << false << true << "ok,ok";
+    // Answers that do not confirm the price sent: nobody knows what the shop holds.
+    const QString unconfirmed = kPriceUnconfirmedText;
+    QTest::newRow("nothing inside, not applied") << "empty-answer" << none << false << unconfirmed << 1 << false
+                                                 << false << true << false << "unknown";
+    QTest::newRow("another item, applied") << "other-item" << QJsonObject{{"apply", true}} << false << unconfirmed
+                                           << 1 << true << false << true << false << "unknown";
+    QTest::newRow("another price, applied") << "other-value" << QJsonObject{{"apply", true}} << false
+                                            << unconfirmed << 1 << true << false << true << false << "unknown";
     // The second row's request ends the run: the first stays done, the second still to send.
     QJsonObject onSecond = kInvalidFields;
     onSecond["after"] = 1;
@@ -227,7 +235,10 @@ void PushPriceTest::failures() {
     const ShopRow second = rowOf(rows, teeFirst ? kHoodieId : kTeeId, "S");
     QVERIFY(sandbox->injectFault(kSkuPriceMethod, kind, 1, fields));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
-    if (!message.isEmpty())
+    // An unconfirmed answer's message goes on with the row it names.
+    if (message == kPriceUnconfirmedText)
+        p.dialogs.expectPrefix(kHintCaption, DialogIcon::Error, message);
+    else if (!message.isEmpty())
         p.dialogs.expect(kHintCaption, DialogIcon::Error, message);
 
     QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(message.isEmpty()));

@@ -58,11 +58,15 @@ private slots:
     void answerDuringARefillReachesTheNewRows();
     void cancelDuringCountdownHoldsWhenTheFlagIsCleared();
     void failuresAfterSending_data();
+    void answersThatDoNotConfirmAreUnknown_data();
+    void answersThatDoNotConfirmAreUnknown();
     void failuresAfterSending();
     void refusedConnectionIsRetriedInIncrementalMode();
     void storeRefusalEndsTheRun();
     void previewListsTheCallsTheUploadMakes_data();
     void previewListsTheCallsTheUploadMakes();
+    void negativeIncrementPastZeroGoesToZero();
+    void stockListPushIsGuarded();
     void massChangeIsAskedOrHaltsThePlan_data();
     void massChangeIsAskedOrHaltsThePlan();
     void reserveIsKeptBackFromFullPushes();
@@ -236,6 +240,7 @@ void PushStockTest::refusedStarts_data() {
     QTest::newRow("question answered no") << "decline" << false << "" << false;
     QTest::newRow("busy panel shown") << "busy" << false << "" << false;
     QTest::newRow("busy panel shown, sync plan") << "busy" << true << "" << false;
+    QTest::newRow("price list shown") << "price list" << false << kStockPushFromPriceListWarning << false;
 }
 
 // Nothing is sent, the rows keep their check marks and no run begins.
@@ -253,6 +258,8 @@ void PushStockTest::refusedStarts() {
                                             QStringLiteral("正在下载源宝贝库存数据...(0%)"));
     if (situation == u"decline")
         p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::No);
+    if (situation == u"price list")
+        startedApp().comparisonOptions().view.mode = ViewMode::PriceList;
     if (!warning.isEmpty())
         p.dialogs.expect(kHintCaption, DialogIcon::Warning, warning);
     QSignalSpy nothing(p.upload, &StockUpload::nothingToUpload);
@@ -510,6 +517,57 @@ void PushStockTest::failuresAfterSending() {
     }
 }
 
+// An answer that does not confirm the write (nothing inside, another item, another quantity), or a
+// server error after an increment was sent: the outcome is unknown whatever the shop did. The row
+// stays checked and unrecorded, the journal says unknown, the run stops and asks the seller to
+// look at the shop, and nothing is sent again.
+void PushStockTest::answersThatDoNotConfirmAreUnknown_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withSku");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<int>("stockAfter");
+    QTest::newRow("full, nothing inside, not applied") << 0 << true << "empty-answer" << false << 10;
+    QTest::newRow("full, nothing inside, applied") << 0 << true << "empty-answer" << true << 3;
+    QTest::newRow("full, another item, not applied") << 0 << true << "other-item" << false << 10;
+    QTest::newRow("full, item without SKUs, another item") << 0 << false << "other-item" << false << 10;
+    QTest::newRow("full, another quantity") << 0 << true << "other-value" << true << 3;
+    QTest::newRow("full, item without SKUs, another quantity") << 0 << false << "other-value" << true << 3;
+    QTest::newRow("incremental, nothing inside, not applied") << 1 << true << "empty-answer" << false << 10;
+    QTest::newRow("incremental, another item, applied") << 1 << true << "other-item" << true << 13;
+    QTest::newRow("incremental, server error") << 1 << true << "isp" << false << 10;
+    QTest::newRow("incremental, item without SKUs, server error") << 1 << false << "isp" << false << 10;
+}
+
+void PushStockTest::answersThatDoNotConfirmAreUnknown() {
+    QFETCH(int, mode);
+    QFETCH(bool, withSku);
+    QFETCH(QString, kind);
+    QFETCH(bool, applied);
+    QFETCH(int, stockAfter);
+    const Pair pair = withSku ? dressS() : bag();
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {pair}, mode));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, kind, 1, {{"apply", applied}}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    if (mode == 1)
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(pair.numIid, {pair.skuId}));
+    else
+        p.dialogs.expectPrefix(kHintCaption, DialogIcon::Error, kStockUnconfirmedText);
+
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), stockAfter);
+    QVERIFY(p.retryLabels.isEmpty());
+    QCOMPARE(p.list().checkedRows(), QList<int>{0});
+    QCOMPARE(p.list().text(0, ComparisonRow::TargetQuantity), QStringLiteral("10"));
+    QCOMPARE(storedRow(pair.numIid), QStringLiteral("10|1"));
+    QCOMPARE(journalOutcomes(), QStringLiteral("unknown"));
+    QVERIFY(!startedApp().operations().isBusy());
+}
+
 // A connection that was never made cannot have reached the shop: it is retried after the
 // countdown, and the quantity is added once.
 void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
@@ -583,6 +641,45 @@ void PushStockTest::previewListsTheCallsTheUploadMakes() {
     QCOMPARE(made, previewed);
     for (const PlannedStockPush& call : preview.calls)
         QCOMPARE(shopStock(*sandbox, call.numIid, call.skuId), int(call.after));
+}
+
+// A negative increment larger than the shop's stock leaves it at 0: the preview, and with it the
+// mass-change check, count what the shop will hold.
+void PushStockTest::negativeIncrementPastZeroGoesToZero() {
+    Pair past = dressS();
+    past.sourceNum = -15;
+    Pair within = bag();
+    within.sourceNum = -5;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {past, within}, 1));
+    const StockPushPreview preview = PreviewStockPush(p.list(), true);
+    QCOMPARE(preview.calls.size(), 2);
+    QCOMPARE(preview.goingToZero, 1);
+    for (const PlannedStockPush& call : preview.calls)
+        QCOMPARE(call.after, call.numIid == kDressId ? 0 : 5);
+}
+
+// A push from the seller's own stock list, with no supplier download at all: the check counts the
+// pairs of the list being pushed, so setting every SKU to 0 is asked about, never just done.
+void PushStockTest::stockListPushIsGuarded() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    AppSettings::override(Setting::GuardZeroPercent, QStringLiteral("30"));
+    AppSettings::override(Setting::GuardChangePercent, QStringLiteral("80"));
+    runSql(appDb(), "delete from TB_Source");
+    for (const Pair& pair : {dressS(), bag()})
+        runSql(appDb(), "insert into TB_Source_Stock(outer_id,color,sku,outer_id_sku,oldcode,num) values(?,?,?,'','',0)",
+               {pair.outerId, pair.color, pair.size});
+    viewButton(p.window, int(ViewMode::StockList))->click();
+    QTRY_COMPARE(p.list().checkedRows().size(), 2);
+    const QString reasons = QStringLiteral("将有 2 个SKU的库存变为 0,占已关联SKU的 100%,超过 30% 的限制.\r\n"
+                                           "将有 2 个SKU的库存发生变化,占已关联SKU的 100%,超过 80% 的限制.");
+    p.dialogs.expect(kHintCaption, DialogIcon::Warning, reasons + kMassChangeQuestion, DialogAnswer::No);
+
+    QVERIFY(!p.controller->startStockUpload(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QTest::qWait(50);
+    QCOMPARE(quantityCalls(*sandbox).size(), 0);
 }
 
 void PushStockTest::massChangeIsAskedOrHaltsThePlan_data() {

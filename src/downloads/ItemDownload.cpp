@@ -6,6 +6,8 @@
 #include "taobao/ApiTexts.h"
 #include "taobao/ResponseParsing.h"
 
+#include <QSet>
+
 namespace {
 const QString kListMethod = QStringLiteral("taobao.items.list.get");
 const QString kForeignSellerText =
@@ -41,6 +43,7 @@ void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& optio
     // Called right after the subclass began its operation: this run's cancel is that one's.
     operation = state.currentOperation();
     queue = batches;
+    unanswered.clear();
     done = 0;
     oldRowsReplaced = false;
     waiting.clear();
@@ -75,6 +78,13 @@ void ItemDownload::answerArrived(const QString& responseText) {
     // rows. They wait a second at most, and every end of the run stores them first. An answer
     // that cannot be stored whole is stored at once, so the run stops where it always did.
     QList<ParsedItem> items = ParseItemLines(FlattenXml(responseText), simpleSku);
+    QSet<QString> answered;
+    for (const ParsedItem& item : items)
+        answered.insert(item.numIid);
+    for (const QString& id : queue.first().split(u',', Qt::SkipEmptyParts)) {
+        if (!answered.contains(id.trimmed()))
+            unanswered << id.trimmed();
+    }
     const bool whole = StoresWhole(items, storeOptions);
     waiting.append(std::move(items));
     if (waiting.size() == 1)
@@ -122,6 +132,15 @@ bool ItemDownload::storeWaitingAnswers() {
         return false;
     }
     return true;
+}
+
+bool ItemDownload::everyItemAnswered() const {
+    if (unanswered.isEmpty())
+        return true;
+    DebugLog::instance().append(QStringLiteral("淘宝没有返回以下 %1 个宝贝(已下架、删除或链接有误),数据不完整:\r\n")
+                                    .arg(unanswered.size()) +
+                                unanswered.join(QStringLiteral("\r\n")));
+    return false;
 }
 
 void ItemDownload::failRun(const QString& error) {

@@ -69,6 +69,10 @@ protected:
 
     // "下载完毕,正在刷新并保存数据...", while the run's last writes and the custom codes are applied.
     static QString finishingCaption();
+    // Whether every item asked for came back; the ones that did not are listed in the debug pane.
+    // A run that lacks some completes with its data marked incomplete: pairs of the missing items
+    // would otherwise stop following the supplier unnoticed.
+    bool everyItemAnswered() const;
 
     TaobaoSession& app;
     OperationState& state;
@@ -86,6 +90,7 @@ private:
     ApiRequestChain* chain = nullptr;
     CancelToken operation;
     QStringList queue;
+    QStringList unanswered; // item ids asked for that no answer held
     int done = 0;
     bool active = false;
     bool oldRowsReplaced = false;

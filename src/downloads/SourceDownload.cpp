@@ -62,7 +62,7 @@ void SourceDownload::progressShown(const QString& caption) {
 void SourceDownload::completeRun() {
     try {
         SetParameter(Parameter::SourceDownloadTime, state.runStartTime(), db);
-        SetDataIncomplete(ItemTable::Source, false, db);
+        SetDataIncomplete(ItemTable::Source, !everyItemAnswered(), db);
         state.setCaption(panel, finishingCaption());
         ApplyCustomCodes(db, kSourceLinkTag);
     } catch (const SqlError& e) {

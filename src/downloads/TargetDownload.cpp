@@ -68,7 +68,7 @@ QString TargetDownload::progressCaption(int percent) const {
 void TargetDownload::completeRun() {
     try {
         SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
-        SetDataIncomplete(ItemTable::Target, false, db);
+        SetDataIncomplete(ItemTable::Target, !everyItemAnswered(), db);
         state.setCaption(panel, finishingCaption());
         if (options.noMainOuterId)
             runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});

@@ -1,6 +1,7 @@
 #include "shopwrites/ListingWriteKind.h"
 
 #include "comparison/ComparisonModel.h"
+#include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
 
 const ListingTexts& listingTexts(ListingKind kind) {
@@ -12,7 +13,8 @@ const ListingTexts& listingTexts(ListingKind kind) {
                                       QStringLiteral("完成执行商品上架."),
                                       QStringLiteral("taobao.item.update.listing"),
                                       QStringLiteral("onsale"),
-                                      true};
+                                      true,
+                                      QStringLiteral("商品上架中断: 店铺的应答没有确认该宝贝已上架,结果未知,该宝贝仍保持勾选.请先到店铺核对:\r\n")};
     static const ListingTexts delisting{QStringLiteral("目标店铺没有勾选要下架的宝贝."),
                                         QStringLiteral("是否要对目标店铺的勾选的宝贝执行商品下架?"),
                                         QStringLiteral("正在执行商品下架...(0%)"),
@@ -21,7 +23,8 @@ const ListingTexts& listingTexts(ListingKind kind) {
                                         QStringLiteral("完成执行商品下架."),
                                         QStringLiteral("taobao.item.update.delisting"),
                                         QStringLiteral("instock"),
-                                        false};
+                                        false,
+                                        QStringLiteral("商品下架中断: 店铺的应答没有确认该宝贝已下架,结果未知,该宝贝仍保持勾选.请先到店铺核对:\r\n")};
     return kind == ListingKind::Listing ? listing : delisting;
 }
 
@@ -72,10 +75,13 @@ ShopCall ListingWriteKind::callAt(int position) {
     return call;
 }
 
-AnswerReading ListingWriteKind::readAnswer(const QString&, const ShopCall& call) {
+AnswerReading ListingWriteKind::readAnswer(const QString& answer, const ShopCall& call) {
     const RowWrite& row = call.rows.first();
+    const RowOutcome outcome = ConfirmItem(ReadWriteAnswer(answer), row.entry, text.storedStatus);
+    if (outcome.verdict != RowVerdict::Confirmed)
+        return {{outcome}, text.unconfirmed + UnconfirmedLine(row.entry, outcome)};
     sentItems.insert(row.account + row.entry.numIid, true);
-    return {{RowOutcome{RowVerdict::Confirmed, text.storedStatus, {}}}, {}};
+    return {{outcome}, {}};
 }
 
 void ListingWriteKind::storeFollows(const QSqlDatabase& store, const RowWrite& row, const RowOutcome& outcome) const {

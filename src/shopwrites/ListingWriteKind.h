@@ -24,6 +24,7 @@ struct ListingTexts {
     QString method;
     QString storedStatus; // approve_status after success
     bool onSaleAfter;
+    QString unconfirmed; // an answer that does not confirm the item's new status
 };
 const ListingTexts& listingTexts(ListingKind kind);
 

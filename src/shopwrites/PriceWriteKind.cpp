@@ -2,6 +2,7 @@
 
 #include "comparison/ComparisonModel.h"
 #include "shopwrites/PriceRequest.h"
+#include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
 
 PriceWriteKind::PriceWriteKind(ComparisonModel& list, QSqlDatabase db) : list(list), db(std::move(db)) {}
@@ -39,8 +40,12 @@ ShopCall PriceWriteKind::callAt(int position) {
     return call;
 }
 
-AnswerReading PriceWriteKind::readAnswer(const QString&, const ShopCall& call) {
-    return {{RowOutcome{RowVerdict::Confirmed, call.rows.first().entry.newValue, {}}}, {}};
+AnswerReading PriceWriteKind::readAnswer(const QString& answer, const ShopCall& call) {
+    const PushEntry& sent = call.rows.first().entry;
+    const RowOutcome outcome = ConfirmPrice(ReadWriteAnswer(answer), sent);
+    if (outcome.verdict == RowVerdict::Confirmed)
+        return {{outcome}, {}};
+    return {{outcome}, kPriceUnconfirmedText + UnconfirmedLine(sent, outcome)};
 }
 
 void PriceWriteKind::storeFollows(const QSqlDatabase& store, const RowWrite& row, const RowOutcome& outcome) const {

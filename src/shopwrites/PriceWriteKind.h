@@ -31,5 +31,7 @@ private:
 
 inline const QString kPriceUploadDoneCaption = QStringLiteral("完成执行商品更新价格.");
 inline const QString kPriceUploadFailureText = QStringLiteral("商品更新价格失败.\r\n错误原因: ");
+inline const QString kPriceUnconfirmedText = QStringLiteral(
+    "商品更新价格中断: 店铺的应答没有确认写入的价格,结果未知,该宝贝仍保持勾选.请先到店铺核对价格:\r\n");
 inline const QString kPriceNeedsShortAuthorizationText =
     QStringLiteral("商品更新价格失败,更改价格需要淘宝进行短授权，请重新获取短授权.\r\n错误原因: ");

@@ -209,8 +209,9 @@ void ShopWriteRun::answered(const QString& answer, const QVariant& context) {
     });
     if (!stored)
         return;
-    if (!reading.stopMessage.isEmpty()) {
-        endWithMessage(reading.stopMessage);
+    // A row the answer did not confirm ends the run: the seller looks at the shop first.
+    if (!reading.stopMessage.isEmpty() || confirmed.size() < call.rows.size()) {
+        endWithMessage(reading.stopMessage.isEmpty() ? kUnconfirmedWriteText : reading.stopMessage);
         return;
     }
     if (goesOn(int(call.rows.size())))
@@ -226,7 +227,17 @@ void ShopWriteRun::skipped(const QVariant& context) {
 }
 
 bool ShopWriteRun::platformError(const QString& errorText, const QVariant& context) {
-    for (const RowWrite& row : context.value<ShopCall>().rows)
+    const ShopCall call = context.value<ShopCall>();
+    // A server-side ("isp.") error may come after the shop applied the call: a call that must arrive
+    // at most once is then neither retried nor counted as failed.
+    if (call.delivery == Delivery::AtMostOnce && errorText.contains(QLatin1String("isp."))) {
+        for (const RowWrite& row : call.rows)
+            journalOutcome(row, PushOutcome::Unknown, errorText);
+        if (!lateFailure(kind.unknownOutcomeText(call)))
+            endWithMessage(kind.unknownOutcomeText(call));
+        return true;
+    }
+    for (const RowWrite& row : call.rows)
         journalOutcome(row, PushOutcome::Error, errorText);
     if (const std::optional<QString> ending = kind.endingError(errorText)) {
         // Every further row would be refused the same way: one message, and the run ends.

@@ -23,6 +23,10 @@
 
 class ComparisonModel;
 
+// An answer that did not confirm a row, when the kind has no words of its own for it.
+inline const QString kUnconfirmedWriteText =
+    QStringLiteral("店铺的应答没有确认写入的值,结果未知,该行仍保持勾选.请先到店铺核对,再重新操作.");
+
 class ShopWriteRun : public QObject {
     Q_OBJECT
 public:

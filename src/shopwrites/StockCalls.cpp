@@ -25,36 +25,3 @@ QList<int> ItemRows::callOf(int first, bool byItem, const QSet<int>& taken) cons
     return call;
 }
 
-std::optional<QHash<QString, qint64>> SkuQuantitiesOfAnswer(const QString& answer) {
-    if (!IsWellFormedAnswer(answer, AnswerElementName(kSkusQuantityUpdateMethod)))
-        return std::nullopt;
-    QHash<QString, qint64> quantities;
-    QXmlStreamReader xml(answer);
-    QString skuId;
-    std::optional<qint64> quantity;
-    bool inSku = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == u"sku") {
-                inSku = true;
-                skuId.clear();
-                quantity.reset();
-            } else if (inSku && xml.name() == u"sku_id") {
-                skuId = xml.readElementText().trimmed();
-            } else if (inSku && xml.name() == u"quantity") {
-                bool ok = false;
-                const qint64 value = xml.readElementText().trimmed().toLongLong(&ok);
-                if (ok)
-                    quantity = value;
-            }
-        } else if (xml.isEndElement() && xml.name() == u"sku") {
-            inSku = false;
-            if (!skuId.isEmpty() && quantity)
-                quantities.insert(skuId, *quantity);
-        }
-    }
-    if (xml.hasError())
-        return std::nullopt;
-    return quantities;
-}

@@ -27,9 +27,5 @@ private:
     QHash<QString, QList<int>> rowsOfItem;
 };
 
-// The SKU quantities an answer of taobao.skus.quantity.update gives, by SKU id; nothing when the
-// text is not that method's well-formed answer.
-std::optional<QHash<QString, qint64>> SkuQuantitiesOfAnswer(const QString& answer);
-
 inline const QString kSkusQuantityUpdateMethod = QStringLiteral("taobao.skus.quantity.update");
 constexpr int kMostSkusPerCall = 20;

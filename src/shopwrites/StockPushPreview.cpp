@@ -32,7 +32,8 @@ StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental,
             push.outerId = skuCode.isEmpty() ? r.text(ComparisonRow::OuterId) : skuCode;
             push.current = r.targetQuantity();
             push.sent = QuantityToSend(r.sourceQuantity(), incremental, reserve);
-            push.after = incremental ? push.current + push.sent : push.sent;
+            // The shop stops a negative increment at 0: what it will hold is what the guard counts.
+            push.after = incremental ? std::max<qint64>(0, push.current + push.sent) : push.sent;
             push.incremental = incremental;
             push.call = preview.callCount;
             items.insert(push.numIid);

@@ -14,7 +14,7 @@ struct PlannedStockPush {
     QString outerId;
     qint64 current = 0;  // the shop's quantity as the list knows it
     qint64 sent = 0;     // the quantity in the call
-    qint64 after = 0;    // the shop's quantity afterwards: `sent` in full mode, current + sent in incremental
+    qint64 after = 0;    // the shop's quantity afterwards: `sent` in full mode, current + sent (at least 0) in incremental
     bool incremental = false;
     int call = 0; // the call that sends it, counted from 1
 };

@@ -29,6 +29,12 @@ StockUpload::StockUpload(TaobaoSession& session, OperationState& state, QSqlData
 bool StockUpload::start(bool unattended) {
     if (!run->canStart())
         return false;
+    // The price list has no stock of its own: its rows would push the shop's stock back through
+    // the quantity formula. (A plan reads its own stock view.)
+    if (!unattended && options.view.mode == ViewMode::PriceList) {
+        showWarning(kStockPushFromPriceListWarning);
+        return false;
+    }
     if (list.firstCheckedRow() < 0) {
         if (unattended)
             emit nothingToUpload();
@@ -71,9 +77,13 @@ QString StockUpload::massChangeReasons() const {
     figures.changing = preview.calls.size();
     figures.goingToZero = preview.goingToZero;
     figures.sourceIncomplete = IsDataIncomplete(ItemTable::Source, db);
-    // Every pair of the account, whatever the view shows.
+    // Every pair of the account with the source being pushed (the supplier's shop, or the stock
+    // list), whatever the view filters out.
     ComparisonSettings everyPair = options.settings(session.currentUserName, {});
-    everyPair.view = ViewMode::All;
+    if (everyPair.view == ViewMode::StockList)
+        everyPair.showDigit = 0;
+    else
+        everyPair.view = ViewMode::All;
     figures.paired = ComparisonRefresh::countRows(db, everyPair);
     return MassChangeReasons(figures, MassChangeLimits::fromSettings());
 }

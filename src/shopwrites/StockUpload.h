@@ -60,6 +60,8 @@ private:
 };
 
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
+inline const QString kStockPushFromPriceListWarning =
+    QStringLiteral("当前显示的是自定义商品价格列表,不能上传库存.请切换到库存视图后再上传库存.");
 inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");

@@ -3,6 +3,7 @@
 #include "comparison/ComparisonModel.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockPushPreview.h"
+#include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
 #include "taobao/ApiTexts.h"
 
@@ -80,48 +81,27 @@ ShopCall StockWriteKind::callAt(int first) {
     return call;
 }
 
+// Each row takes the quantity the answer gives for its item or SKU (WriteAnswer.h): in full mode
+// the one sent, in incremental mode the shop's new total. A row the answer does not confirm stays
+// checked with an unknown outcome, and the run ends: an increment may have been added all the same.
 AnswerReading StockWriteKind::readAnswer(const QString& answer, const ShopCall& call) {
-    if (call.method == kSkusQuantityUpdateMethod)
-        return readSkusAnswer(answer, call);
-    const PushEntry& sent = call.rows.first().entry;
-    const qint64 quantity = sent.mode == StockMode::Incremental
-                                ? sent.oldValue.toLongLong() + sent.newValue.toLongLong()
-                                : sent.newValue.toLongLong();
-    return {{RowOutcome{RowVerdict::Confirmed, QString::number(quantity), {}}}, {}};
-}
-
-// Each row takes the quantity the answer gives for its SKU. In full mode that must be the quantity
-// sent; in incremental mode it is the shop's new total. A row the answer leaves out, or contradicts,
-// is not recorded as pushed: it stays checked and the run ends. An increment the answer leaves out
-// may have been added all the same: the seller is told to check it before pushing again.
-AnswerReading StockWriteKind::readSkusAnswer(const QString& answer, const ShopCall& call) const {
-    const QHash<QString, qint64> quantities = SkuQuantitiesOfAnswer(answer).value_or(QHash<QString, qint64>());
+    const WriteAnswer read = ReadWriteAnswer(answer);
     AnswerReading reading;
-    QStringList disagreeing;
     QStringList unknownSkus;
+    QStringList lines;
     for (const RowWrite& row : call.rows) {
-        const PushEntry& sent = row.entry;
-        const bool incremental = sent.mode == StockMode::Incremental;
-        const std::optional<qint64> answered =
-            quantities.contains(sent.skuId) ? std::optional<qint64>(quantities.value(sent.skuId)) : std::nullopt;
-        if (!answered && incremental) {
-            reading.rows << RowOutcome{RowVerdict::Unknown, {}, QStringLiteral("店铺应答中没有该SKU的库存")};
-            unknownSkus << sent.skuId;
-            continue;
+        const RowOutcome outcome = ConfirmQuantity(read, row.entry);
+        reading.rows << outcome;
+        if (outcome.verdict != RowVerdict::Confirmed) {
+            unknownSkus << row.entry.skuId;
+            lines << UnconfirmedLine(row.entry, outcome);
         }
-        if (!answered || (!incremental && QString::number(*answered) != sent.newValue)) {
-            const QString got = answered ? QString::number(*answered) : QStringLiteral("无");
-            reading.rows << RowOutcome{RowVerdict::Failed, {}, QStringLiteral("店铺应答的库存为 ") + got};
-            disagreeing << QStringLiteral("商品数字ID %1, SKUID %2: 发送 %3, 应答 %4")
-                               .arg(sent.numIid, sent.skuId, sent.newValue, got);
-            continue;
-        }
-        reading.rows << RowOutcome{RowVerdict::Confirmed, QString::number(*answered), {}};
     }
-    if (!unknownSkus.isEmpty())
-        reading.stopMessage = UnknownOutcomeText(call.rows.first().entry.numIid, unknownSkus);
-    else if (!disagreeing.isEmpty())
-        reading.stopMessage = kStockDisagreementText + disagreeing.join(QStringLiteral("\r\n"));
+    if (unknownSkus.isEmpty())
+        return reading;
+    reading.stopMessage = call.delivery == Delivery::AtMostOnce
+                              ? UnknownOutcomeText(call.rows.first().entry.numIid, unknownSkus)
+                              : kStockUnconfirmedText + lines.join(QStringLiteral("\r\n"));
     return reading;
 }
 

@@ -32,7 +32,6 @@ public:
     void forgetItemRows() { rowsOfItems.reset(); }
 
 private:
-    AnswerReading readSkusAnswer(const QString& answer, const ShopCall& call) const;
     const ItemRows& itemRows();
 
     ComparisonModel& list;
@@ -47,4 +46,7 @@ inline const QString kQuantityUpdateMethod = QStringLiteral("taobao.item.quantit
 inline const QString kStockUploadDoneCaption = QStringLiteral("上传完成.");
 // The incremental request whose answer was lost: the shop may have added the quantities already.
 QString UnknownOutcomeText(const QString& numIid, const QStringList& skuIds);
-inline const QString kStockDisagreementText = QStringLiteral("上传库存失败: 店铺应答的库存与发送的不同,这些SKU仍保持勾选:\r\n");
+// A full write whose answer did not confirm the quantity sent (another item, another quantity,
+// nothing inside): nobody knows what the shop holds.
+inline const QString kStockUnconfirmedText = QStringLiteral(
+    "上传库存中断: 店铺的应答没有确认以下SKU的库存,结果未知,这些SKU仍保持勾选.请先到店铺核对库存,再重新上传:\r\n");

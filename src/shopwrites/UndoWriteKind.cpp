@@ -3,6 +3,7 @@
 #include "shopwrites/ListingWriteKind.h"
 #include "shopwrites/PriceRequest.h"
 #include "shopwrites/StockWriteKind.h"
+#include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
 
 #include <cmath>
@@ -97,8 +98,19 @@ ShopCall UndoWriteKind::callAt(int position) {
     return call;
 }
 
-AnswerReading UndoWriteKind::readAnswer(const QString&, const ShopCall& call) {
-    return {{RowOutcome{RowVerdict::Confirmed, call.rows.first().entry.newValue, {}}}, {}};
+AnswerReading UndoWriteKind::readAnswer(const QString& answer, const ShopCall& call) {
+    const PushEntry& sent = call.rows.first().entry;
+    const WriteAnswer read = ReadWriteAnswer(answer);
+    RowOutcome outcome;
+    switch (kind) {
+    case PushKind::Stock: outcome = ConfirmQuantity(read, sent); break;
+    case PushKind::Price: outcome = ConfirmPrice(read, sent); break;
+    case PushKind::Listing:
+    case PushKind::Delisting: outcome = ConfirmItem(read, sent, sent.newValue); break;
+    }
+    if (outcome.verdict == RowVerdict::Confirmed)
+        return {{outcome}, {}};
+    return {{outcome}, kUndoUnconfirmedText + UnconfirmedLine(sent, outcome)};
 }
 
 void UndoWriteKind::storeFollows(const QSqlDatabase& store, const RowWrite& row, const RowOutcome& outcome) const {

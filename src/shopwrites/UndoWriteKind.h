@@ -41,4 +41,6 @@ private:
 };
 
 inline const QString kUndoFailureText = QStringLiteral("撤销同步失败.\r\n错误原因: ");
+inline const QString kUndoUnconfirmedText = QStringLiteral(
+    "撤销同步中断: 店铺的应答没有确认写回的值,结果未知.请先到店铺核对:\r\n");
 inline const QString kUndoDoneCaption = QStringLiteral("完成撤销同步.");

@@ -14,6 +14,7 @@
 #include "app/VendorTriggers.h"
 #include "common/AppSettings.h"
 #include "common/Clock.h"
+#include "common/DebugLog.h"
 #include "common/Dialogs.h"
 #include "common/ProgramVersion.h"
 #include "comparison/ui/AdvancedOptionsPage.h"
@@ -23,6 +24,7 @@
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
+#include "journal/OpenDoubts.h"
 #include "journal/PushJournal.h"
 #include "shopwrites/RunUndo.h"
 #include "journal/ui/PushJournalWindow.h"
@@ -272,6 +274,14 @@ void Application::connectFlows() {
     connect(downloadsController, &DownloadsController::targetRowsCleared, comparison, &ComparisonPage::clearList);
 
     connect(upload, &StockUpload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
+    // A list read again shows which SKUs wait for the seller to check an increment.
+    connect(comparison, &ComparisonPage::refreshed, upload, [upload] {
+        try {
+            upload->holdBackOpenDoubts();
+        } catch (const SqlError& e) {
+            DebugLog::instance().append(e.text());
+        }
+    });
     // Every write to the shop ends the same way, in this order, before anyone else hears of it.
     for (ShopWriteRun* run : shopWriteRuns()) {
         run->setEndSteps([this, run](bool completed) { shopWriteEnded(run, completed); });
@@ -351,9 +361,30 @@ void Application::runDeferredLoad() {
     accountsController->reloadAccountNames();
     connect(comparison, &ComparisonPage::backgroundReloadEnded, this, &Application::firstLoadFinished,
             Qt::SingleShotConnection);
+    connect(comparison, &ComparisonPage::backgroundReloadEnded, this, &Application::reportOpenDoubts,
+            Qt::SingleShotConnection);
     comparison->reloadInBackground();
     sources->showUpdateTime();
     sources->showTotals();
+}
+
+// Increments of unknown outcome left by an earlier run (the program ended under them, or their
+// answer was lost): named at start, marked in the list, held back until the seller settles them.
+void Application::reportOpenDoubts() {
+    QList<OpenDoubt> doubts;
+    try {
+        doubts = ReadOpenDoubts(appDb());
+        uploadController->stockUpload()->holdBackOpenDoubts();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    if (doubts.isEmpty())
+        return;
+    QStringList lines;
+    for (const OpenDoubt& doubt : doubts)
+        lines << doubt.account + QStringLiteral(": ") + DoubtLine(doubt);
+    showWarning(kOpenDoubtsText + lines.join(QStringLiteral("\r\n")));
 }
 
 bool Application::syncPlanRunning() const {

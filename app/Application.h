@@ -81,6 +81,7 @@ private:
     void runCreationSteps();
     void runFirstShowSteps();
     void runDeferredLoad();
+    void reportOpenDoubts();
     void openAppKeySettings();
     // The check tools, over the main window, for the association mode and account in use.
     void openCheckStatistics();

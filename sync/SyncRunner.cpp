@@ -178,6 +178,8 @@ void SyncRunner::reportPreview() {
 }
 
 void SyncRunner::cycleEnded(UnattendedCycle::End end) {
+    for (const QString& line : cycle->heldBack())
+        output.event(QStringLiteral("unknown"), QStringLiteral("结果未知,未上传: ") + line);
     if (options.dryRun && (end == UnattendedCycle::End::Done || end == UnattendedCycle::End::NothingToUpload))
         reportPreview();
     switch (end) {
@@ -200,7 +202,11 @@ void SyncRunner::cycleEnded(UnattendedCycle::End end) {
     const QString ended = end == UnattendedCycle::End::NothingToUpload ? QStringLiteral("没有需要上传的库存.")
                                                                         : QStringLiteral("本次同步完成.");
     if (options.intervalMinutes == 0 || stopping) {
-        finish(ExitDone, ended);
+        if (!cycle->heldBack().isEmpty())
+            finish(ExitUnknownOutcome, ended + QStringLiteral(" %1 个SKU的增量结果未知,请在\"同步记录\"中核对.")
+                                                  .arg(cycle->heldBack().size()));
+        else
+            finish(ExitDone, ended);
         return;
     }
     output.event(QStringLiteral("cycle"), ended + QStringLiteral(" %1 分钟后再次同步.").arg(options.intervalMinutes),

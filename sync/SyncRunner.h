@@ -14,7 +14,15 @@
 class RunnerDialogs;
 class RunnerOutput;
 
-enum RunnerExit { ExitDone = 0, ExitFailed = 1, ExitGuarded = 2, ExitLoginNeeded = 3, ExitBadStart = 4 };
+enum RunnerExit {
+    ExitDone = 0,
+    ExitFailed = 1,
+    ExitGuarded = 2,
+    ExitLoginNeeded = 3,
+    ExitBadStart = 4,
+    // The cycle left out SKUs whose last increment has an unknown outcome: the seller must settle them.
+    ExitUnknownOutcome = 5,
+};
 
 class SyncRunner : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // nothing, each exit code, a stop signal or a kill in the middle of an upload leaves the journal,
 // the store and the shop agreeing, and a write of the desktop holding the store makes it wait.
 #include "fixtures/DownloadFixture.h"
+#include "journal/OpenDoubts.h"
 
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
@@ -198,6 +199,7 @@ private slots:
     void exitCodes();
     void stopSignalEndsAfterTheRequestInFlight();
     void killLeavesJournalStoreAndShopAgreeing();
+    void killedIncrementIsNeverSentAgain();
     void waitsForTheDesktopsWrite();
     void intervalRunsUntilStopped();
     void desktopKeepsTheSessionForTheRunner();
@@ -397,6 +399,52 @@ void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
         if (!held)
             QCOMPARE(shopQuantity(*sandbox, e.numIid, e.skuId), int(e.newValue));
     }
+}
+
+// Incremental: the runner is killed while the shop holds its third increment. The next run never
+// sends that SKU again (it may have been added already): it names it, pushes the rest, and ends with
+// the exit code of an unknown outcome while the seller has not settled it.
+void SyncRunnerTest::killedIncrementIsNeverSentAgain() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    SetParameter(Parameter::StockMode, QStringLiteral("1"));
+    sandbox->clearCalls();
+    bool armed = false;
+    const RunnerEnd killed = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
+        const int sent = int(pushedQuantities(*sandbox).size());
+        if (sent == 2 && !armed) {
+            sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
+            armed = true;
+            return true;
+        }
+        if (sent == 3) {
+            ::kill(pid_t(runner.processId()), SIGKILL);
+            return false;
+        }
+        return true;
+    });
+    QCOMPARE(killed.exitCode, -1);
+    const JournalEntry held = lastRunEntries().value(2);
+    QCOMPARE(held.outcome, QStringLiteral("pending"));
+    const int shopBefore = shopQuantity(*sandbox, held.numIid, held.skuId);
+
+    sandbox->clearCalls();
+    const RunnerEnd again = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(again.exitCode == 5, qPrintable(again.output));
+    for (const QString& pushed : pushedQuantities(*sandbox))
+        QVERIFY2(!pushed.startsWith(held.numIid + u'/' + held.skuId + u'='), qPrintable(pushed));
+    QCOMPARE(shopQuantity(*sandbox, held.numIid, held.skuId), shopBefore);
+    const QList<QJsonObject> unknown = eventsNamed(again, "unknown");
+    QCOMPARE(unknown.size(), 1);
+    QVERIFY(unknown.first()["text"].toString().contains(held.numIid));
+
+    // Settled as not applied, it is sent at the next run, once.
+    for (const OpenDoubt& doubt : ReadOpenDoubts(appDb()))
+        SettleDoubt(appDb(), doubt, false);
+    sandbox->clearCalls();
+    const RunnerEnd settled = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(settled.exitCode == 0, qPrintable(settled.output));
+    QCOMPARE(pushedQuantities(*sandbox).filter(held.numIid + u'/' + held.skuId + u'=').size(), 1);
 }
 
 // The desktop holds a write transaction on the store for two seconds while the runner starts: the

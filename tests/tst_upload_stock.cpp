@@ -11,6 +11,7 @@
 #include "taobao/ApiTexts.h"
 #include "taobao/PlatformRefusal.h"
 #include "comparison/ui/DoNotSyncWindow.h"
+#include "journal/OpenDoubts.h"
 #include "shopwrites/RunUndo.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockPushPreview.h"
@@ -60,6 +61,7 @@ private slots:
     void failuresAfterSending_data();
     void answersThatDoNotConfirmAreUnknown_data();
     void answersThatDoNotConfirmAreUnknown();
+    void unknownIncrementIsHeldBackUntilSettled();
     void failuresAfterSending();
     void refusedConnectionIsRetriedInIncrementalMode();
     void storeRefusalEndsTheRun();
@@ -566,6 +568,40 @@ void PushStockTest::answersThatDoNotConfirmAreUnknown() {
     QCOMPARE(storedRow(pair.numIid), QStringLiteral("10|1"));
     QCOMPARE(journalOutcomes(), QStringLiteral("unknown"));
     QVERIFY(!startedApp().operations().isBusy());
+}
+
+// An increment whose answer was lost after the shop added it: the next push (as a timer would start
+// it) sends nothing for that SKU: it is named, unchecked and marked in the list, and the shop holds
+// the increment once. Settled as applied, the store takes it and the row counts as pushed.
+void PushStockTest::unknownIncrementIsHeldBackUntilSettled() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}, 1));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "apply-then-drop", 1));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(kDressId, {kSkuS}));
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
+
+    // The list as the next start reads it: the row would be checked again from its stored flag.
+    toolbarAction(p.window, Command::RefreshTarget)->trigger();
+    QTRY_VERIFY(!startedApp().operations().isBusy());
+    QCOMPARE(p.list().rowCount(), 1);
+    QVERIFY(!p.list().isChecked(0));
+    QVERIFY(p.list().text(0, ComparisonRow::Title).startsWith(kUnknownOutcomeTitleMark));
+    p.list().setAllChecked(true); // the seller ticks it by hand
+    p.dialogs.expectPrefix(kHintCaption, DialogIcon::Warning, kOpenDoubtsText);
+    QVERIFY(!p.controller->startStockUpload(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(p.dialogs.messages().last().text.contains(kSkuS));
+    QTest::qWait(50);
+    QCOMPARE(quantityCalls(*sandbox).size(), 1);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
+
+    const QList<OpenDoubt> doubts = ReadOpenDoubts(appDb(), kSeller);
+    QCOMPARE(doubts.size(), 1);
+    SettleDoubt(appDb(), doubts.first(), true);
+    QCOMPARE(storedRow(kDressId), QStringLiteral("13|0"));
+    QVERIFY(ReadOpenDoubts(appDb()).isEmpty());
 }
 
 // A connection that was never made cannot have reached the shop: it is retried after the

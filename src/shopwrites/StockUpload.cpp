@@ -10,6 +10,8 @@
 #include "shopwrites/StockPushPreview.h"
 #include "store/SqlRun.h"
 
+#include <QSet>
+
 StockUpload::StockUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
                          const ComparisonOptions& options, QObject* parent)
     : QObject(parent), session(session), list(list), options(options), db(db), kind(list, options) {
@@ -35,9 +37,26 @@ bool StockUpload::start(bool unattended) {
         showWarning(kStockPushFromPriceListWarning);
         return false;
     }
+    QList<OpenDoubt> held;
+    try {
+        held = holdBackOpenDoubts();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+    if (!held.isEmpty()) {
+        QStringList lines;
+        for (const OpenDoubt& doubt : held)
+            lines << DoubtLine(doubt);
+        emit doubtsHeldBack(lines);
+        if (!unattended)
+            showWarning(kOpenDoubtsText + lines.join(QStringLiteral("\r\n")));
+    }
     if (list.firstCheckedRow() < 0) {
         if (unattended)
             emit nothingToUpload();
+        else if (!held.isEmpty())
+            return false;
         else
             showWarning(kNoCheckedRowWarning);
         return false;
@@ -68,6 +87,27 @@ bool StockUpload::start(bool unattended) {
         return false;
     emit started();
     return true;
+}
+
+QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
+    if (!options.incremental())
+        return {};
+    const QList<OpenDoubt> doubts = ReadOpenDoubts(db, session.currentUserName);
+    if (doubts.isEmpty())
+        return doubts;
+    QSet<QString> keys;
+    for (const OpenDoubt& doubt : doubts)
+        keys.insert(DoubtKey(doubt.numIid, doubt.skuId));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (keys.contains(DoubtKey(list.text(row, ComparisonRow::NumIid), list.text(row, ComparisonRow::SkuId)))) {
+            list.uncheck(row);
+            // The title carries the mark: the row is read again from the store at the next refresh.
+            const QString title = list.text(row, ComparisonRow::Title);
+            if (!title.startsWith(kUnknownOutcomeTitleMark))
+                list.setText(row, ComparisonRow::Title, kUnknownOutcomeTitleMark + title);
+        }
+    }
+    return doubts;
 }
 
 QString StockUpload::massChangeReasons() const {

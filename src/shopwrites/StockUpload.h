@@ -12,6 +12,7 @@
 //
 // A sync plan calls start(true): no question, and nothingToUpload() instead of the warning when no
 // row is checked. Errors show their boxes either way and end with finished(false).
+#include "journal/OpenDoubts.h"
 #include "shopwrites/ShopWriteRun.h"
 #include "shopwrites/StockWriteKind.h"
 
@@ -32,6 +33,9 @@ public:
     // when nothing started (no checked row, the question answered No).
     bool start(bool unattended);
     bool running() const { return run->active(); }
+    // In incremental mode: unchecks and marks the list's rows whose SKU has an increment of unknown
+    // outcome (OpenDoubts.h), so that no run sends them; the doubts of the account. Throws SqlError.
+    QList<OpenDoubt> holdBackOpenDoubts();
     ApiRequestChain* requestChain() const { return run->requestChain(); }
     ShopWriteRun* rowRun() const { return run; }
 
@@ -45,6 +49,8 @@ signals:
     // An unattended start was refused by the mass-change check, for these reasons.
     void refusedByGuard(const QString& reasons);
     void trayHintChanged(const QString& hint);
+    // A start left out SKUs whose last increment has an unknown outcome, one line each.
+    void doubtsHeldBack(const QStringList& lines);
 
 private:
     // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
@@ -62,6 +68,8 @@ private:
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
 inline const QString kStockPushFromPriceListWarning =
     QStringLiteral("当前显示的是自定义商品价格列表,不能上传库存.请切换到库存视图后再上传库存.");
+inline const QString kOpenDoubtsText = QStringLiteral(
+    "以下SKU上次的增量库存更新结果未知,可能已经累加.为避免重复累加,它们不会再上传,直到在\"同步记录\"中核对:\r\n");
 inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");

@@ -213,6 +213,8 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { addColumnIfMissing(db, "TB_PushEntry", "CallNo", intColumn("CallNo")); },
         // The store row each request wrote, so that its undo writes back the same row.
         [&] { addColumnIfMissing(db, "TB_PushEntry", "RowId", intColumn("RowId")); },
+        // How the seller settled a request whose outcome nobody knew ("applied", "not applied").
+        [&] { addColumnIfMissing(db, "TB_PushEntry", "Settled", textColumn("Settled", 16)); },
     };
 
     for (const auto& step : steps) {

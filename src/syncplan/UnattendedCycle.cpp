@@ -19,6 +19,7 @@ UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operati
     connect(upload, &StockUpload::finished, this, &UnattendedCycle::uploadFinished);
     connect(upload, &StockUpload::nothingToUpload, this, [this] { end(End::NothingToUpload); });
     connect(upload, &StockUpload::refusedByGuard, this, [this](const QString& why) { reasons = why; });
+    connect(upload, &StockUpload::doubtsHeldBack, this, [this](const QStringList& lines) { doubts = lines; });
 }
 
 void UnattendedCycle::start() {
@@ -27,6 +28,7 @@ void UnattendedCycle::start() {
     active = true;
     stopping = false;
     reasons.clear();
+    doubts.clear();
     planned = {};
     emit stepStarted(Step::Download);
     if (!download->start(options.downloads.shortSku, true))
@@ -74,6 +76,14 @@ void UnattendedCycle::compare() {
     }
     emit stepStarted(Step::Upload);
     if (dryRun) {
+        try {
+            for (const OpenDoubt& doubt : upload->holdBackOpenDoubts())
+                doubts << DoubtLine(doubt);
+        } catch (const SqlError& e) {
+            showUnexpectedError(e.text());
+            end(End::Failed);
+            return;
+        }
         planned = PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem());
         end(planned.calls.isEmpty() ? End::NothingToUpload : End::Done);
         return;

@@ -44,6 +44,8 @@ public:
     const StockPushPreview& preview() const { return planned; }
     // Why the mass-change check refused the push.
     QString guardReasons() const { return reasons; }
+    // SKUs left out because their last increment has an unknown outcome, one line each.
+    const QStringList& heldBack() const { return doubts; }
 
 signals:
     void stepStarted(UnattendedCycle::Step step);
@@ -65,6 +67,7 @@ private:
     StockUpload* upload = nullptr;
     StockPushPreview planned;
     QString reasons;
+    QStringList doubts;
     bool active = false;
     bool stopping = false;
 };

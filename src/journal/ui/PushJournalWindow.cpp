@@ -4,6 +4,8 @@
 #include "export/ui/ListCommands.h"
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
+#include "journal/OpenDoubts.h"
+#include "common/AppInfo.h"
 #include "store/SqlRun.h"
 
 #include <QHBoxLayout>
@@ -58,11 +60,15 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     undoButton->setObjectName(QStringLiteral("journalUndoButton"));
     undoButton->setToolTip(QStringLiteral("把所选同步中成功的请求恢复为同步前的数量、价格或上下架状态"));
     undoButton->setEnabled(false);
+    settleButton = new QPushButton(QStringLiteral("核对结果未知..."), this);
+    settleButton->setObjectName(QStringLiteral("journalSettleButton"));
+    settleButton->setToolTip(QStringLiteral("增量库存更新结果未知的SKU不会再上传,到店铺核对后在这里确认是否已生效"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查找:"), this));
     bar->addWidget(searchBox, 1);
     bar->addWidget(searchButton);
     bar->addStretch();
+    bar->addWidget(settleButton);
     bar->addWidget(undoButton);
     bar->addWidget(exportButton);
     bar->addWidget(closeButton);
@@ -84,6 +90,7 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     connect(exportButton, &QPushButton::clicked, this, &PushJournalWindow::exportEntries);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(undoButton, &QPushButton::clicked, this, &PushJournalWindow::undoChosenRun);
+    connect(settleButton, &QPushButton::clicked, this, &PushJournalWindow::settleOpenDoubts);
     reload();
 }
 
@@ -105,6 +112,37 @@ void PushJournalWindow::reload() {
     }
     if (runs->topLevelItemCount() > 0)
         runs->setCurrentItem(runs->topLevelItem(0));
+    showOpenDoubtCount();
+}
+
+void PushJournalWindow::showOpenDoubtCount() {
+    qsizetype open = 0;
+    try {
+        open = ReadOpenDoubts(db).size();
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+    settleButton->setText(open > 0 ? QStringLiteral("核对结果未知(%1)...").arg(open) : QStringLiteral("核对结果未知..."));
+    settleButton->setEnabled(open > 0);
+}
+
+void PushJournalWindow::settleOpenDoubts() {
+    try {
+        for (const OpenDoubt& doubt : ReadOpenDoubts(db)) {
+            const DialogAnswer answer = Dialogs::instance().message(
+                kHintCaption, DialogIcon::Question,
+                QStringLiteral("店铺:%1\r\n%2\r\n\r\n请到店铺核对该SKU的库存:这次增量是否已经生效?\r\n"
+                               "是: 已生效(不再上传);  否: 没有生效(下次重新上传);  取消: 以后再核对")
+                    .arg(doubt.account, DoubtLine(doubt)),
+                DialogButtons::YesNoCancel);
+            if (answer == DialogAnswer::Cancel)
+                break;
+            SettleDoubt(db, doubt, answer == DialogAnswer::Yes);
+        }
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+    }
+    reload();
 }
 
 void PushJournalWindow::runChosen() {

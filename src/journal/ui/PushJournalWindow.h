@@ -26,11 +26,15 @@ private:
     void showEntries(const QList<PushEntryRow>& entries);
     void exportEntries();
     void undoChosenRun();
+    // "核对结果未知...": the seller says of each open increment whether the shop took it.
+    void settleOpenDoubts();
+    void showOpenDoubtCount();
 
     QSqlDatabase db;
     QLineEdit* searchBox = nullptr;
     QTreeWidget* runs = nullptr;
     QTreeWidget* entries = nullptr;
     QPushButton* undoButton = nullptr;
+    QPushButton* settleButton = nullptr;
     qint64 undoRun = 0;
 };

@@ -283,8 +283,8 @@ void AddLinksDialog::searchClicked() {
     search->start(type, shop.address, keyword, CurrentItemPrefixes());
 }
 
-void AddLinksDialog::searchFinished(int total) {
-    if (!askYesNo(QStringLiteral("完成搜索,共搜索到 ") + QString::number(total) +
+void AddLinksDialog::searchFinished(int found) {
+    if (!askYesNo(QStringLiteral("完成搜索,共搜索到 ") + QString::number(found) +
                   QStringLiteral(" 个符合条件的商品.是否马上加入下载源?"))) {
         progressPanel->hide();
         return;

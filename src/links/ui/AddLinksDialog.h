@@ -40,7 +40,7 @@ private:
     void linksChanged();
     void addClicked();
     void searchClicked();
-    void searchFinished(int total);
+    void searchFinished(int found);
     void searchStopped(const QString& caption, const QString& message, DialogIcon icon);
     void placeProgressPanel();
     void showProgress(const QString& caption);

@@ -1,8 +1,8 @@
 // "搜索" in the link intake window against the sandbox's shop pages: each shop type in its layout
 // (41 items of the old layout in three pages, the search layout stopping at the reported total, the
 // storefront's page count), the keyword sent as GBK form data ("null" when empty in the old layout),
-// the address checks, a cancel in the middle, a page without links in each layout, a transport
-// failure; and the pure reading of pages and addresses.
+// the address checks, a cancel in the middle (by "取消", Esc or closing the window), a page without
+// links in each layout, a transport failure; and the pure reading of pages and addresses.
 #include "links/ShopSearch.h"
 #include "links/ShopSearchPages.h"
 #include "links/ui/AddLinksDialog.h"
@@ -109,6 +109,8 @@ private slots:
     void addressChecks_data();
     void addressChecks();
     void cancelStopsTheSearch();
+    void closingStopsTheSearch_data();
+    void closingStopsTheSearch();
     void pageWithoutLinksEndsTheSearch_data();
     void pageWithoutLinksEndsTheSearch();
     void transportFailureEndsTheSearch();
@@ -229,6 +231,50 @@ void ShopSearchTest::cancelStopsTheSearch() {
     QCOMPARE(intake.requests.size(), 1);
     QCOMPARE(intake.lines().size(), 20);
     QVERIFY(!panel->isVisible());
+}
+
+void ShopSearchTest::closingStopsTheSearch_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+// Esc or the window's close button after the first page stop the search as "取消" does: nothing
+// more is asked for, no question comes, nothing is stored. Shown again, the window's "搜索" runs a
+// search of its own.
+void ShopSearchTest::closingStopsTheSearch() {
+    QFETCH(bool, escape);
+    Intake intake;
+    QVERIFY(intake.open(*sandbox));
+    auto* box = intake.part<QPlainTextEdit>("linksEdit");
+    QObject::connect(
+        intake.window->findChild<ShopSearch*>(), &ShopSearch::linksFound, intake.window.get(),
+        [&] {
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                intake.window->close();
+        },
+        Qt::SingleShotConnection);
+    intake.search(1, "http://oldshop.taobao.com");
+    QVERIFY(intake.waitForEnd());
+    QTest::qWait(400);
+    QCOMPARE(intake.dialogs.problems(), QString());
+    QVERIFY(!intake.window->isVisible());
+    QCOMPARE(intake.window->result(), int(QDialog::Rejected));
+    QCOMPARE(intake.requests.size(), 1);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL").toInt(), 0);
+
+    intake.requests.clear();
+    intake.window->show();
+    QVERIFY(!intake.part<BusyPanel>("progressPanel")->isVisible());
+    intake.dialogs.expect(kHintCaption, DialogIcon::Question,
+                          QStringLiteral("完成搜索,共搜索到 41 个符合条件的商品.是否马上加入下载源?"), DialogAnswer::No);
+    intake.search(1, "http://oldshop.taobao.com");
+    QVERIFY(intake.waitForEnd());
+    QCOMPARE(intake.dialogs.problems(), QString());
+    QCOMPARE(intake.requests.size(), 3);
+    QCOMPARE(intake.lines().size(), 41);
 }
 
 void ShopSearchTest::pageWithoutLinksEndsTheSearch_data() {

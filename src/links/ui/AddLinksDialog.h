@@ -29,6 +29,9 @@ public:
     // A line for the debug pane (shown with Ctrl+Alt+I).
     void appendDebug(const QString& text);
 
+    // Esc, the close button and "取消" all end here: a search still running stops with the window.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 // The custom price and stock list pages in the started program: import (title, blank lines, field
-// counts, numbers, quoting, UTF-8 with a byte-order mark, GBK, failures that change nothing),
-// merging, edits, export and import back, copying, deleting, clearing, search and filters.
+// counts, numbers, quoting, UTF-8 with or without a byte-order mark, GBK, bytes that are neither,
+// failures that change nothing), merging, edits, export and import back, copying, deleting,
+// clearing, search and filters.
 #include "common/AppInfo.h"
 #include "common/Clock.h"
 #include "common/OperationState.h"
@@ -202,6 +203,12 @@ void CustomListsTest::import_data() {
         << false << kPriceImported + "1 项" << QStringList{"连衣裙O'Neil|9.9"};
     QTest::newRow("GBK") << stock << gbk("连衣裙,红色,XL,连衣裙-XL,货号1,7") << false << false
                          << kStockImported + "1 项" << QStringList{"连衣裙|红色|XL|连衣裙-XL|货号1|7"};
+    QTest::newRow("UTF-8 without byte-order mark")
+        << stock << QStringLiteral("连衣裙,黑色,XL,连衣裙-XL,货号1,7").toUtf8() << false << false
+        << kStockImported + "1 项" << QStringList{"连衣裙|黑色|XL|连衣裙-XL|货号1|7"};
+    QTest::newRow("neither UTF-8 nor GBK")
+        << stock << gbk("A,红,M,A-M,H1,1\r\nB,蓝,M,B-M,H2,2\r\n") + "C,\xFF\xFF,M,C-M,H3,3" << false << false
+        << kFailed + "第 3 行: 文字编码无法识别(既不是 UTF-8 也不是 GBK),请另存为 UTF-8 或 GBK 编码后再导入" << oldStock;
 }
 
 void CustomListsTest::import() {

@@ -274,25 +274,33 @@ void CustomListsTest::edits_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("row"); // the stored row afterwards
+    QTest::addColumn<QString>("row");     // the stored row afterwards; empty: nothing written
+    QTest::addColumn<QString>("refusal"); // the warning that says why nothing was written
     const int price = int(CustomListKind::Price);
     const int stock = int(CustomListKind::Stock);
+    const QString notAPrice = QStringLiteral("价格须为不小于 0 的数字,如 12.8");
+    const QString notAQuantity = QStringLiteral("数量须为整数,如 5 或 -3");
     // Price row "A1|10"; stock row "A1|红|M|A1-M|H1|5".
-    QTest::newRow("code changed") << price << 0 << "O'Neil" << "O'Neil|10";
-    QTest::newRow("code unchanged") << price << 0 << "A1" << "";
-    QTest::newRow("price decimal") << price << 1 << "12.8" << "A1|12.8";
-    QTest::newRow("price abc") << price << 1 << "abc" << "";
-    QTest::newRow("price negative") << price << 1 << "-5" << "";
-    QTest::newRow("price leading point") << price << 1 << ".5" << "";
-    QTest::newRow("price trailing point") << price << 1 << "5." << "";
-    QTest::newRow("quantity truncated") << stock << 5 << "12.8" << "A1|红|M|A1-M|H1|12";
-    QTest::newRow("quantity unchanged") << stock << 5 << "5" << "";
-    QTest::newRow("quantity unchanged once truncated") << stock << 5 << "5.9" << "";
-    QTest::newRow("quantity abc") << stock << 5 << "abc" << "";
-    QTest::newRow("quantity negative") << stock << 5 << "-3" << "";
-    QTest::newRow("colour") << stock << 1 << "O'Neil红" << "A1|O'Neil红|M|A1-M|H1|5";
-    QTest::newRow("article number") << stock << 4 << "H'2" << "A1|红|M|A1-M|H'2|5";
-    QTest::newRow("SKU code too long") << stock << 3 << QString(129, u'x') << "";
+    QTest::newRow("code changed") << price << 0 << "O'Neil" << "O'Neil|10" << "";
+    QTest::newRow("code unchanged") << price << 0 << "A1" << "" << "";
+    QTest::newRow("price decimal") << price << 1 << "12.8" << "A1|12.8" << "";
+    QTest::newRow("price abc") << price << 1 << "abc" << "" << notAPrice;
+    QTest::newRow("price negative") << price << 1 << "-5" << "" << notAPrice;
+    QTest::newRow("price leading point") << price << 1 << ".5" << "" << notAPrice;
+    QTest::newRow("price trailing point") << price << 1 << "5." << "" << notAPrice;
+    QTest::newRow("quantity truncated") << stock << 5 << "12.8" << "A1|红|M|A1-M|H1|12" << "";
+    QTest::newRow("quantity unchanged") << stock << 5 << "5" << "" << "";
+    QTest::newRow("quantity unchanged once truncated") << stock << 5 << "5.9" << "" << "";
+    QTest::newRow("quantity abc") << stock << 5 << "abc" << "" << notAQuantity;
+    QTest::newRow("quantity negative") << stock << 5 << "-3" << "A1|红|M|A1-M|H1|-3" << "";
+    QTest::newRow("quantity negative, truncated toward zero") << stock << 5 << "-3.9" << "A1|红|M|A1-M|H1|-3" << "";
+    QTest::newRow("quantity sign alone") << stock << 5 << "-" << "" << notAQuantity;
+    QTest::newRow("quantity two signs") << stock << 5 << "--3" << "" << notAQuantity;
+    QTest::newRow("quantity beyond a whole number's range") << stock << 5 << "-2147483649" << "" << notAQuantity;
+    QTest::newRow("colour") << stock << 1 << "O'Neil红" << "A1|O'Neil红|M|A1-M|H1|5" << "";
+    QTest::newRow("article number") << stock << 4 << "H'2" << "A1|红|M|A1-M|H'2|5" << "";
+    QTest::newRow("SKU code too long") << stock << 3 << QString(129, u'x') << ""
+                                       << QStringLiteral("SKU商家编码超过 128 个字符");
 }
 
 void CustomListsTest::edits() {
@@ -300,6 +308,7 @@ void CustomListsTest::edits() {
     QFETCH(int, field);
     QFETCH(QString, answer);
     QFETCH(QString, row);
+    QFETCH(QString, refusal);
     const auto listKind = CustomListKind(kind);
     ScriptedDialogs dialogs;
     TestProgram program;
@@ -313,9 +322,11 @@ void CustomListsTest::edits() {
     const int changesBefore = scalarSql(appDb(), "select total_changes()").toInt();
     selectRows(page, {0});
     dialogs.expectInput(answer);
+    if (!refusal.isEmpty())
+        dialogs.expect(kHintCaption, DialogIcon::Warning, refusal);
     entry(page, QStringLiteral("editField%1Entry").arg(field).toLatin1().constData())->trigger();
     QCOMPARE(dialogs.problems(), QString());
-    if (row.isEmpty()) { // refused: nothing written, nothing said
+    if (row.isEmpty()) { // refused or unchanged: nothing written
         QCOMPARE(scalarSql(appDb(), "select total_changes()").toInt(), changesBefore);
         QCOMPARE(stored(listKind), before);
         return;

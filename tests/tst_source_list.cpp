@@ -154,7 +154,10 @@ void SourceListTest::expandingLoadsAndCollapsingEmpties() {
     QCOMPARE(m->index(0, SourceListModel::Price).data().toString(), QStringLiteral("12.5"));
     QCOMPARE(m->index(0, SourceListModel::Nick).data().toString(), QStringLiteral("织语"));
 
-    // The header sorts by value: quantities 5, 0, 2.
+    // The header sorts by value (quantities 5, 0, 2), the first click descending as in the other lists.
+    listView(w)->header()->sectionClicked(SourceListModel::Quantity);
+    QCOMPARE(titles(w), (QStringList{"连衣裙", "长裤 50%", "T恤 10'5"}));
+    QCOMPARE(listView(w)->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     listView(w)->header()->sectionClicked(SourceListModel::Quantity);
     QCOMPARE(titles(w), (QStringList{"T恤 10'5", "长裤 50%", "连衣裙"}));
 

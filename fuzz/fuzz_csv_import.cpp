@@ -1,9 +1,10 @@
-// A seller's CSV file as it is read from disk: the byte decoding (UTF-8 with its mark, else GBK),
+// A seller's CSV file as it is read from disk: the byte decoding (UTF-8, else GBK, else refused),
 // the record reader with quoted fields, and the import into both custom lists, which either takes
 // every line or leaves the table exactly as it was.
 #include "FuzzSupport.h"
 
 #include "customlists/CsvRecordReader.h"
+#include "customlists/CsvTextDecoding.h"
 #include "customlists/CustomListImport.h"
 #include "store/SqlRun.h"
 
@@ -61,7 +62,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = DecodeCsvBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const DecodedCsv decoded = DecodeCsvBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    // Refused bytes name a line of the file; read bytes are imported.
+    if (decoded.undecodableLine > 0) {
+        if (!decoded.text.isEmpty())
+            std::abort();
+        return 0;
+    }
+    const QString& text = decoded.text;
     readAllRecords(text);
     // The first byte picks the options, so the corpus covers each of them.
     const bool hasTitle = size > 0 && (data[0] & 1);

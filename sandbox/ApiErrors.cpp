@@ -20,7 +20,8 @@ ApiError missingSignature() {
     return {24, QStringLiteral("Missing signature"), {}, {}};
 }
 ApiError missingSession() {
-    return {26, QStringLiteral("Missing session"), {}, {}};
+    return {26, QStringLiteral("Missing session"), QStringLiteral("isv.missing-session"),
+            QStringLiteral("缺少SessionKey参数")};
 }
 ApiError invalidSession() {
     return {27, QStringLiteral("Invalid session"), QStringLiteral("invalid-sessionkey"),

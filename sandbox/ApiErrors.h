@@ -9,7 +9,7 @@ ApiError invalidMethod();                                             // 22 Inva
 ApiError invalidFormat();                                             // 23 Invalid format
 ApiError invalidSignature();                                          // 25 Invalid signature
 ApiError missingSignature();                                          // 24 Missing signature
-ApiError missingSession();                                            // 26 Missing session
+ApiError missingSession();                                            // 26 isv.missing-session
 ApiError invalidSession();                                            // 27 invalid-sessionkey
 ApiError sessionExpired();                                            // 27 session-expired
 ApiError missingAppKey();                                             // 28 Missing app key

@@ -56,7 +56,7 @@ struct Shop {
     // the sandbox as a proxy. Empty: the shop has no pages.
     QString domain;
     bool tmall = false;
-    bool extraSearchPage = false; // its search pages report one page more than they fill
+    bool extraSearchPage = false; // its search pages report one page more than they fill, in every layout
     std::vector<Account> accounts;
     std::vector<Item> items;
 };

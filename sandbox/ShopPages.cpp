@@ -64,10 +64,12 @@ std::optional<HttpResponse> ShopPages::answer(const HttpRequest& request, const 
     if (request.path == u"/") {
         const QList<const Item*> items = itemsFound(*shop, form.value(QStringLiteral("searchWord")));
         const int page = std::max(1, form.value(QStringLiteral("pageNum")).toInt());
+        // The old layout's page count follows the total: a page more is a page's worth more items.
+        const qsizetype reported = items.size() + (shop->extraSearchPage ? kOldPageSize : 0);
         QString html = QStringLiteral("<html><body><div class=\"shop\">%1</div><p>(共 %2 个宝贝)</p>"
                                       "<span>显示：</span><ul>")
                            .arg(escaped(shop->nick))
-                           .arg(items.size());
+                           .arg(reported);
         for (qsizetype i = (page - 1) * kOldPageSize; i < items.size() && i < page * kOldPageSize; ++i)
             html += QStringLiteral("<li><a target=\"_blank\" href=\"%1%2\">%3</a></li>")
                         .arg(prefix, items[i]->numIid, escaped(items[i]->title));
@@ -81,7 +83,7 @@ std::optional<HttpResponse> ShopPages::answer(const HttpRequest& request, const 
                                                                       : form.value(QStringLiteral("pageNum"));
     const int page = std::max(1, pageText.section(u'#', 0, 0).toInt());
     int pages = std::max<int>(1, int((items.size() + kSearchPageSize - 1) / kSearchPageSize));
-    if (shop->extraSearchPage && !storefront)
+    if (shop->extraSearchPage)
         ++pages;
     QString html = QStringLiteral("<html><body><div class=\"shop\">%1</div>").arg(escaped(shop->nick));
     if (storefront)

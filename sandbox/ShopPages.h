@@ -8,6 +8,8 @@
 //   - storefront layout: POST "/search.htm" with viewType=list and pageNo; 24 a page; the page
 //     length "<b class=\"ui-page-s-len\">P/C</b>".
 // Items on sale whose title holds the keyword (searchWord or keyword, GBK form data; "null" is none).
+// A shop with `extraSearchPage` reports a last page that holds no links (in the old layout a total
+// 20 higher).
 #include "Catalogue.h"
 #include "HttpTypes.h"
 

@@ -1,6 +1,7 @@
 // The check tools over a small store: the statistics per main merchant code or article number in
 // both directions with the differences only, the details marking source SKUs without a target
-// counterpart, and the association values found more than once per mode and per account.
+// counterpart, copying the item pages behind a key, the association values found more than once per
+// mode and per account, and the downloaded target data viewer.
 #include "checks/CheckQueries.h"
 #include "checks/ui/AssociationCheckWindow.h"
 #include "checks/ui/CheckStatisticsWindow.h"
@@ -10,11 +11,16 @@
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
+#include "widgets/BusyPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -55,6 +61,25 @@ struct FilledStore {
     }
 };
 
+// Opens the list's popup menu as a right click does and takes its entry `caption`.
+void takeMenuEntry(QTreeWidget* list, const QString& caption) {
+    bool taken = false;
+    QTimer::singleShot(0, list, [&taken, caption] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == caption) {
+                action->trigger();
+                taken = true;
+            }
+        }
+        menu->close();
+    });
+    emit list->customContextMenuRequested(QPoint(4, 4));
+    QVERIFY2(taken, qPrintable(caption));
+}
+
 QStringList rowsOf(const QTreeWidget* list) {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -73,11 +98,14 @@ private slots:
     void statisticsPerCode();
     void statisticsPerArticleNumber();
     void detailsMarkUnmatchedSourceSkus();
+    void copyUrlsOfSelectedKeys_data();
+    void copyUrlsOfSelectedKeys();
     void duplicateValuesPerModeAndAccount_data();
     void duplicateValuesPerModeAndAccount();
     void viewerSearchesEachField_data();
     void viewerSearchesEachField();
     void viewerLimitsAndDeletes();
+    void viewerCaptionCountsAgainstTheTotal();
 };
 
 // From the source's codes, the target's codes, and the differences only.
@@ -122,6 +150,38 @@ void ChecksTest::detailsMarkUnmatchedSourceSkus() {
     window.findChild<QRadioButton*>("stockSourceRadio")->click();
     QCOMPARE(window.findChild<QTreeWidget*>("sourceDetail")->topLevelItemCount(), 0);
     QCOMPARE(summary->topLevelItemCount(), 0);
+}
+
+void ChecksTest::copyUrlsOfSelectedKeys_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("main merchant code") << 0 << "ZY1";
+    QTest::newRow("article number, mode 6") << 6 << "HH1";
+    QTest::newRow("article number, mode 8") << 8 << "HH1";
+}
+
+// "复制URL链接" copies the item pages of the source links behind the selected key, whichever column
+// the key is: the links of the target mode never count.
+void ChecksTest::copyUrlsOfSelectedKeys() {
+    QFETCH(int, mode);
+    QFETCH(QString, key);
+    FilledStore store;
+    QVERIFY(store.open());
+    runSql(appDb(), "update TB_Source set num_iid='5201' where outer_id='ZY1'");
+    runSql(appDb(), "update TB_Source set num_iid='5205' where outer_id='S5'");
+    runSql(appDb(), "insert into TB_URL(Tag,num_iid,outer_id) values(0,'5201','ZY1'),(0,'5205','S5'),(1,'5209','ZY1')");
+    CheckStatisticsWindow window(appDb());
+    QVERIFY(window.load(mode, kAccount));
+    auto* summary = window.findChild<QTreeWidget*>("summaryList");
+    const QList<QTreeWidgetItem*> rows = summary->findItems(key, Qt::MatchExactly, 1);
+    QCOMPARE(rows.size(), 1);
+    rows.first()->setSelected(true);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    takeMenuEntry(summary, QStringLiteral("复制URL链接"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith(QStringLiteral("http")) && copied.endsWith(QStringLiteral("?id=5201")), qPrintable(copied));
+    QCOMPARE(copied.count(QStringLiteral("?id=")), 1);
+    QCOMPARE(store.dialogs.problems(), QString());
 }
 
 void ChecksTest::duplicateValuesPerModeAndAccount_data() {
@@ -220,6 +280,31 @@ void ChecksTest::viewerLimitsAndDeletes() {
     QCOMPARE(list->model()->rowCount(), 248);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Object where outer_id in ('C000','C005')").toInt(), 0);
     QCOMPARE(window.findChild<QLabel*>("totalLine")->text(), QStringLiteral(" 当前显示共 248 项"));
+}
+
+// While rows are read the caption counts them against the rows to come.
+void ChecksTest::viewerCaptionCountsAgainstTheTotal() {
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    for (int i = 0; i < 300; ++i)
+        target(kAccount, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "黑", "S");
+    TargetDataWindow window(appDb());
+    window.setAccounts(kAccount);
+    auto* panel = window.findChild<BusyPanel*>("targetDataPanel");
+    QStringList captions;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        if (captions.isEmpty() || captions.last() != panel->caption())
+            captions << panel->caption();
+    });
+    watch.start();
+    window.findChild<QCheckBox*>("firstRowsOnlyBox")->click(); // every row: reads again
+    watch.stop();
+    QCOMPARE(window.findChild<QTreeView*>("targetRows")->model()->rowCount(), 300);
+    QVERIFY2(captions.contains(QStringLiteral("读取数据中...(256/300)")), qPrintable(captions.join(u'|')));
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 QTEST_MAIN(ChecksTest)

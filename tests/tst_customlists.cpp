@@ -1,6 +1,7 @@
 // The custom price and stock list pages in the started program: import (title, blank lines, field
-// counts, numbers, quoting, UTF-8 with a byte-order mark, GBK, failures that change nothing),
-// merging, edits, export and import back, copying, deleting, clearing, search and filters.
+// counts, numbers, quoting, UTF-8 with or without a byte-order mark, GBK, bytes that are neither,
+// failures that change nothing), merging, edits, export and import back, copying, deleting,
+// clearing, search and filters.
 #include "common/AppInfo.h"
 #include "common/Clock.h"
 #include "common/OperationState.h"
@@ -202,6 +203,12 @@ void CustomListsTest::import_data() {
         << false << kPriceImported + "1 项" << QStringList{"连衣裙O'Neil|9.9"};
     QTest::newRow("GBK") << stock << gbk("连衣裙,红色,XL,连衣裙-XL,货号1,7") << false << false
                          << kStockImported + "1 项" << QStringList{"连衣裙|红色|XL|连衣裙-XL|货号1|7"};
+    QTest::newRow("UTF-8 without byte-order mark")
+        << stock << QStringLiteral("连衣裙,黑色,XL,连衣裙-XL,货号1,7").toUtf8() << false << false
+        << kStockImported + "1 项" << QStringList{"连衣裙|黑色|XL|连衣裙-XL|货号1|7"};
+    QTest::newRow("neither UTF-8 nor GBK")
+        << stock << gbk("A,红,M,A-M,H1,1\r\nB,蓝,M,B-M,H2,2\r\n") + "C,\xFF\xFF,M,C-M,H3,3" << false << false
+        << kFailed + "第 3 行: 文字编码无法识别(既不是 UTF-8 也不是 GBK),请另存为 UTF-8 或 GBK 编码后再导入" << oldStock;
 }
 
 void CustomListsTest::import() {
@@ -267,25 +274,33 @@ void CustomListsTest::edits_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("row"); // the stored row afterwards
+    QTest::addColumn<QString>("row");     // the stored row afterwards; empty: nothing written
+    QTest::addColumn<QString>("refusal"); // the warning that says why nothing was written
     const int price = int(CustomListKind::Price);
     const int stock = int(CustomListKind::Stock);
+    const QString notAPrice = QStringLiteral("价格须为不小于 0 的数字,如 12.8");
+    const QString notAQuantity = QStringLiteral("数量须为整数,如 5 或 -3");
     // Price row "A1|10"; stock row "A1|红|M|A1-M|H1|5".
-    QTest::newRow("code changed") << price << 0 << "O'Neil" << "O'Neil|10";
-    QTest::newRow("code unchanged") << price << 0 << "A1" << "";
-    QTest::newRow("price decimal") << price << 1 << "12.8" << "A1|12.8";
-    QTest::newRow("price abc") << price << 1 << "abc" << "";
-    QTest::newRow("price negative") << price << 1 << "-5" << "";
-    QTest::newRow("price leading point") << price << 1 << ".5" << "";
-    QTest::newRow("price trailing point") << price << 1 << "5." << "";
-    QTest::newRow("quantity truncated") << stock << 5 << "12.8" << "A1|红|M|A1-M|H1|12";
-    QTest::newRow("quantity unchanged") << stock << 5 << "5" << "";
-    QTest::newRow("quantity unchanged once truncated") << stock << 5 << "5.9" << "";
-    QTest::newRow("quantity abc") << stock << 5 << "abc" << "";
-    QTest::newRow("quantity negative") << stock << 5 << "-3" << "";
-    QTest::newRow("colour") << stock << 1 << "O'Neil红" << "A1|O'Neil红|M|A1-M|H1|5";
-    QTest::newRow("article number") << stock << 4 << "H'2" << "A1|红|M|A1-M|H'2|5";
-    QTest::newRow("SKU code too long") << stock << 3 << QString(129, u'x') << "";
+    QTest::newRow("code changed") << price << 0 << "O'Neil" << "O'Neil|10" << "";
+    QTest::newRow("code unchanged") << price << 0 << "A1" << "" << "";
+    QTest::newRow("price decimal") << price << 1 << "12.8" << "A1|12.8" << "";
+    QTest::newRow("price abc") << price << 1 << "abc" << "" << notAPrice;
+    QTest::newRow("price negative") << price << 1 << "-5" << "" << notAPrice;
+    QTest::newRow("price leading point") << price << 1 << ".5" << "" << notAPrice;
+    QTest::newRow("price trailing point") << price << 1 << "5." << "" << notAPrice;
+    QTest::newRow("quantity truncated") << stock << 5 << "12.8" << "A1|红|M|A1-M|H1|12" << "";
+    QTest::newRow("quantity unchanged") << stock << 5 << "5" << "" << "";
+    QTest::newRow("quantity unchanged once truncated") << stock << 5 << "5.9" << "" << "";
+    QTest::newRow("quantity abc") << stock << 5 << "abc" << "" << notAQuantity;
+    QTest::newRow("quantity negative") << stock << 5 << "-3" << "A1|红|M|A1-M|H1|-3" << "";
+    QTest::newRow("quantity negative, truncated toward zero") << stock << 5 << "-3.9" << "A1|红|M|A1-M|H1|-3" << "";
+    QTest::newRow("quantity sign alone") << stock << 5 << "-" << "" << notAQuantity;
+    QTest::newRow("quantity two signs") << stock << 5 << "--3" << "" << notAQuantity;
+    QTest::newRow("quantity beyond a whole number's range") << stock << 5 << "-2147483649" << "" << notAQuantity;
+    QTest::newRow("colour") << stock << 1 << "O'Neil红" << "A1|O'Neil红|M|A1-M|H1|5" << "";
+    QTest::newRow("article number") << stock << 4 << "H'2" << "A1|红|M|A1-M|H'2|5" << "";
+    QTest::newRow("SKU code too long") << stock << 3 << QString(129, u'x') << ""
+                                       << QStringLiteral("SKU商家编码超过 128 个字符");
 }
 
 void CustomListsTest::edits() {
@@ -293,6 +308,7 @@ void CustomListsTest::edits() {
     QFETCH(int, field);
     QFETCH(QString, answer);
     QFETCH(QString, row);
+    QFETCH(QString, refusal);
     const auto listKind = CustomListKind(kind);
     ScriptedDialogs dialogs;
     TestProgram program;
@@ -306,9 +322,11 @@ void CustomListsTest::edits() {
     const int changesBefore = scalarSql(appDb(), "select total_changes()").toInt();
     selectRows(page, {0});
     dialogs.expectInput(answer);
+    if (!refusal.isEmpty())
+        dialogs.expect(kHintCaption, DialogIcon::Warning, refusal);
     entry(page, QStringLiteral("editField%1Entry").arg(field).toLatin1().constData())->trigger();
     QCOMPARE(dialogs.problems(), QString());
-    if (row.isEmpty()) { // refused: nothing written, nothing said
+    if (row.isEmpty()) { // refused or unchanged: nothing written
         QCOMPARE(scalarSql(appDb(), "select total_changes()").toInt(), changesBefore);
         QCOMPARE(stored(listKind), before);
         return;

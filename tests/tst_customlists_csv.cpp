@@ -1,6 +1,8 @@
 // Reading the records of the custom lists' CSV files: line ends, blank lines, quoted fields as
-// spreadsheets write them, quotes that are ordinary characters, and malformed quoting.
+// spreadsheets write them, quotes that are ordinary characters, and malformed quoting; the bytes
+// read as UTF-8 or GBK, or refused.
 #include "customlists/CsvRecordReader.h"
+#include "customlists/CsvTextDecoding.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -30,6 +32,7 @@ class CustomListsCsvTest : public QObject {
 private slots:
     void records_data();
     void records();
+    void decoding_data();
     void decoding();
 };
 
@@ -62,13 +65,36 @@ void CustomListsCsvTest::records() {
     QCOMPARE(lineCount, lines);
 }
 
-void CustomListsCsvTest::decoding() {
-    // UTF-8 only with its byte-order mark; the same bytes without it are read as GBK.
-    const QByteArray utf8 = QStringLiteral("连衣裙,9").toUtf8();
-    QCOMPARE(DecodeCsvBytes("\xEF\xBB\xBF" + utf8), QStringLiteral("连衣裙,9"));
-    QVERIFY(DecodeCsvBytes(utf8) != QStringLiteral("连衣裙,9"));
+void CustomListsCsvTest::decoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");          // as read; not compared when the bytes are refused
+    QTest::addColumn<int>("undecodableLine"); // 0: read
     QStringEncoder gbk("GBK");
-    QCOMPARE(DecodeCsvBytes(gbk.encode(QStringLiteral("连衣裙,9"))), QStringLiteral("连衣裙,9"));
+    const QString dress = QStringLiteral("连衣裙,黑色,9\r\n");
+    QTest::newRow("UTF-8 with its byte-order mark") << "\xEF\xBB\xBF" + dress.toUtf8() << dress << 0;
+    QTest::newRow("UTF-8 without a byte-order mark") << dress.toUtf8() << dress << 0;
+    QTest::newRow("GBK") << QByteArray(gbk.encode(dress)) << dress << 0;
+    QTest::newRow("plain ASCII") << QByteArray("A1,9\r\n") << QStringLiteral("A1,9\r\n") << 0;
+    // 0xFF starts nothing in either; GBK reads it as a private character.
+    QTest::newRow("neither, lines ended by CR LF") << QByteArray(gbk.encode(dress)) + "A1,\xFF\r\n" << QString() << 2;
+    QTest::newRow("neither, lines ended by CR and LF")
+        << QByteArray(gbk.encode(QStringLiteral("黑色\r白色\n"))) + "\r\n\xFF" << QString() << 4;
+    QTest::newRow("neither, a GBK character cut at the end")
+        << QByteArray(gbk.encode(QStringLiteral("黑色\n黑"))) + "\xC9" << QString() << 2;
+    QTest::newRow("UTF-8 after its byte-order mark, but broken")
+        << QByteArray("\xEF\xBB\xBF") + "a\nb\xE9\xBB" << QString() << 2;
+}
+
+// UTF-8 with or without its byte-order mark; other bytes as GBK; bytes that are neither are
+// refused with the first line that holds them.
+void CustomListsCsvTest::decoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, undecodableLine);
+    const DecodedCsv decoded = DecodeCsvBytes(bytes);
+    QCOMPARE(decoded.undecodableLine, undecodableLine);
+    if (undecodableLine == 0)
+        QCOMPARE(decoded.text, text);
 }
 
 QTEST_GUILESS_MAIN(CustomListsCsvTest)

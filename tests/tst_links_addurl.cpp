@@ -110,6 +110,22 @@ void SourceAddUrlTest::pastedLinks_data() {
         << kTaobao + "600123.456" << false
         << QStringList{"!" + badLines("第 1 行:" + kTaobao + "600123.456\r\n\r\n")} << QStringList{}
         << kTaobao + "600123.456";
+    QTest::newRow("a 19-digit id is taken")
+        << kTaobao + "9223372036854775807" << false << confirmed
+        << QStringList{"9223372036854775807|" + kTaobao + "9223372036854775807"} << "";
+    QTest::newRow("a 20-digit id is refused")
+        << kTaobao + "12345678901234567890" << false
+        << QStringList{"!" + badLines("第 1 行:" + kTaobao + "12345678901234567890\r\n\r\n")} << QStringList{}
+        << kTaobao + "12345678901234567890";
+    QTest::newRow("a 19-digit id the platform cannot hold is refused")
+        << kTmall + "9223372036854775808" << false
+        << QStringList{"!" + badLines("第 1 行:" + kTmall + "9223372036854775808\r\n\r\n")} << QStringList{}
+        << kTmall + "9223372036854775808";
+    const QString longLine = kTaobao + QString(5000, u'7');
+    QTest::newRow("a very long id is refused, its line cut short in the report")
+        << kTaobao + "312\n" + longLine << false
+        << QStringList{"!" + badLines("第 2 行:" + longLine.left(200) + "...\r\n\r\n")} << QStringList{}
+        << kTaobao + "312\n" + longLine;
     QTest::newRow("another scheme is refused")
         << "ftp://item.taobao.com/item.htm?id=324" << false
         << QStringList{"!" + badLines("第 1 行:ftp://item.taobao.com/item.htm?id=324\r\n\r\n")}

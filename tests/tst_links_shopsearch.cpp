@@ -1,8 +1,8 @@
 // "搜索" in the link intake window against the sandbox's shop pages: each shop type in its layout
 // (41 items of the old layout in three pages, the search layout stopping at the reported total, the
 // storefront's page count), the keyword sent as GBK form data ("null" when empty in the old layout),
-// the address checks, a cancel in the middle, a page without links, a transport failure; and the
-// pure reading of pages and addresses.
+// the address checks, a cancel in the middle (by "取消", Esc or closing the window), a page without
+// links in each layout, a transport failure; and the pure reading of pages and addresses.
 #include "links/ShopSearch.h"
 #include "links/ShopSearchPages.h"
 #include "links/ui/AddLinksDialog.h"
@@ -28,8 +28,8 @@
 #include <QTest>
 
 namespace {
-// Three shops with pages: 41 Taobao items (four of them "连衣裙&套装"), 30 Tmall items, and 30
-// Taobao items whose search pages report a page more than they fill.
+// Four shops with pages: 41 Taobao items (four of them "连衣裙&套装"), 30 Tmall items, and 30
+// Taobao and 30 Tmall items whose search pages report a page more than they fill.
 QJsonObject shopsCatalogue() {
     auto items = [](qint64 first, int count, const QString& title) {
         QJsonArray list;
@@ -47,7 +47,10 @@ QJsonObject shopsCatalogue() {
                                              {"items", items(570000000001, 30, QStringLiteral("外套 %1"))}},
                                  QJsonObject{{"nick", QStringLiteral("多报一页")}, {"domain", "early"},
                                              {"extraSearchPage", true},
-                                             {"items", items(580000000001, 30, QStringLiteral("短袖 %1"))}}}}};
+                                             {"items", items(580000000001, 30, QStringLiteral("短袖 %1"))}},
+                                 QJsonObject{{"nick", QStringLiteral("天猫多报一页")}, {"domain", "mallearly"},
+                                             {"tmall", true}, {"extraSearchPage", true},
+                                             {"items", items(590000000001, 30, QStringLiteral("长裤 %1"))}}}}};
 }
 
 struct Intake {
@@ -106,6 +109,9 @@ private slots:
     void addressChecks_data();
     void addressChecks();
     void cancelStopsTheSearch();
+    void closingStopsTheSearch_data();
+    void closingStopsTheSearch();
+    void pageWithoutLinksEndsTheSearch_data();
     void pageWithoutLinksEndsTheSearch();
     void transportFailureEndsTheSearch();
     void pagesAreReadByTheirMarkers();
@@ -227,18 +233,84 @@ void ShopSearchTest::cancelStopsTheSearch() {
     QVERIFY(!panel->isVisible());
 }
 
-// The search layout for a Taobao shop asked of a Tmall shop's pages: the page holds no Taobao links,
-// so the search ends with the message; nothing is added.
-void ShopSearchTest::pageWithoutLinksEndsTheSearch() {
+void ShopSearchTest::closingStopsTheSearch_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+// Esc or the window's close button after the first page stop the search as "取消" does: nothing
+// more is asked for, no question comes, nothing is stored. Shown again, the window's "搜索" runs a
+// search of its own.
+void ShopSearchTest::closingStopsTheSearch() {
+    QFETCH(bool, escape);
     Intake intake;
     QVERIFY(intake.open(*sandbox));
-    intake.dialogs.expect(kHintCaption, DialogIcon::Information,
-                          QStringLiteral(".完成搜索,共搜索到 0 个符合条件的商品.") + kShopSearchNothingHint);
-    // The Tmall shop's pages, reached under a Taobao address.
-    intake.search(0, "http://mall.taobao.com");
+    auto* box = intake.part<QPlainTextEdit>("linksEdit");
+    QObject::connect(
+        intake.window->findChild<ShopSearch*>(), &ShopSearch::linksFound, intake.window.get(),
+        [&] {
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                intake.window->close();
+        },
+        Qt::SingleShotConnection);
+    intake.search(1, "http://oldshop.taobao.com");
+    QVERIFY(intake.waitForEnd());
+    QTest::qWait(400);
+    QCOMPARE(intake.dialogs.problems(), QString());
+    QVERIFY(!intake.window->isVisible());
+    QCOMPARE(intake.window->result(), int(QDialog::Rejected));
+    QCOMPARE(intake.requests.size(), 1);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL").toInt(), 0);
+
+    intake.requests.clear();
+    intake.window->show();
+    QVERIFY(!intake.part<BusyPanel>("progressPanel")->isVisible());
+    intake.dialogs.expect(kHintCaption, DialogIcon::Question,
+                          QStringLiteral("完成搜索,共搜索到 41 个符合条件的商品.是否马上加入下载源?"), DialogAnswer::No);
+    intake.search(1, "http://oldshop.taobao.com");
     QVERIFY(intake.waitForEnd());
     QCOMPARE(intake.dialogs.problems(), QString());
-    QVERIFY(intake.lines().isEmpty());
+    QCOMPARE(intake.requests.size(), 3);
+    QCOMPARE(intake.lines().size(), 41);
+}
+
+void ShopSearchTest::pageWithoutLinksEndsTheSearch_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("pages"); // pages asked for
+    QTest::addColumn<int>("found"); // lines in the box; none: the message, else the finish question
+    // The Tmall shop's pages, reached under a Taobao address: the first page holds no Taobao links.
+    QTest::newRow("search layout, first page") << 0 << "http://mall.taobao.com" << 1 << 0;
+    // These shops report a third page that holds nothing (the old layout a total of 50).
+    QTest::newRow("old layout, last page") << 1 << "http://early.taobao.com" << 3 << 30;
+    QTest::newRow("storefront layout, last page") << 4 << "http://mallearly.tmall.com" << 3 << 30;
+}
+
+// A page without links ends the search in every layout; the links already collected stay in the
+// box and are what the finish question counts. Nothing is added without the seller's "是".
+void ShopSearchTest::pageWithoutLinksEndsTheSearch() {
+    QFETCH(int, type);
+    QFETCH(QString, address);
+    QFETCH(int, pages);
+    QFETCH(int, found);
+    Intake intake;
+    QVERIFY(intake.open(*sandbox));
+    if (found == 0)
+        intake.dialogs.expect(kHintCaption, DialogIcon::Information,
+                              QStringLiteral(".完成搜索,共搜索到 0 个符合条件的商品.") + kShopSearchNothingHint);
+    else
+        intake.dialogs.expect(kHintCaption, DialogIcon::Question,
+                              QStringLiteral("完成搜索,共搜索到 %1 个符合条件的商品.是否马上加入下载源?").arg(found),
+                              DialogAnswer::No);
+    intake.search(type, address);
+    QVERIFY(intake.waitForEnd());
+    QCOMPARE(intake.dialogs.problems(), QString());
+    QCOMPARE(intake.requests.size(), pages);
+    QCOMPARE(intake.lines().size(), found);
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_URL").toInt(), 0);
     QVERIFY(!intake.part<BusyPanel>("progressPanel")->isVisible());
 }
 

@@ -740,8 +740,9 @@ void SandboxTest::refusals_data() {
     QTest::addColumn<QString>("text");
 
     const Pairs listing{{QStringLiteral("fields"), QStringLiteral("num_iid")}};
-    QTest::newRow("onsale without session") << QStringLiteral("taobao.items.onsale.get") << listing << 26
-                                            << QStringLiteral("<msg>Missing session</msg>");
+    QTest::newRow("onsale without session")
+        << QStringLiteral("taobao.items.onsale.get") << listing << 26
+        << QStringLiteral("<msg>Missing session</msg><sub_code>isv.missing-session</sub_code>");
     QTest::newRow("unknown session")
         << QStringLiteral("taobao.items.list.get")
         << Pairs{{QStringLiteral("num_iids"), SupplierSkuItem},

@@ -154,7 +154,10 @@ void SourceListTest::expandingLoadsAndCollapsingEmpties() {
     QCOMPARE(m->index(0, SourceListModel::Price).data().toString(), QStringLiteral("12.5"));
     QCOMPARE(m->index(0, SourceListModel::Nick).data().toString(), QStringLiteral("织语"));
 
-    // The header sorts by value: quantities 5, 0, 2.
+    // The header sorts by value (quantities 5, 0, 2), the first click descending as in the other lists.
+    listView(w)->header()->sectionClicked(SourceListModel::Quantity);
+    QCOMPARE(titles(w), (QStringList{"连衣裙", "长裤 50%", "T恤 10'5"}));
+    QCOMPARE(listView(w)->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     listView(w)->header()->sectionClicked(SourceListModel::Quantity);
     QCOMPARE(titles(w), (QStringList{"T恤 10'5", "长裤 50%", "连衣裙"}));
 
@@ -385,6 +388,7 @@ void SourceListTest::cancelKeepsTheRowsReadSoFar() {
     runSql(appDb(), "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
                     "insert into TB_Source(title,outer_id) select '衬衫', 'Z'||i from n");
     OperationState& ops = startedApp().operations();
+    QStringList captions;
     {
         // The seller cancels as soon as the panel shows.
         QObject listening;
@@ -392,10 +396,14 @@ void SourceListTest::cancelKeepsTheRowsReadSoFar() {
             if (panel == OperationState::SourcePanel)
                 ops.requestCancel(panel);
         });
+        connect(&ops, &OperationState::panelCaptionChanged, &listening,
+                [&captions](int, const QString& caption) { captions << caption; });
         expand(w);
     }
     const int shown = listView(w)->model()->rowCount();
     QVERIFY2(shown > 0 && shown < 3003, qPrintable(QString::number(shown)));
+    // The caption counts the rows read against the rows the list is to hold.
+    QVERIFY2(captions.contains(QStringLiteral("读取数据中...(%1/3003)").arg(shown)), qPrintable(captions.join(u'|')));
     QCOMPARE(totals(w), QStringLiteral(" 当前显示共 %1 项").arg(shown));
     QVERIFY(!ops.isBusy());
     QVERIFY(!ops.cancelRequested());

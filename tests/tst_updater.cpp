@@ -20,6 +20,7 @@
 namespace {
 const QString kCaption = QStringLiteral("在线升级");
 const QString kRestartQuestion = QStringLiteral("在线升级完成，是否现在运行\"岚雀淘宝库存同步助手\"?");
+const QString kOldProgramQuestion = QStringLiteral("在线升级没有完成，是否现在运行原来的\"岚雀淘宝库存同步助手\"?");
 const QString kUpToDate = QStringLiteral("您的计算机的\"岚雀淘宝库存同步助手\"软件及组件都是最新的，没有可升级文件．");
 
 // A stand-in program file: filler bytes around a version record, `size` bytes in all.
@@ -54,6 +55,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void installedThenRestarted();
+    void failureOffersTheOldProgram_data();
+    void failureOffersTheOldProgram();
     void stalledDownloadCancelled();
     void stalledDownloadTimesOut();
 
@@ -241,7 +244,9 @@ void UpdaterTest::outcomes() {
     if (outcome == UpdateRun::Outcome::UpToDate || outcome == UpdateRun::Outcome::NoServer) {
         dialogs.expectPrefix(kCaption, outcome == UpdateRun::Outcome::UpToDate ? DialogIcon::Information : DialogIcon::Warning,
                              message);
-        dialogs.expect(kCaption, DialogIcon::Question, kRestartQuestion, DialogAnswer::No);
+        dialogs.expect(kCaption, DialogIcon::Question,
+                       outcome == UpdateRun::Outcome::UpToDate ? kRestartQuestion : kOldProgramQuestion,
+                       DialogAnswer::No);
     } else if (outcome == UpdateRun::Outcome::Refused) {
         dialogs.expectPrefix(kCaption, DialogIcon::Warning, message);
     }
@@ -262,13 +267,14 @@ void UpdaterTest::outcomes() {
     } else {
         QCOMPARE(readFile(installedFile()), installed.isEmpty() ? QByteArray() : old);
         if (outcome == UpdateRun::Outcome::Refused) {
-            // The window stays, with "取消" and the reason.
+            // The window stays, with the reason.
             QVERIFY(window->isVisible());
-            QCOMPARE(button->text(), QStringLiteral("取消"));
             QVERIFY2(status.contains(QStringLiteral("已安装的程序没有改变")), qPrintable(status));
         } else {
             QVERIFY(!window->isVisible());
         }
+        // Nothing was installed: the button never says it was.
+        QCOMPARE(button->text(), outcome == UpdateRun::Outcome::UpToDate ? QStringLiteral("完成") : QStringLiteral("关闭"));
     }
     QVERIFY(!QFile::exists(installedFile() + QStringLiteral(".tmp~")));
     QVERIFY(started.isEmpty());
@@ -290,6 +296,48 @@ void UpdaterTest::installedThenRestarted() {
     QCOMPARE(dialogs.problems(), QString());
     QVERIFY(!window->isVisible());
     QCOMPARE(started, (QStringList{installedFile(), QStringLiteral("--sandbox"), sandbox.host()}));
+}
+
+void UpdaterTest::failureOffersTheOldProgram_data() {
+    QTest::addColumn<QString>("installed"); // empty: no program file
+    QTest::addColumn<QString>("server");    // the version served; "<html>" cannot be read
+    QTest::addColumn<bool>("badSignature");
+    QTest::addColumn<QString>("message");   // its beginning
+    QTest::newRow("version check failed") << "3.7.1.7" << "<html>" << false
+                                          << "无法获取服务器更新资料: 服务器的版本号无法识别(<html>).";
+    QTest::newRow("download refused") << "3.7.1.7" << "3.7.1.8" << true << "更新文件的签名无效, 不能安装.";
+    QTest::newRow("version check failed, nothing installed") << "" << "<html>" << false
+                                                             << "无法获取服务器更新资料: ";
+}
+
+// After a failure the window says the update did not happen and, on closing, offers to start the
+// program that is still installed (nothing to offer when there is none).
+void UpdaterTest::failureOffersTheOldProgram() {
+    QFETCH(QString, installed);
+    QFETCH(QString, server);
+    QFETCH(bool, badSignature);
+    QFETCH(QString, message);
+    const QByteArray old = programBytes(installed, 5000, 'o');
+    if (!installed.isEmpty())
+        QVERIFY(writeFile(installedFile(), old));
+    const QByteArray release = programBytes(QStringLiteral("3.7.1.8"), 6000, 'n');
+    serve(server, release, badSignature ? old : QByteArray());
+    ScriptedDialogs dialogs;
+    dialogs.expectPrefix(kCaption, DialogIcon::Warning, message);
+    if (!installed.isEmpty())
+        dialogs.expect(kCaption, DialogIcon::Question, kOldProgramQuestion, DialogAnswer::Yes);
+    std::unique_ptr<UpdateWindow> window = openWindow();
+    const UpdateRun::Outcome outcome = waitForEnd(*window);
+    QVERIFY(outcome == UpdateRun::Outcome::NoServer || outcome == UpdateRun::Outcome::Refused);
+    auto* button = window->findChild<QPushButton*>("updateButton");
+    QCOMPARE(button->text(), QStringLiteral("关闭"));
+    if (window->isVisible())
+        QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(readFile(installedFile()), installed.isEmpty() ? QByteArray() : old);
+    const QStringList oldProgram{installedFile(), QStringLiteral("--sandbox"), sandbox.host()};
+    QCOMPARE(started, installed.isEmpty() ? QStringList() : oldProgram);
 }
 
 // "取消" while the server holds the download: the window closes at once, without the restart question.

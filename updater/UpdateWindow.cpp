@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 namespace {
 const QString kCaption = QStringLiteral("在线升级");
 const QString kDoneCaption = QStringLiteral("完成");
+const QString kCloseCaption = QStringLiteral("关闭");
 
 // The band's picture: a download arrow on a blue disc.
 QPixmap bandPicture() {
@@ -125,13 +127,15 @@ void UpdateWindow::refresh() {
 }
 
 void UpdateWindow::runEnded(UpdateRun::Outcome outcome, const QString& message) {
+    ending = outcome;
+    // Only a run that put the new program in place, or found nothing newer, is done.
+    const bool done = outcome == UpdateRun::Outcome::Installed || outcome == UpdateRun::Outcome::UpToDate;
+    button->setText(done ? kDoneCaption : kCloseCaption);
     switch (outcome) {
     case UpdateRun::Outcome::Installed:
-        button->setText(kDoneCaption);
         break;
     case UpdateRun::Outcome::UpToDate:
     case UpdateRun::Outcome::NoServer:
-        button->setText(kDoneCaption);
         Dialogs::instance().message(kCaption,
                                     outcome == UpdateRun::Outcome::UpToDate ? DialogIcon::Information
                                                                             : DialogIcon::Warning,
@@ -139,10 +143,25 @@ void UpdateWindow::runEnded(UpdateRun::Outcome outcome, const QString& message) 
         close();
         break;
     case UpdateRun::Outcome::Refused:
-        // The window stays with "取消": the user reads why, the installed program is unchanged.
+        // The window stays: the user reads why, the installed program is unchanged.
         Dialogs::instance().message(kCaption, DialogIcon::Warning, message, DialogButtons::Ok);
         break;
     }
+}
+
+// Closing after the run asks whether to start the program: the new one, or after a failure the
+// one still installed (when there is one).
+void UpdateWindow::offerToStartProgram() {
+    if (!ending)
+        return;
+    const bool failed = *ending == UpdateRun::Outcome::NoServer || *ending == UpdateRun::Outcome::Refused;
+    if (failed && !QFileInfo::exists(updateRun.programFile()))
+        return;
+    const QString question =
+        failed ? QStringLiteral("在线升级没有完成，是否现在运行原来的\"岚雀淘宝库存同步助手\"?")
+               : QStringLiteral("在线升级完成，是否现在运行\"岚雀淘宝库存同步助手\"?");
+    if (Dialogs::instance().message(kCaption, DialogIcon::Question, question, DialogButtons::YesNo) == DialogAnswer::Yes)
+        startProgram(updateRun.programFile(), restartArguments);
 }
 
 void UpdateWindow::reject() {
@@ -160,10 +179,6 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
     closing = true;
     // Closing while downloading stops the download; nothing is installed.
     updateRun.cancel();
-    if (button->text() == kDoneCaption &&
-        Dialogs::instance().message(kCaption, DialogIcon::Question,
-                                    QStringLiteral("在线升级完成，是否现在运行\"岚雀淘宝库存同步助手\"?"),
-                                    DialogButtons::YesNo) == DialogAnswer::Yes)
-        startProgram(updateRun.programFile(), restartArguments);
+    offerToStartProgram();
     QDialog::closeEvent(event);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The updater's one window: a headline over the download's row, a status line and a progress bar,
-// and one button ("取消", which becomes "完成"). It shows what the run reports and asks the
-// questions at the end.
+// and one button ("取消", which becomes "完成", or "关闭" after a failure). It shows what the run
+// reports and asks the questions at the end.
 #include "UpdateRun.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -35,6 +36,7 @@ protected:
 private:
     void refresh();
     void runEnded(UpdateRun::Outcome outcome, const QString& message);
+    void offerToStartProgram();
 
     UpdateRun updateRun;
     QStringList restartArguments;
@@ -45,4 +47,5 @@ private:
     QProgressBar* progress = nullptr;
     QPushButton* button = nullptr;
     bool closing = false;
+    std::optional<UpdateRun::Outcome> ending; // how the run ended; nothing while it runs or after a cancel
 };

@@ -82,10 +82,15 @@ KeyDetails RowsOfKey(const QSqlDatabase& db, const CheckKey& key, CheckSource so
     return details;
 }
 
-QStringList SourceItemIdsOfCodes(const QSqlDatabase& db, const QStringList& codes) {
+QStringList SourceItemIdsOfKeys(const QSqlDatabase& db, const CheckKey& key, const QStringList& keys) {
+    const QString sql = key.column == u"outer_id"
+                            ? QStringLiteral("select num_iid from TB_URL where Tag=0 and outer_id=?")
+                            : QStringLiteral("select num_iid from TB_URL where Tag=0 and num_iid in "
+                                             "(select num_iid from TB_Source where coalesce(%1,'')=?)")
+                                  .arg(key.column);
     QStringList ids;
-    for (const QString& code : codes) {
-        QSqlQuery q = runSql(db, QStringLiteral("select num_iid from TB_URL where Tag=0 and outer_id=?"), {code});
+    for (const QString& value : keys) {
+        QSqlQuery q = runSql(db, sql, {value});
         while (q.next())
             ids << q.value(0).toString().trimmed();
     }

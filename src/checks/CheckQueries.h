@@ -47,8 +47,10 @@ struct KeyDetails {
 KeyDetails RowsOfKey(const QSqlDatabase& db, const CheckKey& key, CheckSource source, const QString& account,
                      const QString& keyValue);
 
-// The item ids of the source links (TB_URL, mode 0) whose main merchant code is one of `codes`.
-QStringList SourceItemIdsOfCodes(const QSqlDatabase& db, const QStringList& codes);
+// The item ids of the source links (TB_URL, mode 0) behind the key values `keys`: by the link's main
+// merchant code, or by the article number of the downloaded source rows of its item (the links
+// hold none). Throws SqlError.
+QStringList SourceItemIdsOfKeys(const QSqlDatabase& db, const CheckKey& key, const QStringList& keys);
 
 // An association value found more than once: the key column's value, the value, how often.
 struct DuplicateValue {

@@ -14,7 +14,7 @@ QStringList TargetSearchFieldCaptions() {
 }
 
 TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& filter,
-                              const std::function<bool(qint64)>& progress) {
+                              const std::function<bool(qint64 rowsRead, qint64 rowCount)>& progress) {
     QString sql = QStringLiteral("select UserID,title,outer_id,color,sku,outer_id_sku,num_iid,sku_id,sku_properties,"
                                  "oldcode,Uniqid,num,price,trim(approve_status)='onsale',is_fenxiao from TB_Object "
                                  "where UserID in (%1)")
@@ -39,10 +39,15 @@ TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& fil
     if (filter.firstRowsOnly)
         sql += QStringLiteral(" limit %1").arg(kFirstRowsShown);
 
+    const qint64 rowCount =
+        progress ? scalarSql(db, QStringLiteral("select count(*) from (") + sql + u')', values).toLongLong() : 0;
     SqliteCursor q(db, sql, values);
     JoinedTextReader<TargetDataRow::kTextCount> reader;
     TargetRowsRead result;
-    ReadProgress cadence(progress);
+    ReadProgress cadence(progress ? ReadProgress::Report([&progress, rowCount](qint64 rowsRead) {
+        return progress(rowsRead, rowCount);
+    })
+                                  : ReadProgress::Report());
     while (q.next()) {
         TargetDataRow row;
         reader.read(q, 0, row.texts);

@@ -38,6 +38,6 @@ struct TargetRowsRead {
     std::vector<TargetDataRow> rows;
     bool cancelled = false;
 };
-// `progress(rows read)` now and then; false stops the read. Throws SqlError.
+// `progress(rows read, rows the filter lists)` now and then; false stops the read. Throws SqlError.
 TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& filter,
-                              const std::function<bool(qint64)>& progress = {});
+                              const std::function<bool(qint64 rowsRead, qint64 rowCount)>& progress = {});

@@ -1,14 +1,5 @@
 #include "customlists/CsvRecordReader.h"
 
-#include <QStringDecoder>
-
-QString DecodeCsvBytes(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    QStringDecoder gbk("GBK");
-    return gbk.decode(bytes);
-}
-
 namespace {
 int countLines(QStringView text) {
     int n = 0;

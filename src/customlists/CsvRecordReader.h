@@ -4,13 +4,9 @@
 // quoted, as spreadsheets and our own CSV writer write them: it runs to the next lone quote, ""
 // inside stands for one quote, and commas and line breaks inside belong to the field. Quotes
 // anywhere else are ordinary characters.
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-// File bytes as text: UTF-8 when they begin with its byte-order mark (which is dropped), else GBK.
-QString DecodeCsvBytes(const QByteArray& bytes);
 
 struct CsvRecord {
     int line = 0; // 1-based line the record begins on

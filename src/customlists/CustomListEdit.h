@@ -1,8 +1,9 @@
 #pragma once
 // Whether a typed answer to "修改…" is taken, and what is then stored and shown. A text column
-// takes any changed answer; the price a changed decimal (digits with at most one inner point);
-// the quantity a decimal cut toward zero to a whole number that differs from the current one.
-// A text longer than its column is refused too. Refused answers change nothing and say nothing.
+// takes any changed answer that fits it; the price a changed decimal (digits with at most one inner
+// point); the quantity a whole number, negative too (incremental stock mode subtracts it), typed
+// decimals cut toward zero, that differs from the current one. An unchanged answer changes nothing
+// and says nothing; a refused one says why.
 #include "customlists/CustomListKind.h"
 
 #include <QString>
@@ -14,8 +15,12 @@ struct AcceptedEdit {
     QString shown;   // the row's new text
 };
 
-std::optional<AcceptedEdit> AcceptEditAnswer(const CustomListShape& shape, int field, const QString& current,
-                                             const QString& answer);
+struct EditAnswer {
+    std::optional<AcceptedEdit> accepted; // nothing: unchanged or refused
+    QString refusal;                      // why the answer was refused, for the seller
+};
+
+EditAnswer AcceptEditAnswer(const CustomListShape& shape, int field, const QString& current, const QString& answer);
 
 // "修改主商家编码", "修改价格", … : the menu entry and the input box caption's start.
 QString EditCommandCaption(const CustomListShape& shape, int field);

@@ -1,6 +1,7 @@
 #include "customlists/CustomListImport.h"
 
 #include "customlists/CsvRecordReader.h"
+#include "customlists/CsvTextDecoding.h"
 #include "customlists/CustomListRow.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
@@ -137,8 +138,10 @@ CustomListImportResult CustomListImport::importFile(const QSqlDatabase& db, Cust
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(0, QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
-    const QString text = DecodeCsvBytes(file.readAll());
-    return importText(db, kind, text, options, progress);
+    const DecodedCsv decoded = DecodeCsvBytes(file.readAll());
+    if (decoded.undecodableLine > 0)
+        return failure(decoded.undecodableLine, kUndecodableText);
+    return importText(db, kind, decoded.text, options, progress);
 }
 
 CustomListImportResult CustomListImport::importText(const QSqlDatabase& db, CustomListKind kind, QStringView text,

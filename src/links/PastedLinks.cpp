@@ -85,13 +85,16 @@ qsizetype prefixMatchLength(const QString& line, const QString& prefix) {
 } // namespace
 
 bool IsItemId(const QString& text) {
-    if (text.isEmpty())
+    if (text.isEmpty() || text.size() > kItemIdMaxDigits)
         return false;
     for (QChar c : text) {
         if (c < u'0' || c > u'9')
             return false;
     }
-    return true;
+    // 19 digits may still pass the platform's 64-bit ids.
+    bool fits = false;
+    text.toLongLong(&fits);
+    return fits;
 }
 
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes) {
@@ -113,7 +116,9 @@ QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes)
             prefixMatchLength(line, prefixes.taobao) >= 0 || prefixMatchLength(line, prefixes.tmall) >= 0;
         if (known && IsItemId(ItemIdOfLine(line, prefixes)))
             continue;
-        report += QStringLiteral("第 %1 行:").arg(i + 1) + line + QStringLiteral("\r\n\r\n");
+        // A message box cannot show a line of a million characters; its beginning names it.
+        const QString shown = line.size() > kReportedLineLength ? line.left(kReportedLineLength) + QStringLiteral("...") : line;
+        report += QStringLiteral("第 %1 行:").arg(i + 1) + shown + QStringLiteral("\r\n\r\n");
     }
     return report;
 }

@@ -23,12 +23,15 @@ QStringList LinkLinesOf(const QString& text);
 int LinkLineCount(const QString& text);
 
 // One report entry per non-empty line that is not an item page of either marketplace followed by an
-// id of digits only. A line matches a prefix ignoring letter case and whether each starts with
-// "http://", "https://" or "//": "第 N 行:" + line + two line breaks (N counts empty lines too). Empty when
-// all pass.
+// item id. A line matches a prefix ignoring letter case and whether each starts with "http://",
+// "https://" or "//": "第 N 行:" + line + two line breaks (N counts empty lines too; a line longer than
+// kReportedLineLength shows its beginning and "..."). Empty when all pass.
 QString CheckLinkLines(const QStringList& lines, const ItemPrefixPair& prefixes);
-// An item id is a number of digits only.
+inline constexpr qsizetype kReportedLineLength = 200;
+// An item id is a whole number of digits only that the platform's ids can hold: at most 19 digits
+// and at most 9223372036854775807. A longer one would be stored and sent in every download.
 bool IsItemId(const QString& text);
+inline constexpr qsizetype kItemIdMaxDigits = 19;
 // The id of a checked line: the text after whichever prefix it begins with (as CheckLinkLines matches).
 QString ItemIdOfLine(const QString& line, const ItemPrefixPair& prefixes);
 

@@ -107,7 +107,11 @@ void ShopSearch::readPage(const QString& html) {
     if (LayoutOf(type) != ShopLayout::Old)
         pageInfo = page.pageInfo;
     if (!HasLinks(page.section, marker)) {
-        stop(QStringLiteral(".完成搜索,共搜索到 0 个符合条件的商品.") + kShopSearchNothingHint);
+        // Shops report a last page that holds nothing: the links of the pages before are the result.
+        if (collected.isEmpty())
+            stop(QStringLiteral(".完成搜索,共搜索到 0 个符合条件的商品.") + kShopSearchNothingHint);
+        else
+            end();
         return;
     }
     collect(page.section);
@@ -194,7 +198,8 @@ void ShopSearch::nextPage() {
 
 void ShopSearch::end() {
     active = false;
-    emit finished(LayoutOf(type) == ShopLayout::Storefront ? int(collected.size()) : total);
+    // The links in the box, not the shop's own count: that one may promise more than its pages hold.
+    emit finished(int(collected.size()));
 }
 
 void ShopSearch::stop(const QString& message, DialogIcon icon, const QString& caption) {

@@ -4,7 +4,8 @@
 // web pages in GBK, read in the layout of the shop type chosen (ShopSearchPages.h).
 //
 // Any way a page cannot be read ends the search with a message and keeps the links collected so
-// far: a transport failure, a total or page count that is not a number, a page without links. A
+// far: a transport failure, a total or page count that is not a number. A page without links ends
+// it in every layout: with the message when nothing was found, else as the last page does. A
 // cancel stops it at once; an answer that comes afterwards is ignored.
 #include "common/Dialogs.h"
 #include "links/ShopSearchPages.h"
@@ -33,8 +34,8 @@ signals:
     void captionChanged(const QString& caption);
     // Lines to append to the text box.
     void linksFound(const QStringList& lines);
-    // Every page was read: the total to name in the question.
-    void finished(int total);
+    // The search is over: the number of links collected, to name in the question.
+    void finished(int found);
     // The search ended early with this message, to show under `caption` with `icon`.
     void stopped(const QString& caption, const QString& message, DialogIcon icon);
     // Every request (address and body) and every answer, for the debug pane.

@@ -9,9 +9,15 @@ SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& fi
     SqliteCursor q(db, statement.text(), statement.values);
     JoinedTextReader<SourceRow::kTextCount> reader;
     SourceRowsRead result;
-    // Room for every row the table holds: growing a big list step by step costs more than the count.
-    result.rows.reserve(size_t(scalarSql(db, QStringLiteral("select count(*) from TB_Source")).toLongLong()));
-    ReadProgress cadence(progress);
+    // The count gives the caption its whole and the list its room: growing a big list step by step
+    // costs more than the count.
+    const qint64 rowCount =
+        scalarSql(db, QStringLiteral("select count(*) from (") + statement.text() + u')', statement.values).toLongLong();
+    result.rows.reserve(size_t(rowCount));
+    ReadProgress cadence(progress ? ReadProgress::Report([&progress, rowCount](qint64 rowsRead) {
+        return progress(rowsRead, rowCount);
+    })
+                                  : ReadProgress::Report());
     while (q.next()) {
         SourceRow row;
         row.uniqid = q.integer(SourceColUniqid);
@@ -26,7 +32,7 @@ SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& fi
             break;
         }
     }
-    // A filter that lists a few of many rows does not keep room for all of them.
+    // A read cancelled early does not keep room for all of them.
     if (result.rows.size() < result.rows.capacity() / 2)
         result.rows.shrink_to_fit();
     return result;

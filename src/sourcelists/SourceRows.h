@@ -27,8 +27,9 @@ struct SourceRowsRead {
     bool cancelled = false; // the rows read before the seller cancelled
 };
 
-// Called now and then while rows are read, with how many so far; false stops the read.
-using SourceReadProgress = std::function<bool(qint64 rowsRead)>;
+// Called now and then while rows are read, with how many so far of how many the filter lists;
+// false stops the read.
+using SourceReadProgress = std::function<bool(qint64 rowsRead, qint64 rowCount)>;
 
 // Throws SqlError.
 SourceRowsRead ReadSourceRows(const QSqlDatabase& db, const SourceListFilter& filter,

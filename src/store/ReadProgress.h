@@ -7,8 +7,9 @@
 
 class ReadProgress {
 public:
+    using Report = std::function<bool(qint64 rowsRead)>;
     // `report(rows read)` returns false to stop the read; an empty one never stops it.
-    explicit ReadProgress(std::function<bool(qint64 rowsRead)> report) : report(std::move(report)) { clock.start(); }
+    explicit ReadProgress(Report report) : report(std::move(report)) { clock.start(); }
 
     // After each row: false when the read is to stop here.
     bool goOn(qint64 rowsRead) {
@@ -21,7 +22,7 @@ public:
     static constexpr qint64 kIntervalMs = 100;
 
 private:
-    std::function<bool(qint64)> report;
+    Report report;
     QElapsedTimer clock;
     qint64 lastReport = -kIntervalMs;
 };

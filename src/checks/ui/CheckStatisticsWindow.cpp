@@ -175,12 +175,12 @@ void CheckStatisticsWindow::showDetails(QTreeWidgetItem* item) {
 }
 
 void CheckStatisticsWindow::copyUrls() {
-    QStringList codes;
+    QStringList keys;
     for (QTreeWidgetItem* item : summary->selectedItems())
-        codes << item->text(1);
+        keys << item->text(1);
     try {
         QStringList pages;
-        for (const QString& id : SourceItemIdsOfCodes(db, codes))
+        for (const QString& id : SourceItemIdsOfKeys(db, key, keys))
             pages << ItemPageUrl(id).toString();
         CopyLines(pages);
     } catch (const SqlError& e) {

@@ -113,8 +113,8 @@ void TargetDataWindow::load() {
     filter.field = TargetSearchField(field->currentIndex());
     filter.firstRowsOnly = firstRowsOnly->isChecked();
     try {
-        TargetRowsRead read = ReadTargetRows(db, filter, [this](qint64 rows) {
-            panel->setCaption(QStringLiteral("读取数据中...(%1)").arg(rows));
+        TargetRowsRead read = ReadTargetRows(db, filter, [this](qint64 rows, qint64 rowCount) {
+            panel->setCaption(QStringLiteral("读取数据中...(%1/%2)").arg(rows).arg(rowCount));
             QCoreApplication::processEvents();
             return !cancelled;
         });

@@ -110,16 +110,18 @@ void CustomListPage::editField(int field) {
         Dialogs::instance().input(caption, QStringLiteral("请输入新值:"), current);
     if (!answer)
         return;
-    const std::optional<AcceptedEdit> edit = AcceptEditAnswer(shape, field, current, *answer);
-    if (!edit)
+    const EditAnswer edit = AcceptEditAnswer(shape, field, current, *answer);
+    if (!edit.refusal.isEmpty())
+        showWarning(edit.refusal);
+    if (!edit.accepted)
         return;
     try {
-        CustomListStore::writeValue(appDb(), listKind, field, listModel->row(r).uniqid, edit->stored);
+        CustomListStore::writeValue(appDb(), listKind, field, listModel->row(r).uniqid, edit.accepted->stored);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return;
     }
-    listModel->setText(r, field, edit->shown);
+    listModel->setText(r, field, edit.accepted->shown);
 }
 
 void CustomListPage::exportList() {

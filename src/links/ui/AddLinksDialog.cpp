@@ -135,10 +135,7 @@ QWidget* AddLinksDialog::buildBottomBar() {
     connect(addButton, &QPushButton::clicked, this, &AddLinksDialog::addClicked);
     row->addWidget(addButton);
     cancelButton = plainButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), bar);
-    connect(cancelButton, &QPushButton::clicked, this, [this] {
-        search->cancel();
-        reject();
-    });
+    connect(cancelButton, &QPushButton::clicked, this, &AddLinksDialog::reject);
     row->addWidget(cancelButton);
     return bar;
 }
@@ -147,6 +144,12 @@ void AddLinksDialog::prepare(int mode, qint64 groupKey, const QString& caption) 
     currentMode = mode == LinkMode::Target ? LinkMode::Target : LinkMode::Source;
     currentGroup = groupKey;
     setWindowTitle(caption);
+}
+
+void AddLinksDialog::reject() {
+    search->cancel();
+    progressPanel->hide();
+    QDialog::reject();
 }
 
 void AddLinksDialog::appendDebug(const QString& text) {
@@ -283,8 +286,8 @@ void AddLinksDialog::searchClicked() {
     search->start(type, shop.address, keyword, CurrentItemPrefixes());
 }
 
-void AddLinksDialog::searchFinished(int total) {
-    if (!askYesNo(QStringLiteral("完成搜索,共搜索到 ") + QString::number(total) +
+void AddLinksDialog::searchFinished(int found) {
+    if (!askYesNo(QStringLiteral("完成搜索,共搜索到 ") + QString::number(found) +
                   QStringLiteral(" 个符合条件的商品.是否马上加入下载源?"))) {
         progressPanel->hide();
         return;

@@ -29,6 +29,9 @@ public:
     // A line for the debug pane (shown with Ctrl+Alt+I).
     void appendDebug(const QString& text);
 
+    // Esc, the close button and "取消" all end here: a search still running stops with the window.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -40,7 +43,7 @@ private:
     void linksChanged();
     void addClicked();
     void searchClicked();
-    void searchFinished(int total);
+    void searchFinished(int found);
     void searchStopped(const QString& caption, const QString& message, DialogIcon icon);
     void placeProgressPanel();
     void showProgress(const QString& caption);

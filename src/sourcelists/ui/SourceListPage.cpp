@@ -193,8 +193,8 @@ void SourceListPage::load(const QString& text) {
         const CancelToken reading = ops.beginCancellable();
         ops.showPanel(OperationState::SourcePanel, kReading);
         QCoreApplication::processEvents();
-        auto progress = [this, reading](qint64 rowsRead) {
-            ops.setCaption(OperationState::SourcePanel, kReading + QStringLiteral("(%1)").arg(rowsRead));
+        auto progress = [this, reading](qint64 rowsRead, qint64 rowCount) {
+            ops.setCaption(OperationState::SourcePanel, kReading + QStringLiteral("(%1/%2)").arg(rowsRead).arg(rowCount));
             QCoreApplication::processEvents();
             if (!reading.cancelled())
                 return true;

@@ -64,5 +64,5 @@ private:
     QTreeView* list = nullptr;
     SourceListModel* listModel = nullptr;
     QMenu* popup = nullptr;
-    bool sortAscending = true;
+    bool sortAscending = false; // the first header click sorts descending, as in the other lists
 };

@@ -413,8 +413,11 @@ void Application::openAssociationCheck() {
 void Application::openTargetData() {
     if (ops.isBusy())
         return;
-    if (!targetDataWindow)
+    if (!targetDataWindow) {
         targetDataWindow = new TargetDataWindow(appDb(), frame.get());
+        // The comparison list must not keep pairs whose target rows are gone.
+        connect(targetDataWindow, &TargetDataWindow::rowsDeleted, comparison, &ComparisonPage::refresh);
+    }
     targetDataWindow->setAccounts(accountsController->accountChoice()->currentText());
     targetDataWindow->exec();
 }

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -275,8 +276,10 @@ void ChecksTest::viewerLimitsAndDeletes() {
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->selectionModel()->select(list->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dialogs.expect(QStringLiteral("提示"), DialogIcon::Question, QStringLiteral("是否要删除选中的 2 条记录"), DialogAnswer::Yes);
+    QSignalSpy deleted(&window, &TargetDataWindow::rowsDeleted); // the comparison list reads its rows again
     window.deleteSelected();
     QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(deleted.size(), 1);
     QCOMPARE(list->model()->rowCount(), 248);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Object where outer_id in ('C000','C005')").toInt(), 0);
     QCOMPARE(window.findChild<QLabel*>("totalLine")->text(), QStringLiteral(" 当前显示共 248 项"));

@@ -193,6 +193,7 @@ void TargetDataWindow::deleteSelected() {
     }
     model->removeRowsAt(rows);
     showTotal();
+    emit rowsDeleted();
 }
 
 void TargetDataWindow::exportRows(bool selectedOnly) {

@@ -27,6 +27,10 @@ public:
     // "删除选中项(&D)": the selected rows, after the question, from the list and the store.
     void deleteSelected();
 
+signals:
+    // Rows left the store: lists that show target rows read them again.
+    void rowsDeleted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

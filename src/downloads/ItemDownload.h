@@ -49,8 +49,8 @@ signals:
     void finished(bool completed);
 
 protected:
-    ItemDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ApiFlowSettings settings,
-                 QObject* parent);
+    ItemDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                 ApiFlowSettings settings, QObject* parent);
 
     // Requests the first of `batches`; the panel is already shown.
     void run(const QStringList& batches, const ItemStoreOptions& options, bool simpleSku);
@@ -70,8 +70,8 @@ protected:
     // "下载完毕,正在刷新并保存数据...", while the run's last writes and the custom codes are applied.
     static QString finishingCaption();
 
-    TaobaoSession& app;
-    OperationState& state;
+    TaobaoSession& session;
+    OperationState& operations;
     QSqlDatabase db;
     const int panel;
 

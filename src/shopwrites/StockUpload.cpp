@@ -10,13 +10,13 @@
 #include "shopwrites/StockPushPreview.h"
 #include "store/SqlRun.h"
 
-StockUpload::StockUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
-                         const ComparisonOptions& options, QObject* parent)
+StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                         ComparisonModel& list, const ComparisonOptions& options, QObject* parent)
     : QObject(parent), session(session), list(list), options(options), db(db), kind(list, options) {
-    run = new ShopWriteRun(kind, session, state, std::move(db), &list, this);
+    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &StockUpload::finished);
     connect(run, &ShopWriteRun::progressShown, this, [this](const QString& caption) {
-        emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + this->session.currentUserName +
+        emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + this->session.accountName() +
                              QStringLiteral(")\r\n") + caption);
     });
     // Row numbers of the item index go stale with any change to the list's rows.
@@ -72,7 +72,7 @@ QString StockUpload::massChangeReasons() const {
     figures.goingToZero = preview.goingToZero;
     figures.sourceIncomplete = IsDataIncomplete(ItemTable::Source, db);
     // Every pair of the account, whatever the view shows.
-    ComparisonSettings everyPair = options.settings(session.currentUserName, {});
+    ComparisonSettings everyPair = options.settings(session.accountName(), {});
     everyPair.view = ViewMode::All;
     figures.paired = ComparisonRefresh::countRows(db, everyPair);
     return MassChangeReasons(figures, MassChangeLimits::fromSettings());

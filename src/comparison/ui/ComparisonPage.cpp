@@ -33,8 +33,9 @@ ComparisonPage::ComparisonPage(ComparisonOptions& options, OperationState& opera
     setObjectName(QStringLiteral("comparisonPage"));
     listModel = new ComparisonListModel(this);
     background = std::make_unique<BackgroundRefresh>();
-    connect(background.get(), &BackgroundRefresh::progress, this,
-            [this](const QString& caption) { operations.setCaption(OperationState::TargetPanel, caption); });
+    connect(background.get(), &BackgroundRefresh::progress, this, [this](const QString& caption) {
+        this->operations.setCaption(OperationState::TargetPanel, caption);
+    });
     connect(background.get(), &BackgroundRefresh::finished, this, &ComparisonPage::backgroundRefreshEnded);
     rowDeletes = std::make_unique<BackgroundRowDelete>();
     connect(rowDeletes.get(), &BackgroundRowDelete::finished, this, &ComparisonPage::rowDeleteEnded);

@@ -63,7 +63,8 @@ void onCommand(MainWindow& frame, Command command, QObject* receiver, Slot slot)
 }
 } // namespace
 
-Application::Application() : frame(std::make_unique<MainWindow>(ops)), updaterProgram(UpdaterProgram()) {
+Application::Application()
+    : frame(std::make_unique<MainWindow>(operationState)), updaterProgram(UpdaterProgram()) {
     buildParts();
     placePages();
     connectCommands();
@@ -82,25 +83,28 @@ Application::~Application() = default;
 
 void Application::buildParts() {
     MainWindow& window = *frame;
-    sources = new SourceArea(options, ops, &window);
-    auto* customLists = new CustomListPages(options, ops, taobaoSession, &window);
+    sources = new SourceArea(options, operationState, &window);
+    auto* customLists = new CustomListPages(options, operationState, taobaoSession, &window);
     sources->setCustomListPages(customLists->pricePage(), customLists->stockPage());
     connect(sources, &SourceArea::currentPageChanged, customLists, &CustomListPages::pageShown);
-    comparison = new ComparisonPage(options, ops, taobaoSession, &window);
+    comparison = new ComparisonPage(options, operationState, taobaoSession, &window);
     formulas = new FormulaPage(options, &window);
     advanced = new AdvancedOptionsPage(options, &window);
-    accountsController = new AccountsController(taobaoSession, ops, version, window);
-    authorizationController =
-        new AuthorizationController(taobaoSession, ops, window, accountsController->accountChoice());
+    accountsController = new AccountsController(taobaoSession, operationState, version, window);
+    authorizationController = new AuthorizationController(taobaoSession, operationState, window,
+                                                          accountsController->accountChoice());
     unattendedAccess =
         new UnattendedAccessController(taobaoSession, *window.actions(Command::AllowUnattended).first(), &window);
-    linksController = new LinkListsController(taobaoSession, ops, window);
-    downloadsController = new DownloadsController(taobaoSession, ops, options.downloads, &window);
-    uploadController = new UploadController(taobaoSession, ops, comparison->model(), options, &window);
-    listingController = new ListingController(taobaoSession, ops, comparison->model(), &window);
-    journalUndo = new RunUndo(taobaoSession, ops, appDb(), &window);
-    planSteps = std::make_unique<PlanSteps>(*downloadsController, *uploadController, ops, taobaoSession);
-    planController = new SyncPlanController(*planSteps, ops, window, window.trayIcon(), *window.statusBar());
+    linksController = new LinkListsController(taobaoSession, operationState, window);
+    downloadsController = new DownloadsController(taobaoSession, operationState, options.downloads, &window);
+    uploadController =
+        new UploadController(taobaoSession, operationState, comparison->model(), options, &window);
+    listingController = new ListingController(taobaoSession, operationState, comparison->model(), &window);
+    journalUndo = new RunUndo(taobaoSession, operationState, appDb(), &window);
+    planSteps =
+        std::make_unique<PlanSteps>(*downloadsController, *uploadController, operationState, taobaoSession);
+    planController =
+        new SyncPlanController(*planSteps, operationState, window, window.trayIcon(), *window.statusBar());
     QComboBox* accountChoice = accountsController->accountChoice();
     vendor = new VendorDisplays(taobaoSession, [accountChoice] { return accountChoice->currentText(); }, &window);
 }
@@ -141,7 +145,7 @@ void Application::connectCommands() {
     connect(sources, &SourceArea::checkStatisticsWanted, this, &Application::openCheckStatistics);
     connect(sources, &SourceArea::associationCheckWanted, this, &Application::openAssociationCheck);
     onCommand(window, Command::OptimiseDatabase, this, [this] {
-        if (!ops.isBusy())
+        if (!operationState.isBusy())
             optimiseDatabaseCommand();
     });
     onCommand(window, Command::InstallDriver, this, [] { installDriverCommand(); });
@@ -193,17 +197,9 @@ void Application::connectLogin() {
     });
     connect(authorizationController, &AuthorizationController::priceUploadEnabled, this,
             [this](bool enabled) { frame->setCommandEnabled(Command::UploadPrices, enabled); });
-    // A login and a short authorization each bring a new session key.
-    connect(authorizationController, &AuthorizationController::shopOperationsEnabled, unattendedAccess,
-            [this](bool enabled) {
-                if (enabled)
-                    unattendedAccess->sessionChanged();
-            });
-    connect(authorizationController, &AuthorizationController::priceUploadEnabled, unattendedAccess,
-            [this](bool enabled) {
-                if (enabled)
-                    unattendedAccess->sessionChanged();
-            });
+    // The runner is given the key of a login; a short authorization's key serves the window only.
+    connect(&taobaoSession, &TaobaoSession::loginSessionKeyChanged, unattendedAccess,
+            &UnattendedAccessController::sessionChanged);
     connect(accountsController, &AccountsController::accountShown, unattendedAccess,
             &UnattendedAccessController::accountChanged);
     connect(authorizationController, &AuthorizationController::loginCaptionChanged, this,
@@ -230,7 +226,7 @@ void Application::connectComparison() {
     connect(&window, &MainWindow::targetPageChanged, this, [this](QWidget* page) {
         formulas->targetPageChanged();
         // The price tools need a logged-in shop as well as the list in front.
-        frame->setPriceToolsEnabled(page == comparison && !taobaoSession.sessionKey.isEmpty());
+        frame->setPriceToolsEnabled(page == comparison && !taobaoSession.sessionKey().isEmpty());
     });
     // A cancelled operation leaves the list as the store now has it.
     connect(&window, &MainWindow::busyPanelCancelled, comparison, &ComparisonPage::refresh);
@@ -310,8 +306,9 @@ void Application::shopWriteEnded(ShopWriteRun* run, bool completed) {
 void Application::connectSyncPlan() {
     planSteps->connectTo(planController->plan());
     // A session the platform refused: the plan halts with the reason, the window shows logged out.
-    connect(&ops, &OperationState::sessionRefused, &planController->plan(), &SyncPlan::sessionRefused);
-    connect(&ops, &OperationState::sessionRefused, authorizationController,
+    connect(&operationState, &OperationState::sessionRefused, &planController->plan(),
+            &SyncPlan::sessionRefused);
+    connect(&operationState, &OperationState::sessionRefused, authorizationController,
             [this] { authorizationController->flow().sessionLost(); });
     connect(downloadsController->sourceDownload(), &SourceDownload::trayHintChanged, planController,
             &SyncPlanController::showStepHint);
@@ -392,26 +389,26 @@ bool Application::syncPlanRunning() const {
 }
 
 void Application::openCheckStatistics() {
-    if (ops.isBusy())
+    if (operationState.isBusy())
         return;
     if (!statisticsWindow)
         statisticsWindow = new CheckStatisticsWindow(appDb(), frame.get());
-    if (statisticsWindow->load(options.associationMode(), taobaoSession.currentUserName))
+    if (statisticsWindow->load(options.associationMode(), taobaoSession.accountName()))
         statisticsWindow->exec();
 }
 
 void Application::openAssociationCheck() {
-    if (ops.isBusy())
+    if (operationState.isBusy())
         return;
     if (!associationWindow)
         associationWindow = new AssociationCheckWindow(appDb(), frame.get());
     const AssociationMode mode = options.associationMode();
-    if (associationWindow->load(mode, associationModeCaptions().value(mode), taobaoSession.currentUserName))
+    if (associationWindow->load(mode, associationModeCaptions().value(mode), taobaoSession.accountName()))
         associationWindow->exec();
 }
 
 void Application::openTargetData() {
-    if (ops.isBusy())
+    if (operationState.isBusy())
         return;
     if (!targetDataWindow) {
         targetDataWindow = new TargetDataWindow(appDb(), frame.get());
@@ -431,7 +428,7 @@ void Application::showAbout() {
 }
 
 void Application::startOnlineUpdate() {
-    if (ops.isBusy())
+    if (operationState.isBusy())
         return;
     if (Dialogs::instance().message(QStringLiteral("在线升级"), DialogIcon::Question, QStringLiteral("是否要执行在线升级?"),
                                     DialogButtons::YesNo) != DialogAnswer::Yes)
@@ -442,11 +439,11 @@ void Application::startOnlineUpdate() {
 }
 
 void Application::openAppKeySettings() {
-    if (ops.isBusy())
+    if (operationState.isBusy())
         return;
     if (!appKeyDialog)
         appKeyDialog = new AppKeyDialog(taobaoSession, frame.get());
     appKeyDialog->exec();
     // Whatever the outcome, the container follows the key in use.
-    rebuildContainerUrl(taobaoSession);
+    taobaoSession.setCredentials(withContainerUrl(taobaoSession.credentials()));
 }

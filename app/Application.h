@@ -41,7 +41,7 @@ public:
 
     MainWindow& window() { return *frame; }
     TaobaoSession& session() { return taobaoSession; }
-    OperationState& operations() { return ops; }
+    OperationState& operations() { return operationState; }
     ComparisonOptions& comparisonOptions() { return options; }
     const QString& programVersion() const { return version; }
 
@@ -95,7 +95,7 @@ private:
 
     // Declared before the frame: they outlive every part that refers to them.
     TaobaoSession taobaoSession;
-    OperationState ops;
+    OperationState operationState;
     ComparisonOptions options;
     QString version;
     std::unique_ptr<PlanSteps> planSteps;

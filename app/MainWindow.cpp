@@ -88,27 +88,31 @@ MainWindow::~MainWindow() {
     DebugLog::instance().setEnabled(false);
 }
 
-void MainWindow::connectBusyPanels(OperationState& ops) {
+void MainWindow::connectBusyPanels(OperationState& operations) {
     auto panelOf = [this](int panel) { return panel == OperationState::SourcePanel ? sourcePanel : targetPanel; };
-    connect(&ops, &OperationState::panelShown, this, [this, panelOf](int panel, const QString& caption) {
-        BusyPanel* busy = panelOf(panel);
-        placeBusyPanel(busy);
-        busy->setCaption(caption);
-        busy->show();
-        busy->raise();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    connect(&ops, &OperationState::panelCaptionChanged, this,
+    connect(&operations, &OperationState::panelShown, this,
+            [this, panelOf](int panel, const QString& caption) {
+                BusyPanel* busy = panelOf(panel);
+                placeBusyPanel(busy);
+                busy->setCaption(caption);
+                busy->show();
+                busy->raise();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+    connect(&operations, &OperationState::panelCaptionChanged, this,
             [panelOf](int panel, const QString& caption) { panelOf(panel)->setCaption(caption); });
-    connect(&ops, &OperationState::panelHidden, this, [panelOf](int panel) { panelOf(panel)->hide(); });
-    connect(&ops, &OperationState::retryLabelChanged, this,
-            [panelOf](int panel, const QString& text, bool visible) { panelOf(panel)->setRetryText(text, visible); });
-    connect(sourcePanel, &BusyPanel::cancelClicked, this, [this, &ops] {
-        ops.requestCancel(OperationState::SourcePanel);
+    connect(&operations, &OperationState::panelHidden, this,
+            [panelOf](int panel) { panelOf(panel)->hide(); });
+    connect(&operations, &OperationState::retryLabelChanged, this,
+            [panelOf](int panel, const QString& text, bool visible) {
+                panelOf(panel)->setRetryText(text, visible);
+            });
+    connect(sourcePanel, &BusyPanel::cancelClicked, this, [this, &operations] {
+        operations.requestCancel(OperationState::SourcePanel);
         emit busyPanelCancelled();
     });
-    connect(targetPanel, &BusyPanel::cancelClicked, this, [this, &ops] {
-        ops.requestCancel(OperationState::TargetPanel);
+    connect(targetPanel, &BusyPanel::cancelClicked, this, [this, &operations] {
+        operations.requestCancel(OperationState::TargetPanel);
         emit busyPanelCancelled();
     });
 }

@@ -10,7 +10,7 @@
 
 PlanSteps::PlanSteps(DownloadsController& downloads, UploadController& uploads, OperationState& operations,
                      const TaobaoSession& session)
-    : downloads(downloads), uploads(uploads), ops(operations), session(session) {}
+    : downloads(downloads), uploads(uploads), operations(operations), session(session) {}
 
 void PlanSteps::connectTo(SyncPlan& plan) {
     QObject::connect(downloads.sourceDownload(), &ItemDownload::finished, &plan, &SyncPlan::downloadFinished);
@@ -21,7 +21,7 @@ void PlanSteps::connectTo(SyncPlan& plan) {
 }
 
 bool PlanSteps::busy() const {
-    return ops.isBusy() || ops.isCountingDown() || downloads.sourceDownload()->running() ||
+    return operations.isBusy() || operations.isCountingDown() || downloads.sourceDownload()->running() ||
            uploads.stockUpload()->running();
 }
 
@@ -39,5 +39,5 @@ void PlanSteps::releaseRunningStep() {
 }
 
 QString PlanSteps::accountName() const {
-    return session.currentUserName;
+    return session.accountName();
 }

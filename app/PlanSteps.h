@@ -7,7 +7,7 @@ class DownloadsController;
 class OperationState;
 class SyncPlan;
 class UploadController;
-struct TaobaoSession;
+class TaobaoSession;
 
 class PlanSteps final : public SyncSteps {
 public:
@@ -27,6 +27,6 @@ public:
 private:
     DownloadsController& downloads;
     UploadController& uploads;
-    OperationState& ops;
+    OperationState& operations;
     const TaobaoSession& session;
 };

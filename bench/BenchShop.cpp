@@ -106,13 +106,14 @@ void BenchShop::open() {
         qFatal("the sandbox did not start: %s", qPrintable(line));
     host = line.section(u' ', -1);
 
-    app.appKey = kAppKey;
-    app.appSecret = kAppSecret;
-    app.sessionKey = kSession;
-    app.currentUserName = kBenchAccount;
-    app.directGatewayUrl = QStringLiteral("http://") + host + QStringLiteral("/router/rest");
-    app.directGatewayRoot = QStringLiteral("http://") + host;
-    applyGatewayRoute(app);
+    AppCredentials credentials;
+    credentials.appKey = kAppKey;
+    credentials.appSecret = kAppSecret;
+    credentials.directGatewayUrl = QStringLiteral("http://") + host + QStringLiteral("/router/rest");
+    credentials.directGatewayRoot = QStringLiteral("http://") + host;
+    taobaoSession.setCredentials(withGatewayRoute(std::move(credentials)));
+    taobaoSession.setAccount(kBenchAccount, QString(), QString());
+    taobaoSession.setSessionKey(kSession);
 }
 
 void BenchShop::reset() {
@@ -141,8 +142,8 @@ double PushEveryRow(BenchShop& shop, bool byItem) {
     list.setRows(ComparisonRefresh::run(appDb(), settings).rows);
     if (list.rowCount() != shop.rowCount())
         qFatal("the list holds %d rows, not %d", list.rowCount(), shop.rowCount());
-    OperationState ops;
-    StockUpload upload(shop.session(), ops, appDb(), list, options);
+    OperationState operations;
+    StockUpload upload(shop.session(), operations, appDb(), list, options);
     QEventLoop loop;
     bool completed = false;
     QObject::connect(&upload, &StockUpload::finished, &loop, [&](bool done) {

@@ -18,7 +18,7 @@ public:
     void open();
     // The shop and the store back to their first quantities, every row checked again.
     void reset();
-    TaobaoSession& session() { return app; }
+    TaobaoSession& session() { return taobaoSession; }
     int rowCount() const { return rows; }
     // Every call the sandbox received since the last reset, counted by method.
     int callsOf(const QString& method) const;
@@ -29,7 +29,7 @@ private:
     QTemporaryFile catalogue;
     QProcess sandbox;
     QString host;
-    TaobaoSession app;
+    TaobaoSession taobaoSession;
 };
 
 // The stock upload of every row of the shop (all differ), unattended, full mode, `byItem` or row by

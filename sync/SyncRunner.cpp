@@ -49,15 +49,16 @@ SyncRunner::SyncRunner(RunnerOptions runOptions, RunnerOutput& out, RunnerDialog
     : QObject(parent), options(std::move(runOptions)), output(out), dialogs(messages) {
     nextCycle.setSingleShot(true);
     connect(&nextCycle, &QTimer::timeout, this, &SyncRunner::runCycle);
-    connect(&ops, &OperationState::panelShown, this,
+    connect(&operations, &OperationState::panelShown, this,
             [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
-    connect(&ops, &OperationState::panelCaptionChanged, this,
+    connect(&operations, &OperationState::panelCaptionChanged, this,
             [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
-    connect(&ops, &OperationState::sessionRefused, this, [this] { sessionWasRefused = true; });
-    connect(&ops, &OperationState::retryLabelChanged, this, [this](int, const QString& text, bool visible) {
-        if (visible)
-            output.event(QStringLiteral("retry"), text);
-    });
+    connect(&operations, &OperationState::sessionRefused, this, [this] { sessionWasRefused = true; });
+    connect(&operations, &OperationState::retryLabelChanged, this,
+            [this](int, const QString& text, bool visible) {
+                if (visible)
+                    output.event(QStringLiteral("retry"), text);
+            });
 }
 
 std::optional<int> SyncRunner::prepare() {
@@ -92,11 +93,11 @@ std::optional<int> SyncRunner::prepare() {
         return ExitBadStart;
     }
     if (!options.sandboxHost.isEmpty()) {
-        session.relayAddress = options.sandboxHost;
-        applyGatewayRoute(session);
+        AppCredentials onSandbox = session.credentials();
+        onSandbox.relayAddress = options.sandboxHost;
+        session.setCredentials(withGatewayRoute(std::move(onSandbox)));
     }
-    session.currentUserName = options.account;
-    session.accountQuerySuffix = AccountQuerySuffix(options.account, ReadProgramVersion());
+    session.setAccount(options.account, QString(), AccountQuerySuffix(options.account, ReadProgramVersion()));
     if (!refreshSession())
         return ExitLoginNeeded;
     return std::nullopt;
@@ -111,7 +112,7 @@ bool SyncRunner::refreshSession() {
                          .arg(options.account));
         return false;
     }
-    session.sessionKey = *key;
+    session.setSessionKey(*key);
     return true;
 }
 
@@ -146,7 +147,7 @@ void SyncRunner::runCycle() {
         cycle->deleteLater();
     dialogs.clear();
     sessionWasRefused = false;
-    cycle = new UnattendedCycle(session, ops, appDb(), comparison, options.dryRun, this);
+    cycle = new UnattendedCycle(session, operations, appDb(), comparison, options.dryRun, this);
     connect(cycle, &UnattendedCycle::stepStarted, this, &SyncRunner::stepStarted);
     connect(cycle, &UnattendedCycle::finished, this, &SyncRunner::cycleEnded);
     cycle->start();

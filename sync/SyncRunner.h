@@ -52,7 +52,7 @@ private:
     RunnerOutput& output;
     RunnerDialogs& dialogs;
     TaobaoSession session;
-    OperationState ops;
+    OperationState operations;
     UnattendedCycle* cycle = nullptr;
     QTimer nextCycle;
     bool stopping = false;

@@ -37,15 +37,16 @@ void AccountDropDownTest::rememberedAccountAndPicking() {
     QComboBox* box = part<QComboBox>(w, "accountChoice");
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->currentText(), QStringLiteral("O'Neil#2"));
-    QCOMPARE(startedApp().session().currentUserName, QStringLiteral("O'Neil#2"));
-    QCOMPARE(startedApp().session().currentPassword, QStringLiteral("PW2"));
-    QCOMPARE(startedApp().session().accountQuerySuffix, QStringLiteral("&codeid=O'Neil%232&vxversion=3.7.1.7"));
+    QCOMPARE(startedApp().session().accountName(), QStringLiteral("O'Neil#2"));
+    QCOMPARE(startedApp().session().accountPassword(), QStringLiteral("PW2"));
+    QCOMPARE(startedApp().session().accountQuerySuffix(),
+             QStringLiteral("&codeid=O'Neil%232&vxversion=3.7.1.7"));
 
     box->setCurrentIndex(0);
     emit box->activated(0);
     QCOMPARE(GetParameter(Parameter::LastAccount), QStringLiteral("小雀 旗舰店"));
-    QCOMPARE(startedApp().session().currentPassword, QStringLiteral("PW1"));
-    QCOMPARE(startedApp().session().accountQuerySuffix,
+    QCOMPARE(startedApp().session().accountPassword(), QStringLiteral("PW1"));
+    QCOMPARE(startedApp().session().accountQuerySuffix(),
              QStringLiteral("&codeid=%E5%B0%8F%E9%9B%80%20%E6%97%97%E8%88%B0%E5%BA%97&vxversion=3.7.1.7"));
     QCOMPARE(dialogs.problems(), QString());
 }
@@ -61,8 +62,8 @@ void AccountDropDownTest::forgottenAccountSelectsNothing() {
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QCOMPARE(part<QComboBox>(w, "accountChoice")->currentIndex(), -1);
-    QVERIFY(startedApp().session().currentUserName.isEmpty());
-    QVERIFY(startedApp().session().currentPassword.isEmpty());
+    QVERIFY(startedApp().session().accountName().isEmpty());
+    QVERIFY(startedApp().session().accountPassword().isEmpty());
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -168,7 +168,7 @@ void AuthBrowserTest::startProgram(const QString& account, const QString& seller
     window = program->start();
     QVERIFY(window);
     QVERIFY(program->waitForFirstLoad());
-    QCOMPARE(startedApp().session().currentUserName, account);
+    QCOMPARE(startedApp().session().accountName(), account);
 }
 
 void AuthBrowserTest::choose(const QString& account) {
@@ -224,7 +224,7 @@ void AuthBrowserTest::plainLoginAndLogout() {
     login();
     QVERIFY(busy());
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(startedApp().session().sessionKey, kSellerKey);
+    QCOMPARE(startedApp().session().sessionKey(), kSellerKey);
     QVERIFY(!busy());
     // The login caption is then replaced by the comparison list being read again for the account.
     QVERIFY2(part<BusyPanel>(window, "targetBusyPanel")->caption().startsWith(QStringLiteral("读取数据中...")),
@@ -244,7 +244,7 @@ void AuthBrowserTest::plainLoginAndLogout() {
     dialogs->expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"), DialogAnswer::Yes);
     login();
     QCOMPARE(toolbarAction(window, Command::Login)->text(), QStringLiteral("登录"));
-    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(startedApp().session().sessionKey().isEmpty());
     QVERIFY(part<QComboBox>(window, "accountChoice")->isEnabled());
     for (QAction* disabled :
          {toolbarAction(window, Command::Upload), menuAction(window, Command::Upload), toolbarAction(window, Command::Listing),
@@ -265,7 +265,7 @@ void AuthBrowserTest::nextLoginForgetsTheLastOne() {
     QTRY_VERIFY_WITH_TIMEOUT(panels().authorizationPanelInFront() && !busy(), kWaitMs);
     QVERIFY(pageText().contains(QStringLiteral("您授权后，此应用可以")));
     QVERIFY(!loggedIn());
-    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(startedApp().session().sessionKey().isEmpty());
 }
 
 void AuthBrowserTest::wrongPasswordShowsCaptcha() {
@@ -289,7 +289,7 @@ void AuthBrowserTest::wrongPasswordShowsCaptcha() {
                 runInPage(QStringLiteral("document.getElementById('J_CheckCodeImg').textContent")).toString(),
                 kSellerPassword));
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(startedApp().session().sessionKey, kSellerKey);
+    QCOMPARE(startedApp().session().sessionKey(), kSellerKey);
     QVERIFY(!panels().authorizationPanelInFront());
 }
 
@@ -322,7 +322,7 @@ void AuthBrowserTest::userConfirmsStep() {
 
     runInPage(pressOn);
     QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-    QCOMPARE(startedApp().session().sessionKey, kExtraAccounts[account].key);
+    QCOMPARE(startedApp().session().sessionKey(), kExtraAccounts[account].key);
     QCOMPARE(panels().authorizationPanel()->height(), 313);
     QVERIFY(!panels().authorizationPanelInFront());
 }
@@ -379,18 +379,20 @@ void AuthBrowserTest::permissionCheck() {
     if (checkRights) {
         QTRY_VERIFY_WITH_TIMEOUT(dialogs->pending() == 0, kWaitMs);
         QVERIFY(!busy());
-        QVERIFY(startedApp().session().sessionKey.isEmpty());
+        QVERIFY(startedApp().session().sessionKey().isEmpty());
         QVERIFY(!loggedIn());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), kWaitMs);
-        QCOMPARE(startedApp().session().sessionKey, kExtraAccounts[4].key);
+        QCOMPARE(startedApp().session().sessionKey(), kExtraAccounts[4].key);
     }
 }
 
 void AuthBrowserTest::unreachableContainer() {
     startProgram(kSeller);
-    startedApp().session().containerUrl =
+    AppCredentials unreachable = startedApp().session().credentials();
+    unreachable.containerUrl =
         QStringLiteral("http://127.0.0.1:%1/container?appkey=30475196").arg(closedPort());
+    startedApp().session().setCredentials(unreachable);
     dialogs->expect(kHintCaption, DialogIcon::Error,
                     QStringLiteral("无法正常访问互联网,请检查网络是否正常."));
     login();
@@ -437,7 +439,7 @@ void AuthBrowserTest::shortAuthorizationMayChangePrices() {
     toolbarAction(window, Command::ShortAuthorization)->trigger();
     QVERIFY(busy());
     QTRY_VERIFY_WITH_TIMEOUT(toolbarAction(window, Command::UploadPrices)->isEnabled(), kWaitMs);
-    QCOMPARE(startedApp().session().sessionKey, kSellerPriceKey);
+    QCOMPARE(startedApp().session().sessionKey(), kSellerPriceKey);
     QVERIFY(!busy());
     QVERIFY(loggedIn());
 

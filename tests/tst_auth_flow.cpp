@@ -7,6 +7,7 @@
 #include "common/DebugLog.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -67,18 +68,20 @@ public:
 
 struct Fixture {
     ScriptedDialogs dialogs;
-    TaobaoSession app;
-    OperationState ops;
+    TaobaoSession session;
+    OperationState operations;
     RecordingSurface surface;
-    AuthorizationFlow flow{app, ops, surface, AuthEndpoints{kLogin, kContainer, kAlternate, kSite}};
+    AuthorizationFlow flow{session, operations, surface,
+                           AuthEndpoints{kLogin, kContainer, kAlternate, kSite}};
 
     Fixture() {
-        app.currentUserName = kUser;
-        app.currentPassword = ProtectPassword(QStringLiteral("xiaolu@123")).stored;
-        app.containerUrl = kContainer + QStringLiteral("?appkey=30475196");
+        session.setAccount(kUser, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
+        AppCredentials credentials;
+        credentials.containerUrl = kContainer + QStringLiteral("?appkey=30475196");
+        session.setCredentials(credentials);
     }
-    bool busy() const { return ops.isPanelVisible(OperationState::TargetPanel); }
-    QString caption() const { return ops.panelCaption(OperationState::TargetPanel); }
+    bool busy() const { return operations.isPanelVisible(OperationState::TargetPanel); }
+    QString caption() const { return operations.panelCaption(OperationState::TargetPanel); }
 
     // Login start up to the login page in the authorization browser.
     void reachLoginPage() {
@@ -117,19 +120,21 @@ private slots:
     void loginAndLogout();
     void resultWithoutSessionKey();
     void shortAuthorization();
+    void shortAuthorizationLeavesTheAccountSession();
     void debugPaneNeverShowsTheKey();
 };
 
 void AuthFlowTest::loginStart() {
     Fixture f;
     f.surface.front = true;
-    f.ops.requestCancel(OperationState::TargetPanel);
+    f.operations.requestCancel(OperationState::TargetPanel);
     f.flow.login();
     // The cookies of an earlier login are gone before the container is asked.
     QCOMPARE(f.surface.calls,
-             QStringList({QStringLiteral("new session"), QStringLiteral("container ") + f.app.containerUrl}));
+             QStringList({QStringLiteral("new session"),
+                          QStringLiteral("container ") + f.session.credentials().containerUrl}));
     QVERIFY(!f.surface.front);
-    QVERIFY(!f.ops.cancelRequested());
+    QVERIFY(!f.operations.cancelRequested());
     QVERIFY(f.busy());
     QCOMPARE(f.caption(), QStringLiteral("正在登录中(小鹿家的衣橱)..."));
     QCOMPARE(f.dialogs.problems(), QString());
@@ -147,7 +152,7 @@ void AuthFlowTest::noAccountChosen() {
 
 void AuthFlowTest::busyGuard() {
     Fixture f;
-    f.ops.showPanel(OperationState::SourcePanel, QStringLiteral("读取数据中..."));
+    f.operations.showPanel(OperationState::SourcePanel, QStringLiteral("读取数据中..."));
     f.flow.login();
     f.flow.requestShortAuthorization();
     QVERIFY(f.surface.calls.isEmpty());
@@ -203,7 +208,7 @@ void AuthFlowTest::loginFrameTakenOncePerLogin() {
         f.surface.calls.filter(QStringLiteral("authorization ")),
         QStringList({QStringLiteral("authorization ") + kFrame, QStringLiteral("authorization ") + kFrame}));
     // The next login looks for it again.
-    f.ops.hidePanel(OperationState::TargetPanel);
+    f.operations.hidePanel(OperationState::TargetPanel);
     f.flow.login();
     QVERIFY(f.flow.iframeUrl().isEmpty());
 }
@@ -280,7 +285,7 @@ void AuthFlowTest::failedPermissionCheckLastsUntilNextLogin() {
     QVERIFY(f.surface.calls.isEmpty());
     QVERIFY(!f.surface.front);
     QVERIFY(!f.flow.loggedIn());
-    QVERIFY(f.app.sessionKey.isEmpty());
+    QVERIFY(f.session.sessionKey().isEmpty());
 
     f.flow.login();
     QVERIFY(!f.flow.authFailed());
@@ -289,7 +294,7 @@ void AuthFlowTest::failedPermissionCheckLastsUntilNextLogin() {
 
 void AuthFlowTest::captchaAndAutoFill() {
     Fixture f;
-    f.app.currentPassword = ProtectPassword(QStringLiteral("pa ss'\"1")).stored;
+    f.session.setAccount(kUser, ProtectPassword(QStringLiteral("pa ss'\"1")).stored, QString());
     f.reachLoginPage();
     QCOMPARE(f.surface.calls.filter(QStringLiteral("fill ")),
              QStringList{QStringLiteral("fill 小鹿家的衣橱 pa ss'\"1 submit")});
@@ -357,7 +362,7 @@ void AuthFlowTest::containerErrors() {
 void AuthFlowTest::loginAndLogout() {
     Fixture f;
     f.logIn(QStringLiteral("6100e5b9"));
-    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.session.sessionKey(), QStringLiteral("6100e5b9"));
     QVERIFY(f.flow.loggedIn());
     QVERIFY(f.surface.shopOperations);
     QVERIFY(!f.surface.priceUpload);
@@ -372,14 +377,14 @@ void AuthFlowTest::loginAndLogout() {
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"), DialogAnswer::No);
     f.flow.login();
     QVERIFY(f.flow.loggedIn());
-    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.session.sessionKey(), QStringLiteral("6100e5b9"));
 
     f.surface.priceUpload = true;
     f.dialogs.expect(kHintCaption, DialogIcon::Question, QStringLiteral("是否要注销登录?"),
                      DialogAnswer::Yes);
     f.flow.login();
     QVERIFY(!f.flow.loggedIn());
-    QVERIFY(f.app.sessionKey.isEmpty());
+    QVERIFY(f.session.sessionKey().isEmpty());
     QVERIFY(!f.surface.shopOperations);
     QVERIFY(!f.surface.priceUpload);
     QVERIFY(!f.surface.loggedInLook);
@@ -407,21 +412,50 @@ void AuthFlowTest::shortAuthorization() {
     f.flow.requestShortAuthorization();
     QVERIFY(f.busy());
     QCOMPARE(f.caption(), QStringLiteral("正在获取短授权,请稍等..."));
-    QCOMPARE(f.surface.calls, QStringList{QStringLiteral("authorization ") + f.app.containerUrl +
-                                          QStringLiteral("&scope=item,usergrade")});
+    QCOMPARE(f.surface.calls,
+             QStringList{QStringLiteral("authorization ") + f.session.credentials().containerUrl +
+                         QStringLiteral("&scope=item,usergrade")});
     // No key: the login's key stays, prices stay locked.
     f.containerAnswers(QStringLiteral("<PRE>top_appkey=1&top_sign=s</PRE>"));
-    QCOMPARE(f.app.sessionKey, QStringLiteral("6100e5b9"));
+    QCOMPARE(f.session.sessionKey(), QStringLiteral("6100e5b9"));
     QVERIFY(!f.surface.priceUpload);
 
     f.dialogs.expect(kHintCaption, DialogIcon::Information,
                      QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."));
     f.flow.requestShortAuthorization();
     f.containerAnswers(resultPage(QStringLiteral("6201c4e8")));
-    QCOMPARE(f.app.sessionKey, QStringLiteral("6201c4e8"));
+    QCOMPARE(f.session.sessionKey(), QStringLiteral("6201c4e8"));
     QVERIFY(f.surface.priceUpload);
     QVERIFY(f.flow.loggedIn());
     QVERIFY(!f.busy());
+    QCOMPARE(f.dialogs.problems(), QString());
+}
+
+// The short authorization's key serves the price changes in the window; the account's session (what
+// the unattended runner is given) stays the login's, and only a login or a logout announces it.
+void AuthFlowTest::shortAuthorizationLeavesTheAccountSession() {
+    Fixture f;
+    QSignalSpy inUse(&f.session, &TaobaoSession::sessionKeyChanged);
+    QSignalSpy accountSession(&f.session, &TaobaoSession::loginSessionKeyChanged);
+    f.logIn(QStringLiteral("6100e5b9"));
+    QCOMPARE(f.session.loginSessionKey(), QStringLiteral("6100e5b9"));
+    QCOMPARE(inUse.size(), 1);
+    QCOMPARE(accountSession.size(), 1);
+
+    f.dialogs.expect(kHintCaption, DialogIcon::Information,
+                     QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."));
+    f.flow.requestShortAuthorization();
+    f.containerAnswers(resultPage(QStringLiteral("6201c4e8")));
+    QCOMPARE(f.session.sessionKey(), QStringLiteral("6201c4e8"));
+    QCOMPARE(f.session.loginSessionKey(), QStringLiteral("6100e5b9"));
+    QCOMPARE(inUse.size(), 2);
+    QCOMPARE(accountSession.size(), 1);
+
+    f.flow.sessionLost();
+    QVERIFY(f.session.sessionKey().isEmpty());
+    QVERIFY(f.session.loginSessionKey().isEmpty());
+    QCOMPARE(inUse.size(), 3);
+    QCOMPARE(accountSession.size(), 2);
     QCOMPARE(f.dialogs.problems(), QString());
 }
 
@@ -439,7 +473,7 @@ void AuthFlowTest::debugPaneNeverShowsTheKey() {
     f.flow.authorizationPageLoaded(
         kFrame, QStringLiteral("<p>请输入验证码</p><p>") + key + QStringLiteral("</p>"), {});
     DebugLog::instance().setEnabled(false);
-    QCOMPARE(f.app.sessionKey, key);
+    QCOMPARE(f.session.sessionKey(), key);
     const QString shown = DebugLog::instance().history().join(u'\n');
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.contains(key), qPrintable(shown));

@@ -549,7 +549,7 @@ void CompareWindowTest::formulaTab() {
     QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
     t.pages->setCurrentIndex(0); // nothing to settle: no question
     QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled()); // no shop logged in
-    startedApp().session().sessionKey = QStringLiteral("session");
+    startedApp().session().setSessionKey(QStringLiteral("session"));
     t.pages->setCurrentIndex(2);
     t.pages->setCurrentIndex(0);
     QVERIFY(part<QToolButton>(w, "priceToolsButton")->isEnabled());

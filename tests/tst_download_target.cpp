@@ -628,8 +628,9 @@ void DownloadTargetTest::stoppedRunKeepsOrMarksTheRows() {
     QVERIFY(p.start(*sandbox));
     QVERIFY(QTest::qWaitFor([&] { return part<QLabel>(p.window, "targetUpdateTime")->text() == label; }, 5000));
     // The first load chose the stored account (none); the shop account again.
-    startedApp().session().currentUserName = kSeller;
-    startedApp().session().sessionKey = kSellerSession;
+    startedApp().session().setAccount(kSeller, startedApp().session().accountPassword(),
+                                      startedApp().session().accountQuerySuffix());
+    startedApp().session().setSessionKey(kSellerSession);
 
     QVERIFY(sandbox->clearFaults());
     p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)

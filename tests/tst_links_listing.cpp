@@ -92,11 +92,13 @@ void SourceListingTest::init() {
     recorder->onMessage = [this](const QString&) { captionsAtMessages << panelCaption(); };
     h = std::make_unique<LinkWindowHarness>();
     QVERIFY(h->storeOpened());
-    h->app.appKey = QStringLiteral("30475196");
-    h->app.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
-    h->app.gatewayUrl = sandbox->gatewayUrl();
-    h->app.sessionKey = kSession;
-    h->app.currentUserName = kShop;
+    AppCredentials credentials;
+    credentials.appKey = QStringLiteral("30475196");
+    credentials.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
+    credentials.gatewayUrl = sandbox->gatewayUrl();
+    h->session.setCredentials(credentials);
+    h->session.setSessionKey(kSession);
+    h->session.setAccount(kShop, QString(), QString());
     defaultGroup =
         scalarSql(appDb(), QStringLiteral("select Uniqid from TB_Groups where Tag=1")).toLongLong();
 }
@@ -315,11 +317,11 @@ void SourceListingTest::cancelStopsAtTheNextPage() {
 
 void SourceListingTest::refusals() {
     // Without a session the button is there but disabled.
-    h->app.sessionKey.clear();
+    h->session.clearSessionKey();
     QVERIFY(h->open(1));
     QVERIFY(h->child<QToolButton>("listingButton")->isVisible());
     QVERIFY(!h->child<QToolButton>("listingButton")->isEnabled());
-    h->app.sessionKey = kSession;
+    h->session.setSessionKey(kSession);
     QVERIFY(h->open(1));
     QVERIFY(h->child<QToolButton>("listingButton")->isEnabled());
     QVERIFY(h->child<QLineEdit>("conditionEdit")->isVisible());

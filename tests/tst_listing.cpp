@@ -377,7 +377,7 @@ void ListingTest::refusedSessionEndsTheRun() {
     QCOMPARE(p.runFlow(commandOf(kind), p.listing(kind)), std::optional<bool>(false));
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(callsOf(*sandbox, {listingTexts(kind).method}).size(), 2);
-    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(startedApp().session().sessionKey().isEmpty());
     QVERIFY(!startedApp().operations().isBusy());
 }
 

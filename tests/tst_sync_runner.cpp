@@ -203,6 +203,7 @@ private slots:
     void waitsForTheDesktopsWrite();
     void intervalRunsUntilStopped();
     void desktopKeepsTheSessionForTheRunner();
+    void shortAuthorizationLeavesTheRunnersSession();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -511,7 +512,7 @@ void SyncRunnerTest::desktopKeepsTheSessionForTheRunner() {
     QCOMPARE(AccountStore(appDb()).unattendedAllowed(kSeller), std::optional<bool>(true));
 
     // A new login keeps the new key, without a second notice.
-    startedApp().session().sessionKey = QStringLiteral("6100newsession");
+    startedApp().session().setSessionKey(QStringLiteral("6100newsession"));
     emit startedApp().authorization().shopOperationsEnabled(true);
     QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(QStringLiteral("6100newsession")));
     QCOMPARE(p.dialogs.problems(), QString());
@@ -524,6 +525,36 @@ void SyncRunnerTest::desktopKeepsTheSessionForTheRunner() {
     QVERIFY(!QFile::exists(file));
     QCOMPARE(UnattendedSessions::read(kSeller), std::nullopt);
     QCOMPARE(AccountStore(appDb()).unattendedAllowed(kSeller), std::optional<bool>(false));
+}
+
+// A short authorization's key is for the window's price changes: the runner keeps the login's key,
+// after the authorization and when the entry is ticked again later.
+void SyncRunnerTest::shortAuthorizationLeavesTheRunnersSession() {
+    RunnerProgram p;
+    QVERIFY(p.start(*sandbox));
+    AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
+    SetParameter(Parameter::LastAccount, kSeller);
+    startedApp().accounts().reloadAccountNames();
+    UnattendedSessions::forget(kSeller);
+    QAction* entry = menuAction(p.window, Command::AllowUnattended);
+    p.dialogs.expectPrefix(kHintCaption, DialogIcon::Information, QStringLiteral("系统钥匙串不可用"));
+    entry->trigger();
+    QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
+
+    // What the short authorization does in the window.
+    const QString shortKey = QStringLiteral("6200shortsession");
+    startedApp().session().setShortAuthorizationKey(shortKey);
+    emit startedApp().authorization().priceUploadEnabled(true);
+    QCOMPARE(startedApp().session().sessionKey(), shortKey);
+    QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
+
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
+    QCOMPARE(p.dialogs.problems(), QString());
+    entry->trigger();
 }
 
 QTEST_MAIN(SyncRunnerTest)

@@ -83,9 +83,9 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    QCOMPARE(startedApp().session().appKey, AppSettings::value(Setting::BuiltInKey1));
-    QVERIFY(startedApp().session().useRelay);
-    QVERIFY(startedApp().session().gatewayUrl.endsWith("/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().credentials().appKey, AppSettings::value(Setting::BuiltInKey1));
+    QVERIFY(startedApp().session().credentials().useRelay);
+    QVERIFY(startedApp().session().credentials().gatewayUrl.endsWith("/openapi/getdata.aspx"));
 
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
     whenDialogShows([](AppKeyDialog* d) {
@@ -100,11 +100,13 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
     });
     menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(rowText(), QStringLiteral("0|555|sss|1|0|1|127.0.0.1:8080"));
-    QCOMPARE(startedApp().session().appKey, AppSettings::value(Setting::BuiltInKey2));
-    QCOMPARE(startedApp().session().gatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
-    QCOMPARE(startedApp().session().gatewayReferer, AppSettings::value(Setting::GatewayRootUrl));
-    QVERIFY(startedApp().session().retryOnIspError);
-    QVERIFY(startedApp().session().containerUrl.endsWith("?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
+    QCOMPARE(startedApp().session().credentials().appKey, AppSettings::value(Setting::BuiltInKey2));
+    QCOMPARE(startedApp().session().credentials().gatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
+    QCOMPARE(startedApp().session().credentials().gatewayReferer,
+             AppSettings::value(Setting::GatewayRootUrl));
+    QVERIFY(startedApp().session().credentials().retryOnIspError);
+    QVERIFY(startedApp().session().credentials().containerUrl.endsWith(
+        "?appkey=" + AppSettings::value(Setting::BuiltInKey2)));
 
     // Relay back on: the route is built from the address field at once.
     dialogs.expect(kHintCaption, DialogIcon::Information, "配置完成,请确认");
@@ -115,8 +117,9 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
         d->okButton->click();
     });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().gatewayUrl, QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
-    QCOMPARE(startedApp().session().gatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
+    QCOMPARE(startedApp().session().credentials().gatewayUrl,
+             QStringLiteral("http://127.0.0.1:8080/openapi/getdata.aspx"));
+    QCOMPARE(startedApp().session().credentials().gatewayReferer, QStringLiteral("http://127.0.0.1:8080"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -135,14 +138,14 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
         d->okButton->click();
     });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().appKey, QStringLiteral("12345678"));
-    QCOMPARE(startedApp().session().appSecret, QStringLiteral("ab'cd"));
+    QCOMPARE(startedApp().session().credentials().appKey, QStringLiteral("12345678"));
+    QCOMPARE(startedApp().session().credentials().appSecret, QStringLiteral("ab'cd"));
     program.stop();
 
     w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    QCOMPARE(startedApp().session().appSecret, QStringLiteral("ab'cd"));
+    QCOMPARE(startedApp().session().credentials().appSecret, QStringLiteral("ab'cd"));
     whenDialogShows([](AppKeyDialog* d) {
         QVERIFY(d->customPair->isChecked());
         QVERIFY(d->appKey->isEnabled());
@@ -158,10 +161,14 @@ void AppKeyTest::cancelStillRebuildsContainer() {
     MainWindow* w = program.start();
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
-    startedApp().session().containerUrl.clear();
+    AppCredentials withoutContainer = startedApp().session().credentials();
+    withoutContainer.containerUrl.clear();
+    startedApp().session().setCredentials(withoutContainer);
     whenDialogShows([](AppKeyDialog* d) { d->cancelButton->click(); });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(startedApp().session().containerUrl, AppSettings::value(Setting::ContainerUrl) + "?appkey=" + startedApp().session().appKey);
+    QCOMPARE(startedApp().session().credentials().containerUrl,
+             AppSettings::value(Setting::ContainerUrl) +
+                 "?appkey=" + startedApp().session().credentials().appKey);
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -35,8 +35,8 @@ const QString kInvalidText = QStringLiteral("Invalid arguments,isv.invalid-param
 // A download the way the batch flows run one on the chain: a queue of item-id batches, the head
 // requested, stored, removed, then the pacing timer and the next head.
 struct DownloadRun {
-    TaobaoSession app;
-    OperationState state;
+    TaobaoSession session;
+    OperationState operations;
     std::unique_ptr<ApiRequestChain> chain;
     QStringList queue;
     QStringList answered; // batches whose answer arrived, as tagged when sent
@@ -49,20 +49,21 @@ struct DownloadRun {
     QStringList lastLines;   // the last answer handed to the flow, flattened
 
     DownloadRun(const SandboxProcess& sandbox, ApiFlowSettings settings) {
-        app.appKey = QStringLiteral("30475196");
-        app.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
-        app.directGatewayUrl = sandbox.gatewayUrl();
-        app.directGatewayRoot = sandbox.rootUrl();
-        app.relayAddress = sandbox.host();
-        app.retryOnIspError = true;
-        applyGatewayRoute(app);
-        QObject::connect(&state, &OperationState::stopTrayAnimation, [this] { ++trayStops; });
-        QObject::connect(&state, &OperationState::retryLabelChanged,
+        AppCredentials credentials;
+        credentials.appKey = QStringLiteral("30475196");
+        credentials.appSecret = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
+        credentials.directGatewayUrl = sandbox.gatewayUrl();
+        credentials.directGatewayRoot = sandbox.rootUrl();
+        credentials.relayAddress = sandbox.host();
+        credentials.retryOnIspError = true;
+        session.setCredentials(withGatewayRoute(std::move(credentials)));
+        QObject::connect(&operations, &OperationState::stopTrayAnimation, [this] { ++trayStops; });
+        QObject::connect(&operations, &OperationState::retryLabelChanged,
                          [this](int panel, const QString& text, bool on) {
                              if (on)
                                  retryLabels << QString::number(panel) + u':' + text;
                          });
-        chain = std::make_unique<ApiRequestChain>(app, state, std::move(settings));
+        chain = std::make_unique<ApiRequestChain>(session, operations, std::move(settings));
         ApiFlowHandlers on;
         on.response = [this](const QString& text, const QVariant& context) {
             answered << context.toString();
@@ -81,7 +82,7 @@ struct DownloadRun {
 
     void start(const QStringList& batches) {
         queue = batches;
-        state.beginOperation(chain->settings().panel, QStringLiteral("正在下载...(0%)"));
+        operations.beginOperation(chain->settings().panel, QStringLiteral("正在下载...(0%)"));
         sendHead();
     }
     void sendHead() {
@@ -93,7 +94,7 @@ struct DownloadRun {
         queue.removeFirst();
         if (queue.isEmpty()) {
             completed = true;
-            state.hidePanel(chain->settings().panel);
+            operations.hidePanel(chain->settings().panel);
         } else {
             chain->scheduleNextStep();
         }
@@ -203,10 +204,12 @@ void TopChainTest::routes() {
     QFETCH(bool, relay);
     ScriptedDialogs dialogs;
     DownloadRun run(sandbox, retryingDownload());
-    run.app.useRelay = relay;
-    run.app.accountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("小鹿家的衣橱")) +
-                                 QStringLiteral("&vxversion=3.7.1.7");
-    applyGatewayRoute(run.app);
+    AppCredentials credentials = run.session.credentials();
+    credentials.useRelay = relay;
+    run.session.setCredentials(withGatewayRoute(std::move(credentials)));
+    run.session.setAccount(QString(), QString(),
+                           QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("小鹿家的衣橱")) +
+                               QStringLiteral("&vxversion=3.7.1.7"));
     run.start({kBatch1, kBatch2});
     QTRY_VERIFY(run.done());
 
@@ -270,8 +273,8 @@ void TopChainTest::formCharactersInValuesArriveIntact() {
     ApiFlowSettings settings = rowByRowPush();
     settings.session = SessionRule::WhenKnown;
     DownloadRun run(sandbox, settings);
-    run.app.sessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("小鹿家的衣橱"));
-    QVERIFY(!run.app.sessionKey.isEmpty());
+    run.session.setSessionKey(sessionKeyOf(sandbox.state(), QStringLiteral("小鹿家的衣橱")));
+    QVERIFY(!run.session.sessionKey().isEmpty());
     const QString keyword = QStringLiteral("A&B+C%D=E 连衣裙");
     bool answered = false;
     ApiFlowHandlers on;
@@ -294,19 +297,19 @@ void TopChainTest::debugPaneGetsMaskedBodyAndResponse() {
     ApiFlowSettings settings = rowByRowPush();
     settings.session = SessionRule::WhenKnown;
     DownloadRun run(sandbox, settings);
-    run.app.sessionKey = sessionKeyOf(sandbox.state(), QStringLiteral("织语服饰批发"));
+    run.session.setSessionKey(sessionKeyOf(sandbox.state(), QStringLiteral("织语服饰批发")));
     run.start({kBatch2});
     QTRY_VERIFY(run.done());
     QVERIFY(run.completed);
     const QStringList history = DebugLog::instance().history();
     QCOMPARE(history.size(), 2); // the body, then the response
     QVERIFY(history[0].contains(QLatin1String("method=taobao.items.list.get")));
-    QVERIFY(
-        history[0].contains(QStringLiteral("session=") + QString(run.app.sessionKey.size(), u'*') + u'&'));
+    QVERIFY(history[0].contains(QStringLiteral("session=") + QString(run.session.sessionKey().size(), u'*') +
+                                u'&'));
     QVERIFY(history[1].contains(QLatin1String("<num_iid>520314786007</num_iid>")));
     for (const QString& entry : history) {
-        QVERIFY(!entry.contains(run.app.sessionKey));
-        QVERIFY(!entry.contains(run.app.appSecret));
+        QVERIFY(!entry.contains(run.session.sessionKey()));
+        QVERIFY(!entry.contains(run.session.credentials().appSecret));
     }
     QVERIFY(sandbox.calls().at(0)["signatureOk"].toBool());
 }
@@ -321,11 +324,11 @@ void TopChainTest::ispErrorRetriedUntilThe31stAttempt() {
 
     QCOMPARE(endOf(run), int(ChainEnd::RetryLimit));
     QCOMPARE(sandbox.calls().size(), 31);
-    QCOMPARE(run.state.retryCount(), 30);
+    QCOMPARE(run.operations.retryCount(), 30);
     QCOMPARE(run.chain->lastApiError(), kIspText);
     QCOMPARE(run.retryLabels.first(), QStringLiteral("2:淘宝错误重试 = 10"));
     QCOMPARE(run.retryLabels.count(QStringLiteral("2:淘宝错误重试 = 10")), 30);
-    QVERIFY(!run.state.isBusy());
+    QVERIFY(!run.operations.isBusy());
     QVERIFY(run.answered.isEmpty());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
@@ -346,7 +349,9 @@ void TopChainTest::platformErrorReportedAtOnce() {
     dialogs.expect(kHintCaption, DialogIcon::Error, kDownloadFailureText + errorText);
     QVERIFY(sandbox.injectFault(kListMethod, kind, 1, kind == u"isp" ? kIspFields : kInvalidFields));
     DownloadRun run(sandbox, retryingDownload());
-    run.app.retryOnIspError = retryOption;
+    AppCredentials credentials = run.session.credentials();
+    credentials.retryOnIspError = retryOption;
+    run.session.setCredentials(credentials);
     run.start({kBatch1, kBatch2});
     QTRY_VERIFY(run.done());
 
@@ -354,7 +359,7 @@ void TopChainTest::platformErrorReportedAtOnce() {
     QCOMPARE(sandbox.calls().size(), 1);
     QCOMPARE(run.chain->lastApiError(), errorText);
     QVERIFY(run.retryLabels.isEmpty());
-    QVERIFY(!run.state.isPanelVisible(OperationState::TargetPanel));
+    QVERIFY(!run.operations.isPanelVisible(OperationState::TargetPanel));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -381,12 +386,12 @@ void TopChainTest::transportFailuresRetried() {
     const QJsonArray calls = sandbox.calls();
     QCOMPARE(calls.size(), completes ? drops + 1 : 6);
     QCOMPARE(answeredKinds(calls).count(QStringLiteral("drop")), completes ? drops : 6);
-    QCOMPARE(run.state.retryCount(), completes ? drops : 5);
+    QCOMPARE(run.operations.retryCount(), completes ? drops : 5);
     QCOMPARE(run.trayStops, completes ? drops : 6);
     QCOMPARE(run.retryLabels.first(), QStringLiteral("2:重试 = 10"));
     if (!completes)
         QCOMPARE(endOf(run), int(ChainEnd::RetryLimit));
-    QVERIFY(!run.state.isBusy());
+    QVERIFY(!run.operations.isBusy());
     // The network manager of a failed exchange is replaced.
     QTRY_VERIFY(firstNetwork.isNull());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
@@ -403,7 +408,7 @@ void TopChainTest::retryCounterSharedByBothKinds() {
 
     QCOMPARE(answeredKinds(sandbox.calls()), (QStringList{"isp", "isp", "isp", "isp", "isp", "drop"}));
     QCOMPARE(endOf(run), int(ChainEnd::RetryLimit));
-    QCOMPARE(run.state.retryCount(), 5);
+    QCOMPARE(run.operations.retryCount(), 5);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -423,14 +428,14 @@ void TopChainTest::transportFailureReported() {
     QVERIFY(sandbox.injectFault(kListMethod, kind, 1, fields));
     Timings::current().requestTimeoutMs = 300;
     DownloadRun run(sandbox, rowByRowPush());
-    run.state.showPanel(OperationState::SourcePanel, QStringLiteral("other"));
+    run.operations.showPanel(OperationState::SourcePanel, QStringLiteral("other"));
     run.start({kBatch1, kBatch2});
     QTRY_VERIFY_WITH_TIMEOUT(run.done(), 10000);
 
     QCOMPARE(endOf(run), int(ChainEnd::TransportError));
     QVERIFY(run.answered.isEmpty());
     QCOMPARE(sandbox.calls().size(), 1);
-    QVERIFY(!run.state.isBusy()); // both panels hidden
+    QVERIFY(!run.operations.isBusy()); // both panels hidden
     QVERIFY(run.retryLabels.isEmpty());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
@@ -465,7 +470,7 @@ void TopChainTest::skipPolicy() {
         QCOMPARE(endOf(run), int(ChainEnd::PlatformError));
         QVERIFY(run.skipped.isEmpty());
         QCOMPARE(sandbox.calls().size(), 1);
-        QVERIFY(!run.state.isPanelVisible(OperationState::TargetPanel));
+        QVERIFY(!run.operations.isPanelVisible(OperationState::TargetPanel));
     }
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
@@ -474,21 +479,21 @@ void TopChainTest::cancelDuringCountdownEndsWithoutNewRequest() {
     ScriptedDialogs dialogs;
     QVERIFY(sandbox.injectFault(kListMethod, QStringLiteral("isp"), 1, kIspFields));
     DownloadRun run(sandbox, retryingDownload());
-    QObject::connect(&run.state, &OperationState::retryLabelChanged,
+    QObject::connect(&run.operations, &OperationState::retryLabelChanged,
                      [&run](int panel, const QString&, bool on) {
-                         if (on && !run.state.cancelRequested() && run.state.isPanelVisible(panel))
-                             run.state.requestCancel(panel); // pressed while the countdown shows
+                         if (on && !run.operations.cancelRequested() && run.operations.isPanelVisible(panel))
+                             run.operations.requestCancel(panel); // pressed while the countdown shows
                      });
     run.start({kBatch1, kBatch2});
     bool panelCameBack = false;
-    QObject::connect(&run.state, &OperationState::panelShown, [&] { panelCameBack = true; });
+    QObject::connect(&run.operations, &OperationState::panelShown, [&] { panelCameBack = true; });
     QTRY_VERIFY(run.done());
 
     QCOMPARE(endOf(run), int(ChainEnd::Cancelled));
     QCOMPARE(run.retryLabels.last(), QStringLiteral("2:淘宝错误重试 = 1")); // ran to its end
     QVERIFY(!panelCameBack);
-    QVERIFY(!run.state.cancelRequested());
-    QVERIFY(!run.state.isBusy());
+    QVERIFY(!run.operations.cancelRequested());
+    QVERIFY(!run.operations.isBusy());
     QTest::qWait(50);
     QCOMPARE(sandbox.calls().size(), 1);
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
@@ -499,14 +504,14 @@ void TopChainTest::answerAfterCancelRecordedForItsBatch() {
     DownloadRun run(sandbox, retryingDownload());
     run.start({kBatch1, kBatch2});
     QVERIFY(run.chain->requestInFlight());
-    run.state.requestCancel(OperationState::TargetPanel);
+    run.operations.requestCancel(OperationState::TargetPanel);
     QTRY_VERIFY(run.done());
 
     QCOMPARE(endOf(run), int(ChainEnd::Cancelled));
     QCOMPARE(run.answered, QStringList{kBatch1});
     QCOMPARE(run.lastLines.count(ItemSeparatorLine()), 2);
     QCOMPARE(sandbox.calls().size(), 1);
-    QVERIFY(!run.state.cancelRequested());
+    QVERIFY(!run.operations.cancelRequested());
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 
@@ -591,7 +596,7 @@ void TopChainTest::transportHandlerSeesFailuresFirst() {
         QVERIFY(!run.endReason.has_value());
         QVERIFY(run.answered.isEmpty());
         QVERIFY(run.retryLabels.isEmpty());
-        QVERIFY(!run.state.isCountingDown());
+        QVERIFY(!run.operations.isCountingDown());
         QCOMPARE(run.trayStops, 0);
         QCOMPARE(sandbox.calls().size(), 1);
     } else {
@@ -599,7 +604,7 @@ void TopChainTest::transportHandlerSeesFailuresFirst() {
         QVERIFY(run.completed);
         QCOMPARE(run.answered, (QStringList{kBatch1, kBatch2}));
         QCOMPARE(run.retryLabels.first(), QStringLiteral("2:重试 = 10"));
-        QCOMPARE(run.state.retryCount(), 1);
+        QCOMPARE(run.operations.retryCount(), 1);
     }
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }

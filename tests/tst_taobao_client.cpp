@@ -6,6 +6,7 @@
 #include "taobao/ResponseParsing.h"
 
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -22,15 +23,14 @@ QString skuLine() {
     return QStringLiteral("sku") + QString(54, u'-');
 }
 
-// A record routed to the direct gateway with built-in pair no. 1.
-TaobaoSession directApp() {
-    TaobaoSession app;
-    app.appKey = QStringLiteral("30475196");
-    app.appSecret = kSecret1;
-    app.directGatewayUrl = QStringLiteral("http://gw.test/router/rest");
-    app.directGatewayRoot = QStringLiteral("http://gw.test");
-    applyGatewayRoute(app);
-    return app;
+// Credentials routed to the direct gateway with built-in pair no. 1.
+AppCredentials directCredentials() {
+    AppCredentials credentials;
+    credentials.appKey = QStringLiteral("30475196");
+    credentials.appSecret = kSecret1;
+    credentials.directGatewayUrl = QStringLiteral("http://gw.test/router/rest");
+    credentials.directGatewayRoot = QStringLiteral("http://gw.test");
+    return withGatewayRoute(credentials);
 }
 
 // The body's parameters with their values percent-decoded, as a server reads them.
@@ -84,6 +84,7 @@ private slots:
     void loadCredentialsWithoutTable();
     void builtInPairsComeFromSettings();
     void gatewayRouteFollowsRelaySwitch();
+    void sessionAnnouncesRealChangesOnly();
 
 private:
     QSqlDatabase openAppKeyTable();
@@ -156,10 +157,10 @@ void TopClientTest::orderParameterLines() {
 }
 
 void TopClientTest::signedRequestForSortedCall() {
-    TaobaoSession app = directApp();
-    app.sessionKey = QStringLiteral("never-sent");
+    TaobaoSession session(directCredentials());
+    session.setSessionKey(QStringLiteral("never-sent"));
     const SignedRequest request =
-        BuildSignedRequest(app, QStringLiteral("taobao.items.list.get"),
+        BuildSignedRequest(session, QStringLiteral("taobao.items.list.get"),
                            {QStringLiteral("num_iids=1001,1002"), QStringLiteral("fields=title,num")},
                            SessionRule::Never, ParameterOrder::Sorted);
     const QStringList expectedLines{"app_key=30475196",
@@ -199,19 +200,21 @@ void TopClientTest::requestTimeIsBeijingTime() {
     QFETCH(QDateTime, now);
     QFETCH(QString, timestamp);
     Clock::setFixed(now);
-    const SignedRequest request = BuildSignedRequest(directApp(), QStringLiteral("taobao.items.list.get"), {},
-                                                     SessionRule::Never, ParameterOrder::Sorted);
+    const SignedRequest request =
+        BuildSignedRequest(TaobaoSession(directCredentials()), QStringLiteral("taobao.items.list.get"), {},
+                           SessionRule::Never, ParameterOrder::Sorted);
     QVERIFY2(request.lines.contains(QStringLiteral("timestamp=") + timestamp),
              qPrintable(request.lines.join(u'&')));
 }
 
 void TopClientTest::signedRequestForListingCall() {
-    TaobaoSession app = directApp();
-    app.appKey = QStringLiteral("47390624");
-    app.appSecret = kSecret2;
-    app.sessionKey = QStringLiteral("sk-1");
+    AppCredentials credentials = directCredentials();
+    credentials.appKey = QStringLiteral("47390624");
+    credentials.appSecret = kSecret2;
+    TaobaoSession session(credentials);
+    session.setSessionKey(QStringLiteral("sk-1"));
     const QStringList own{QStringLiteral("num_iid=3344"), QStringLiteral("num=5")};
-    const SignedRequest fixed = BuildSignedRequest(app, QStringLiteral("taobao.item.update.listing"), own,
+    const SignedRequest fixed = BuildSignedRequest(session, QStringLiteral("taobao.item.update.listing"), own,
                                                    SessionRule::Always, ParameterOrder::Fixed);
     const QStringList expectedLines{
         "app_key=47390624", "format=xml",      "method=taobao.item.update.listing", "num=5", "num_iid=3344",
@@ -221,8 +224,8 @@ void TopClientTest::signedRequestForListingCall() {
     //   "sessionsk-1sign_methodmd5timestamp2024-05-06 07:08:09v2.0" + secret
     QCOMPARE(fixed.sign, QStringLiteral("9D049173EA95B4ACF0EDC72D2C2294E5"));
     // The listing call's fixed order is the sorted order.
-    const SignedRequest sorted = BuildSignedRequest(app, QStringLiteral("taobao.item.update.listing"), own,
-                                                    SessionRule::Always, ParameterOrder::Sorted);
+    const SignedRequest sorted = BuildSignedRequest(session, QStringLiteral("taobao.item.update.listing"),
+                                                    own, SessionRule::Always, ParameterOrder::Sorted);
     QCOMPARE(sorted.lines, fixed.lines);
     QCOMPARE(sorted.body, fixed.body);
 }
@@ -247,11 +250,11 @@ void TopClientTest::sessionRule() {
     QFETCH(int, rule);
     QFETCH(QString, sessionKey);
     QFETCH(QString, expectedLine);
-    TaobaoSession app = directApp();
-    app.sessionKey = sessionKey;
+    TaobaoSession session(directCredentials());
+    session.setSessionKey(sessionKey);
     const SignedRequest request =
-        BuildSignedRequest(app, QStringLiteral("taobao.item.update.delisting"), {QStringLiteral("num_iid=1")},
-                           SessionRule(rule), ParameterOrder::Sorted);
+        BuildSignedRequest(session, QStringLiteral("taobao.item.update.delisting"),
+                           {QStringLiteral("num_iid=1")}, SessionRule(rule), ParameterOrder::Sorted);
     QStringList sessionLines;
     for (const QString& line : request.lines) {
         if (ParameterKey(line) == u"session")
@@ -262,15 +265,15 @@ void TopClientTest::sessionRule() {
 }
 
 void TopClientTest::valuesArriveIntactWhileSignatureCoversRawValues() {
-    const TaobaoSession app = directApp();
+    const TaobaoSession session(directCredentials());
     const QString code = QStringLiteral("A&B+C%D=E F");
     const QString keyword = QStringLiteral("连衣裙");
     const SignedRequest request =
-        BuildSignedRequest(app, QStringLiteral("taobao.items.onsale.get"),
+        BuildSignedRequest(session, QStringLiteral("taobao.items.onsale.get"),
                            {QStringLiteral("outer_id=") + code, QStringLiteral("q=") + keyword},
                            SessionRule::Never, ParameterOrder::Sorted);
     QVERIFY(request.lines.contains(QStringLiteral("outer_id=") + code));
-    QCOMPARE(request.sign, SignParameters(request.lines, app.appSecret));
+    QCOMPARE(request.sign, SignParameters(request.lines, session.credentials().appSecret));
     QVERIFY(request.body.contains("&outer_id=A%26B%2BC%25D%3DE%20F&"));
     QVERIFY(request.body.contains("&q=%E8%BF%9E%E8%A1%A3%E8%A3%99&"));
     // Split and decoded as a server does, the body gives back every signed line and the signature.
@@ -279,17 +282,19 @@ void TopClientTest::valuesArriveIntactWhileSignatureCoversRawValues() {
 }
 
 void TopClientTest::relaySuffixFollowsSignatureUnsigned() {
-    TaobaoSession app = directApp();
+    TaobaoSession session(directCredentials());
     const SignedRequest direct =
-        BuildSignedRequest(app, QStringLiteral("taobao.items.list.get"), {QStringLiteral("num_iids=1")},
+        BuildSignedRequest(session, QStringLiteral("taobao.items.list.get"), {QStringLiteral("num_iids=1")},
                            SessionRule::Never, ParameterOrder::Sorted);
-    app.useRelay = true;
-    app.relayAddress = QStringLiteral("relay.test:81");
-    app.accountQuerySuffix = QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("店 a")) +
-                             QStringLiteral("&vxversion=3.7.1.7");
-    applyGatewayRoute(app);
+    AppCredentials relay = session.credentials();
+    relay.useRelay = true;
+    relay.relayAddress = QStringLiteral("relay.test:81");
+    session.setCredentials(withGatewayRoute(relay));
+    session.setAccount(QString(), QString(),
+                       QStringLiteral("&codeid=") + UrlEncodeParam(QStringLiteral("店 a")) +
+                           QStringLiteral("&vxversion=3.7.1.7"));
     const SignedRequest relayed =
-        BuildSignedRequest(app, QStringLiteral("taobao.items.list.get"), {QStringLiteral("num_iids=1")},
+        BuildSignedRequest(session, QStringLiteral("taobao.items.list.get"), {QStringLiteral("num_iids=1")},
                            SessionRule::Never, ParameterOrder::Sorted);
     QCOMPARE(relayed.sign, direct.sign);
     QCOMPARE(relayed.body, direct.body + "&codeid=%E5%BA%97%20a&vxversion=3.7.1.7");
@@ -311,17 +316,17 @@ void TopClientTest::debugBodyMasksSessionKeyAndNeverHoldsSecret_data() {
 void TopClientTest::debugBodyMasksSessionKeyAndNeverHoldsSecret() {
     QFETCH(QString, sessionKey);
     QFETCH(QString, sentValue);
-    TaobaoSession app = directApp();
-    app.sessionKey = sessionKey;
+    TaobaoSession session(directCredentials());
+    session.setSessionKey(sessionKey);
     const SignedRequest request =
-        BuildSignedRequest(app, QStringLiteral("taobao.item.quantity.update"),
+        BuildSignedRequest(session, QStringLiteral("taobao.item.quantity.update"),
                            {QStringLiteral("num_iid=1"), QStringLiteral("quantity=3")}, SessionRule::Always,
                            ParameterOrder::Sorted);
     QVERIFY(request.body.contains("session=" + sentValue.toLatin1() + '&'));
     QVERIFY2(request.debugBody.contains(QStringLiteral("session=") + QString(sentValue.size(), u'*') + u'&'),
              qPrintable(request.debugBody));
-    QVERIFY(!request.body.contains(app.appSecret.toLatin1()));
-    QVERIFY(!request.debugBody.contains(app.appSecret));
+    QVERIFY(!request.body.contains(session.credentials().appSecret.toLatin1()));
+    QVERIFY(!request.debugBody.contains(session.credentials().appSecret));
 }
 
 void TopClientTest::urlEncodeParam_data() {
@@ -537,31 +542,32 @@ void TopClientTest::loadCredentials() {
         insert.addBindValue(v);
     QVERIFY(insert.exec());
 
-    TaobaoSession app;
-    QVERIFY(::loadCredentials(db, app));
-    QTEST(app.appKey, "expectedKey");
-    QTEST(app.appSecret, "expectedSecret");
-    QTEST(app.useRelay, "expectedRelay");
-    QTEST(app.retryOnIspError, "expectedRetry");
-    QTEST(app.gatewayUrl, "expectedGateway");
-    QTEST(app.gatewayReferer, "expectedReferer");
-    QCOMPARE(app.relayAddress, ip.trimmed());
-    QCOMPARE(app.directGatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.directGatewayRoot, QStringLiteral("http://gw.test"));
-    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey=") + app.appKey);
+    TaobaoSession session;
+    QVERIFY(::loadCredentials(db, session));
+    const AppCredentials& loaded = session.credentials();
+    QTEST(loaded.appKey, "expectedKey");
+    QTEST(loaded.appSecret, "expectedSecret");
+    QTEST(loaded.useRelay, "expectedRelay");
+    QTEST(loaded.retryOnIspError, "expectedRetry");
+    QTEST(loaded.gatewayUrl, "expectedGateway");
+    QTEST(loaded.gatewayReferer, "expectedReferer");
+    QCOMPARE(loaded.relayAddress, ip.trimmed());
+    QCOMPARE(loaded.directGatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(loaded.directGatewayRoot, QStringLiteral("http://gw.test"));
+    QCOMPARE(loaded.containerUrl, QStringLiteral("http://container.test/container?appkey=") + loaded.appKey);
 }
 
 void TopClientTest::loadCredentialsWithoutTable() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("appkey-test"));
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(db.open());
-    TaobaoSession app;
+    TaobaoSession session;
     QString error;
-    QVERIFY(!::loadCredentials(db, app, &error));
+    QVERIFY(!::loadCredentials(db, session, &error));
     QVERIFY2(error.contains(QStringLiteral("no such table")), qPrintable(error));
-    QCOMPARE(app.appKey, QString());
-    QCOMPARE(app.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey="));
+    QCOMPARE(session.credentials().appKey, QString());
+    QCOMPARE(session.credentials().gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(session.credentials().containerUrl, QStringLiteral("http://container.test/container?appkey="));
 }
 
 void TopClientTest::builtInPairsComeFromSettings() {
@@ -577,18 +583,49 @@ void TopClientTest::builtInPairsComeFromSettings() {
 }
 
 void TopClientTest::gatewayRouteFollowsRelaySwitch() {
-    TaobaoSession app = directApp();
-    app.relayAddress = QStringLiteral("relay.test");
-    app.useRelay = true;
-    applyGatewayRoute(app);
-    QCOMPARE(app.gatewayUrl, QStringLiteral("http://relay.test/openapi/getdata.aspx"));
-    app.useRelay = false;
-    applyGatewayRoute(app);
-    QCOMPARE(app.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
-    QCOMPARE(app.gatewayReferer, QStringLiteral("http://gw.test"));
-    app.appKey = QStringLiteral("777");
-    rebuildContainerUrl(app);
-    QCOMPARE(app.containerUrl, QStringLiteral("http://container.test/container?appkey=777"));
+    AppCredentials credentials = directCredentials();
+    credentials.relayAddress = QStringLiteral("relay.test");
+    credentials.useRelay = true;
+    credentials = withGatewayRoute(credentials);
+    QCOMPARE(credentials.gatewayUrl, QStringLiteral("http://relay.test/openapi/getdata.aspx"));
+    credentials.useRelay = false;
+    credentials = withGatewayRoute(credentials);
+    QCOMPARE(credentials.gatewayUrl, QStringLiteral("http://gw.test/router/rest"));
+    QCOMPARE(credentials.gatewayReferer, QStringLiteral("http://gw.test"));
+    credentials.appKey = QStringLiteral("777");
+    credentials = withContainerUrl(credentials);
+    QCOMPARE(credentials.containerUrl, QStringLiteral("http://container.test/container?appkey=777"));
+}
+
+// Parts that follow the session hear of a change once, and not of a value handed over unchanged;
+// the next request signs with the new credentials.
+void TopClientTest::sessionAnnouncesRealChangesOnly() {
+    TaobaoSession session(directCredentials());
+    QSignalSpy credentials(&session, &TaobaoSession::credentialsChanged);
+    QSignalSpy account(&session, &TaobaoSession::accountChanged);
+    QSignalSpy key(&session, &TaobaoSession::sessionKeyChanged);
+    session.setCredentials(directCredentials());
+    session.setAccount(QString(), QString(), QString());
+    session.clearSessionKey();
+    QCOMPARE(credentials.size() + account.size() + key.size(), 0);
+
+    AppCredentials other = directCredentials();
+    other.appKey = QStringLiteral("47390624");
+    other.appSecret = kSecret2;
+    session.setCredentials(other);
+    QCOMPARE(credentials.size(), 1);
+    const SignedRequest request = BuildSignedRequest(session, QStringLiteral("taobao.items.list.get"), {},
+                                                     SessionRule::Never, ParameterOrder::Sorted);
+    QVERIFY(request.lines.contains(QStringLiteral("app_key=47390624")));
+    QCOMPARE(request.sign, SignParameters(request.lines, kSecret2));
+
+    session.setAccount(QStringLiteral("店 a"), QStringLiteral("protected"), QStringLiteral("&codeid=a"));
+    session.setAccount(QStringLiteral("店 a"), QStringLiteral("protected"), QStringLiteral("&codeid=a"));
+    QCOMPARE(account.size(), 1);
+    QCOMPARE(session.accountName(), QStringLiteral("店 a"));
+    session.setSessionKey(QStringLiteral("sk-1"));
+    session.setSessionKey(QStringLiteral("sk-1"));
+    QCOMPARE(key.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TopClientTest)

@@ -339,7 +339,7 @@ void PushPriceTest::refusedSessionEndsTheRunEvenWhenSkippingErrors() {
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(callsOf(*sandbox, kPriceMethods).size(), 2);
     QCOMPARE(p.list().checkedRows().size(), 1);
-    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(startedApp().session().sessionKey().isEmpty());
     QVERIFY(!startedApp().operations().isBusy());
 }
 

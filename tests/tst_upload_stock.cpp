@@ -614,7 +614,7 @@ void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
     pointGatewayAt(startedApp().session(), refusing);
     QObject::connect(&startedApp().operations(), &OperationState::retryLabelChanged, p.window,
                      [&](int, const QString&, bool on) {
-                         if (on && startedApp().session().gatewayUrl == refusing)
+                         if (on && startedApp().session().credentials().gatewayUrl == refusing)
                              pointGatewayAt(startedApp().session(), sandbox->gatewayUrl());
                      });
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
@@ -993,7 +993,7 @@ void PushStockTest::refusedSessionEndsTheRunWithoutRetries() {
     QCOMPARE(quantityCalls(*sandbox).size(), 2);
     QVERIFY(p.retryLabels.isEmpty());
     QCOMPARE(journalOutcomes(), QStringLiteral("ok,error"));
-    QVERIFY(startedApp().session().sessionKey.isEmpty());
+    QVERIFY(startedApp().session().sessionKey().isEmpty());
     QVERIFY(!toolbarAction(p.window, Command::Upload)->isEnabled());
     QVERIFY(!startedApp().operations().isBusy());
 }

@@ -10,12 +10,12 @@ namespace {
 constexpr int kPanel = OperationState::TargetPanel;
 }
 
-AuthorizationFlow::AuthorizationFlow(TaobaoSession& app, OperationState& ops, AuthorizationSurface& surface,
-                                     AuthEndpoints endpoints)
-    : app(app), ops(ops), surface(surface), ends(std::move(endpoints)) {}
+AuthorizationFlow::AuthorizationFlow(TaobaoSession& session, OperationState& operations,
+                                     AuthorizationSurface& surface, AuthEndpoints endpoints)
+    : session(session), operations(operations), surface(surface), ends(std::move(endpoints)) {}
 
 void AuthorizationFlow::login() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     if (loginState == 0)
         startLogin();
@@ -24,7 +24,7 @@ void AuthorizationFlow::login() {
 }
 
 void AuthorizationFlow::startLogin() {
-    ops.beginCancellable();
+    operations.beginCancellable();
     frameAddress.clear();
     authorizationFailed = false;
     shortMark = 0;
@@ -34,10 +34,10 @@ void AuthorizationFlow::startLogin() {
         return;
     }
     surface.sendPanelToBack();
-    ops.showPanel(kPanel, AuthText::loggingInCaption(app.currentUserName));
+    operations.showPanel(kPanel, AuthText::loggingInCaption(session.accountName()));
     // A login never rides on the cookies of an earlier one, whichever account that was.
     surface.startNewBrowserSession();
-    surface.openInContainerBrowser(app.containerUrl);
+    surface.openInContainerBrowser(session.credentials().containerUrl);
 }
 
 void AuthorizationFlow::logout() {
@@ -46,7 +46,7 @@ void AuthorizationFlow::logout() {
 }
 
 void AuthorizationFlow::sessionLost() {
-    app.sessionKey.clear();
+    session.clearSessionKey();
     loginState = 0;
     surface.showLoginState(false);
     surface.setShopOperationsEnabled(false);
@@ -54,12 +54,13 @@ void AuthorizationFlow::sessionLost() {
 }
 
 void AuthorizationFlow::requestShortAuthorization() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     shortMark = 1;
-    ops.beginCancellable();
-    ops.showPanel(kPanel, AuthText::kShortAuthorizationCaption);
-    surface.openInAuthorizationBrowser(app.containerUrl + QStringLiteral("&scope=item,usergrade"));
+    operations.beginCancellable();
+    operations.showPanel(kPanel, AuthText::kShortAuthorizationCaption);
+    surface.openInAuthorizationBrowser(session.credentials().containerUrl +
+                                       QStringLiteral("&scope=item,usergrade"));
 }
 
 void AuthorizationFlow::closeBrowserPanel() {
@@ -70,7 +71,7 @@ void AuthorizationFlow::closeBrowserPanel() {
 
 void AuthorizationFlow::containerPageLoaded(const QString& source) {
     debugPage(source);
-    ops.setCaption(kPanel, AuthText::verifyingCaption(app.currentUserName));
+    operations.setCaption(kPanel, AuthText::verifyingCaption(session.accountName()));
     if (IsResultPage(source)) {
         // The container answered at once (the account had authorized this application before).
         takeResult(source);
@@ -82,13 +83,13 @@ void AuthorizationFlow::containerPageLoaded(const QString& source) {
         surface.openInAuthorizationBrowser(frameAddress);
     } else {
         showWarning(AuthText::kNoLoginFrame);
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
     }
 }
 
 void AuthorizationFlow::containerLoadFailed() {
     showError(kHintCaption, AuthText::kNoNetwork);
-    ops.hidePanel(kPanel);
+    operations.hidePanel(kPanel);
 }
 
 bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
@@ -99,7 +100,7 @@ bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
         return true;
     authorizationFailed = true;
     showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
-    ops.hidePanel(kPanel);
+    operations.hidePanel(kPanel);
     return false;
 }
 
@@ -107,7 +108,7 @@ void AuthorizationFlow::authorizationLoadFailed(const QString& address) {
     if (!passesPermissionCheck(address))
         return;
     showError(kHintCaption, AuthText::kNoNetwork);
-    ops.hidePanel(kPanel);
+    operations.hidePanel(kPanel);
 }
 
 void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QString& source,
@@ -118,7 +119,7 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
     if (source.contains(AuthText::kCaptcha)) {
         // The user types the captcha and submits; the next page comes back here.
         surface.bringPanelToFront();
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
         return;
     }
     if (StartsWithEndpoint(address, ends.loginPage)) {
@@ -129,16 +130,16 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
         !StartsWithEndpoint(address, ends.alternateContainer))
         return;
 
-    ops.showPanel(kPanel, ops.panelCaption(kPanel));
+    operations.showPanel(kPanel, operations.panelCaption(kPanel));
     surface.sendPanelToBack();
     switch (ClassifyContainerBody(body)) {
     case ContainerPage::PhoneCheck:
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
         surface.centrePanel();
         surface.bringPanelToFront();
         return;
     case ContainerPage::Consent:
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
         surface.setPanelTall(true);
         surface.centrePanel();
         surface.bringPanelToFront();
@@ -147,8 +148,8 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
         surface.setPanelTall(false);
         surface.centrePanel();
         showError(kHintCaption,
-                  ContainerErrorMessage(body, app.currentUserName, ends.platformSite, shortMark == 1));
-        ops.hidePanel(kPanel);
+                  ContainerErrorMessage(body, session.accountName(), ends.platformSite, shortMark == 1));
+        operations.hidePanel(kPanel);
         return;
     case ContainerPage::Result:
         surface.setPanelTall(false);
@@ -159,9 +160,9 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
 }
 
 void AuthorizationFlow::autoFill() {
-    const QString password = UnprotectPassword(app.currentPassword);
+    const QString password = UnprotectPassword(session.accountPassword());
     const bool submit = AutoSubmitAllowed(EmbeddedBrowserVersionText());
-    surface.fillLoginForm(app.currentUserName, password, submit);
+    surface.fillLoginForm(session.accountName(), password, submit);
     if (!submit)
         showInfo(AuthText::kOldEngine);
     surface.bringPanelToFront();
@@ -178,25 +179,27 @@ void AuthorizationFlow::takeResult(const QString& source) {
         // A result without a session key authorizes nothing: say so rather than report success.
         showError(kHintCaption,
                   shortMark != 0 ? AuthText::kShortAuthorizationFailed : AuthText::kLoginFailed);
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
         return;
     }
     if (shortMark != 0) {
-        app.sessionKey = *key;
+        // The price changes use this key from now on; the account's own session stays for the
+        // unattended runner (TaobaoSession::loginSessionKey).
+        session.setShortAuthorizationKey(*key);
         showInfo(AuthText::kShortAuthorized);
         surface.setPriceUploadEnabled(true);
-        ops.hidePanel(kPanel);
+        operations.hidePanel(kPanel);
         return;
     }
     finishLogin(*key);
 }
 
 void AuthorizationFlow::finishLogin(const QString& sessionKey) {
-    app.sessionKey = sessionKey;
-    ops.setCaption(kPanel, AuthText::loggedInCaption(app.currentUserName));
+    session.setSessionKey(sessionKey);
+    operations.setCaption(kPanel, AuthText::loggedInCaption(session.accountName()));
     surface.emptyComparisonList();
     surface.setShopOperationsEnabled(true);
-    ops.hidePanel(kPanel);
+    operations.hidePanel(kPanel);
     loginState = 1;
     surface.showLoginState(true);
     surface.reloadComparisonList();
@@ -204,5 +207,6 @@ void AuthorizationFlow::finishLogin(const QString& sessionKey) {
 
 void AuthorizationFlow::debugPage(const QString& text) const {
     if (DebugLog::instance().enabled())
-        DebugLog::instance().append(MaskSessionInPage(text, app.sessionKey));
+        DebugLog::instance().append(
+            MaskSessionInPage(MaskSessionInPage(text, session.sessionKey()), session.loginSessionKey()));
 }

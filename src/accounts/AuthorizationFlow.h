@@ -3,11 +3,11 @@
 // browser's pages, the authorization browser's pages, the short authorization and "关闭".
 //
 // The flow owns the login state and the marks of one login (login frame address, failed
-// permission check, short authorization); it reads and writes the application record, shows the
-// target busy panel through OperationState and every message through Dialogs. Whatever is on the
-// screen (the two browsers, the authorization panel, the main window's controls) it reaches
-// through AuthorizationSurface, which the main window's controller implements over Qt WebEngine
-// and tests may implement with a fake.
+// permission check, short authorization); it reads the account from TaobaoSession and gives it
+// its keys, shows the target busy panel through OperationState and every message through Dialogs.
+// Whatever is on the screen (the two browsers, the authorization panel, the main window's controls) it
+// reaches through AuthorizationSurface, which the main window's controller implements over Qt WebEngine and
+// tests may implement with a fake.
 #include "accounts/AuthorizationPages.h"
 #include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
@@ -47,7 +47,7 @@ public:
 
 class AuthorizationFlow {
 public:
-    AuthorizationFlow(TaobaoSession& app, OperationState& ops, AuthorizationSurface& surface,
+    AuthorizationFlow(TaobaoSession& session, OperationState& operations, AuthorizationSurface& surface,
                       AuthEndpoints endpoints = AuthEndpoints::fromSettings());
 
     // The login button: login start when logged out, logout when logged in.
@@ -85,8 +85,8 @@ private:
     void finishLogin(const QString& sessionKey);
     void debugPage(const QString& text) const;
 
-    TaobaoSession& app;
-    OperationState& ops;
+    TaobaoSession& session;
+    OperationState& operations;
     AuthorizationSurface& surface;
     AuthEndpoints ends;
 

@@ -18,10 +18,10 @@ const QString ItemDownload::kFields = QStringLiteral(
     "nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
     "sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao");
 
-ItemDownload::ItemDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ApiFlowSettings settings,
-                           QObject* parent)
-    : QObject(parent), app(app), state(state), db(std::move(db)), panel(settings.panel) {
-    chain = new ApiRequestChain(app, state, std::move(settings), this);
+ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                           ApiFlowSettings settings, QObject* parent)
+    : QObject(parent), session(session), operations(operations), db(std::move(db)), panel(settings.panel) {
+    chain = new ApiRequestChain(session, operations, std::move(settings), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { answerArrived(text); };
     handlers.step = [this] { stepDue(); };
@@ -41,7 +41,7 @@ ItemDownload::~ItemDownload() = default;
 
 void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& options, bool simple) {
     // Called right after the subclass began its operation: this run's cancel is that one's.
-    operation = state.currentOperation();
+    operation = operations.currentOperation();
     queue = batches;
     unanswered.clear();
     done = 0;
@@ -64,7 +64,7 @@ void ItemDownload::stepDue() {
     if (!active || queue.isEmpty())
         return;
     const QString caption = progressCaption(ProgressPercent(done, done + int(queue.size())));
-    state.setCaption(panel, caption);
+    operations.setCaption(panel, caption);
     progressShown(caption);
     sendHead();
 }
@@ -101,7 +101,7 @@ void ItemDownload::answerArrived(const QString& responseText) {
     }
     // A cancel while the last batch was in flight: the run ends as one cancelled between batches.
     if (operation.cancelled()) {
-        state.cancelHonoured(operation);
+        operations.cancelHonoured(operation);
         endRun(false);
     }
     else
@@ -122,7 +122,7 @@ bool ItemDownload::storeWaitingAnswers() {
         return true;
     case ItemStoreOutcome::ForeignSeller:
         showWarning(kForeignSellerText);
-        state.hidePanel(panel);
+        operations.hidePanel(panel);
         endRun(false);
         return false;
     case ItemStoreOutcome::Failed:
@@ -145,7 +145,7 @@ bool ItemDownload::everyItemAnswered() const {
 
 void ItemDownload::failRun(const QString& error) {
     showError(kHintCaption, kDownloadFailureText + error);
-    state.hidePanel(panel);
+    operations.hidePanel(panel);
     endRun(false);
 }
 

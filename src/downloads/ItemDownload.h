@@ -49,8 +49,8 @@ signals:
     void finished(bool completed);
 
 protected:
-    ItemDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, ApiFlowSettings settings,
-                 QObject* parent);
+    ItemDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                 ApiFlowSettings settings, QObject* parent);
 
     // Requests the first of `batches`; the panel is already shown.
     void run(const QStringList& batches, const ItemStoreOptions& options, bool simpleSku);
@@ -74,8 +74,8 @@ protected:
     // would otherwise stop following the supplier unnoticed.
     bool everyItemAnswered() const;
 
-    TaobaoSession& app;
-    OperationState& state;
+    TaobaoSession& session;
+    OperationState& operations;
     QSqlDatabase db;
     const int panel;
 

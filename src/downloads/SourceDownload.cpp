@@ -22,11 +22,12 @@ ApiFlowSettings sourceFlow() {
 }
 } // namespace
 
-SourceDownload::SourceDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
-    : ItemDownload(app, state, std::move(db), sourceFlow(), parent) {}
+SourceDownload::SourceDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                               QObject* parent)
+    : ItemDownload(session, operations, std::move(db), sourceFlow(), parent) {}
 
 bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
-    if (state.isBusy() || running() || state.isCountingDown())
+    if (operations.isBusy() || running() || operations.isCountingDown())
         return false;
     try {
         const QStringList ids = CheckedLinkIds(db, kSourceLinkTag);
@@ -36,7 +37,7 @@ bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
         }
         const QStringList batches = IdBatches(ids, kBatchSize);
         unattended = unattendedRun;
-        state.beginOperation(panel, progressCaption(0));
+        operations.beginOperation(panel, progressCaption(0));
         run(batches, {ItemTable::Source, QString(), false, {}}, simpleSku);
         return true;
     } catch (const SqlError& e) {
@@ -55,21 +56,21 @@ QString SourceDownload::progressCaption(int percent) const {
 }
 
 void SourceDownload::progressShown(const QString& caption) {
-    emit trayHintChanged(QStringLiteral("同步计划状态: 执行中...(") + app.currentUserName +
+    emit trayHintChanged(QStringLiteral("同步计划状态: 执行中...(") + session.accountName() +
                          QStringLiteral(")\r\n") + caption);
 }
 
 void SourceDownload::completeRun() {
     try {
-        SetParameter(Parameter::SourceDownloadTime, state.runStartTime(), db);
+        SetParameter(Parameter::SourceDownloadTime, operations.runStartTime(), db);
         SetDataIncomplete(ItemTable::Source, !everyItemAnswered(), db);
-        state.setCaption(panel, finishingCaption());
+        operations.setCaption(panel, finishingCaption());
         ApplyCustomCodes(db, kSourceLinkTag);
     } catch (const SqlError& e) {
         failRun(e.text());
         return;
     }
-    state.hidePanel(panel);
+    operations.hidePanel(panel);
     endRun(true);
     if (!unattended)
         showInfo(QStringLiteral("完成\"下载源宝贝库存数据\",请确认."));

@@ -11,7 +11,8 @@
 class SourceDownload : public ItemDownload {
     Q_OBJECT
 public:
-    SourceDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
+    SourceDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                   QObject* parent = nullptr);
 
     // Checks the links and requests the first batch. Does nothing while a busy
     // panel is shown or a cancelled run's retry countdown runs out. Returns whether a run began

@@ -23,13 +23,14 @@ ApiFlowSettings targetFlow() {
 }
 } // namespace
 
-TargetDownload::TargetDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent)
-    : ItemDownload(app, state, std::move(db), targetFlow(), parent) {}
+TargetDownload::TargetDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                               QObject* parent)
+    : ItemDownload(session, operations, std::move(db), targetFlow(), parent) {}
 
 bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
-    if (state.isBusy() || running() || state.isCountingDown())
+    if (operations.isBusy() || running() || operations.isCountingDown())
         return false;
-    const QString user = app.currentUserName;
+    const QString user = session.accountName();
     if (user.trimmed().isEmpty()) {
         showWarning(QStringLiteral("请选择登录帐号."));
         return false;
@@ -45,7 +46,8 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
         const QStringList batches = IdBatches(ids, kBatchSize);
         options = runOptions;
         account = user;
-        state.beginOperation(panel, QStringLiteral("店铺:") + user + QStringLiteral("\r\n正在下载中...(0%)"));
+        operations.beginOperation(panel,
+                                  QStringLiteral("店铺:") + user + QStringLiteral("\r\n正在下载中...(0%)"));
         run(batches, {ItemTable::Target, user, runOptions.noMainOuterId, {}}, runOptions.simpleSku);
         return true;
     } catch (const SqlError& e) {
@@ -67,9 +69,9 @@ QString TargetDownload::progressCaption(int percent) const {
 // account check, so these are exactly the rows of this run.
 void TargetDownload::completeRun() {
     try {
-        SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
+        SetParameter(Parameter::TargetUpdateTime, operations.runStartTime(), db);
         SetDataIncomplete(ItemTable::Target, !everyItemAnswered(), db);
-        state.setCaption(panel, finishingCaption());
+        operations.setCaption(panel, finishingCaption());
         if (options.noMainOuterId)
             runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});
         ApplyCustomCodes(db, kTargetLinkTag, account);
@@ -77,7 +79,7 @@ void TargetDownload::completeRun() {
         failRun(e.text());
         return;
     }
-    state.hidePanel(panel);
+    operations.hidePanel(panel);
     endRun(true);
     showInfo(QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."));
 }

@@ -16,7 +16,8 @@ struct TargetDownloadOptions {
 class TargetDownload : public ItemDownload {
     Q_OBJECT
 public:
-    TargetDownload(TaobaoSession& app, OperationState& state, QSqlDatabase db, QObject* parent = nullptr);
+    TargetDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                   QObject* parent = nullptr);
 
     // Checks the account and the links, asks and requests the first batch. Does nothing while a busy panel is shown, or while a cancelled run's retry countdown
     // runs out (its end would otherwise resume it beside the new one). Returns whether a run began.

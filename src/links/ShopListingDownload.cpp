@@ -12,9 +12,9 @@ QString ShopListingDownload::kindWord(int kind) {
     return kind == Warehouse ? QStringLiteral("仓库中") : QStringLiteral("销售中");
 }
 
-ShopListingDownload::ShopListingDownload(TaobaoSession& app, OperationState& state, int panel, QSqlDatabase db,
-                                         QObject* parent)
-    : QObject(parent), app(app), state(state), panel(panel), db(std::move(db)) {
+ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState& operations, int panel,
+                                         QSqlDatabase db, QObject* parent)
+    : QObject(parent), session(session), operations(operations), panel(panel), db(std::move(db)) {
     ApiFlowSettings settings;
     settings.panel = panel;
     settings.failureText = kDownloadFailureText;
@@ -22,7 +22,7 @@ ShopListingDownload::ShopListingDownload(TaobaoSession& app, OperationState& sta
     settings.transportErrors = TransportErrorPolicy::Report;
     settings.session = SessionRule::WhenKnown;
     settings.debugShowsAddress = true;
-    chain = new ApiRequestChain(app, state, settings, this);
+    chain = new ApiRequestChain(session, operations, settings, this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { pageArrived(text); };
     handlers.ended = [this](ChainEnd) { stop(); };
@@ -46,8 +46,9 @@ void ShopListingDownload::start(int newKind, const QString& newCondition, qint64
     failedSoFar = 0;
     firstStoreError.clear();
     active = true;
-    operation = state.beginCancellable();
-    state.showPanel(panel, QStringLiteral("正在下载当前店铺") + kindWord(kind) + QStringLiteral("列表..."));
+    operation = operations.beginCancellable();
+    operations.showPanel(panel,
+                         QStringLiteral("正在下载当前店铺") + kindWord(kind) + QStringLiteral("列表..."));
     requestPage();
 }
 
@@ -87,7 +88,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
     failedSoFar += stored.failed;
     if (firstStoreError.isEmpty() && !stored.errors.isEmpty())
         firstStoreError = stored.errors.first();
-    state.setCaption(panel, caption());
+    operations.setCaption(panel, caption());
     if (page.items.size() == kPageSize) {
         ++pageNo;
         pageTimer.start(Timings::current().listingPageMs);
@@ -98,7 +99,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
 
 void ShopListingDownload::pageTimerTick() {
     if (operation.cancelled()) {
-        state.cancelHonoured(operation);
+        operations.cancelHonoured(operation);
         stop();
         return;
     }
@@ -114,7 +115,7 @@ void ShopListingDownload::finish() {
         showWarning(done + QStringLiteral(",其中 ") + QString::number(failedSoFar) +
                     QStringLiteral(" 个宝贝保存失败,请确认.\r\n错误原因: ") + firstStoreError);
     }
-    state.hidePanel(panel);
+    operations.hidePanel(panel);
     emit completed();
 }
 

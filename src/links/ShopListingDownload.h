@@ -24,7 +24,7 @@ public:
     // "销售中" / "仓库中".
     static QString kindWord(int kind);
 
-    ShopListingDownload(TaobaoSession& app, OperationState& state, int panel, QSqlDatabase db,
+    ShopListingDownload(TaobaoSession& session, OperationState& operations, int panel, QSqlDatabase db,
                         QObject* parent = nullptr);
     ~ShopListingDownload() override;
 
@@ -47,8 +47,8 @@ private:
     QString caption() const;
     QString method() const;
 
-    TaobaoSession& app;
-    OperationState& state;
+    TaobaoSession& session;
+    OperationState& operations;
     int panel;
     QSqlDatabase db;
     ApiRequestChain* chain;

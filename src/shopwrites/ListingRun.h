@@ -14,7 +14,7 @@
 class ListingRun : public QObject {
     Q_OBJECT
 public:
-    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& state, QSqlDatabase db,
+    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& operations, QSqlDatabase db,
                ComparisonModel& list, QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started.

@@ -3,10 +3,10 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 
-PriceUpload::PriceUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
-                         QObject* parent)
+PriceUpload::PriceUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                         ComparisonModel& list, QObject* parent)
     : QObject(parent), list(list), kind(list, db) {
-    run = new ShopWriteRun(kind, session, state, std::move(db), &list, this);
+    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &PriceUpload::finished);
 }
 

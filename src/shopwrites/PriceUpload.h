@@ -15,7 +15,7 @@
 class PriceUpload : public QObject {
     Q_OBJECT
 public:
-    PriceUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
+    PriceUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db, ComparisonModel& list,
                 QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started (no

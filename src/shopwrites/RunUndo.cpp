@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
-RunUndo::RunUndo(TaobaoSession& session, OperationState& state, QSqlDatabase db, QObject* parent)
+RunUndo::RunUndo(TaobaoSession& session, OperationState& operations, QSqlDatabase db, QObject* parent)
     : QObject(parent), db(db), kind(db) {
-    run = new ShopWriteRun(kind, session, state, std::move(db), nullptr, this);
+    run = new ShopWriteRun(kind, session, operations, std::move(db), nullptr, this);
     connect(run, &ShopWriteRun::finished, this, &RunUndo::finished);
 }
 

@@ -19,10 +19,10 @@ bool neverSent(QNetworkReply::NetworkError error) {
 }
 } // namespace
 
-ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& state, QSqlDatabase db,
-                           ComparisonModel* list, QObject* parent)
-    : QObject(parent), kind(kind), state(state), db(std::move(db)), list(list) {
-    chain = new ApiRequestChain(session, state, kind.flow(), this);
+ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations,
+                           QSqlDatabase db, ComparisonModel* list, QObject* parent)
+    : QObject(parent), kind(kind), operations(operations), db(std::move(db)), list(list) {
+    chain = new ApiRequestChain(session, operations, kind.flow(), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& answer, const QVariant& context) { answered(answer, context); };
     // Only the call's own answer can confirm anything: a proxy's page or a broken body without
@@ -44,7 +44,7 @@ ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, Operatio
 }
 
 bool ShopWriteRun::canStart() const {
-    return !state.isBusy() && !running && !state.isCountingDown();
+    return !operations.isBusy() && !running && !operations.isCountingDown();
 }
 
 bool ShopWriteRun::beginOverList(const QString& caption, PushStarter starter) {
@@ -71,9 +71,10 @@ bool ShopWriteRun::begin(const QString& caption, const QString& account, PushSta
     running = true;
     heldWrites.clear();
     kind.runBegins();
-    operation = state.beginOperation(OperationState::TargetPanel, caption);
+    operation = operations.beginOperation(OperationState::TargetPanel, caption);
     if (!storeStep([&](const QSqlDatabase& store) {
-            journalRun = PushJournal::beginRun(store, kind.journalKind(), account, starter, state.runStartTime());
+            journalRun =
+                PushJournal::beginRun(store, kind.journalKind(), account, starter, operations.runStartTime());
         }))
         return false;
     sendCallAt(current);
@@ -146,7 +147,7 @@ void ShopWriteRun::sendNextCall() {
         return;
     const QString caption = kind.progressPrefix() + QString::number(ProgressPercent(rowsDone, rowsTotal)) +
                             QStringLiteral("%)");
-    state.setCaption(OperationState::TargetPanel, caption);
+    operations.setCaption(OperationState::TargetPanel, caption);
     emit progressShown(caption);
     sendCallAt(position);
 }
@@ -243,7 +244,7 @@ bool ShopWriteRun::platformError(const QString& errorText, const QVariant& conte
         // Every further row would be refused the same way: one message, and the run ends.
         if (!lateFailure(*ending)) {
             showError(kHintCaption, *ending);
-            state.hidePanel(OperationState::TargetPanel);
+            operations.hidePanel(OperationState::TargetPanel);
             finish(false);
         }
         return true;
@@ -270,7 +271,7 @@ bool ShopWriteRun::goesOn(int rowsAnswered) {
     if (!running)
         return false;
     if (operation.cancelled()) {
-        state.cancelHonoured(operation);
+        operations.cancelHonoured(operation);
         finish(false);
         return false;
     }
@@ -289,26 +290,26 @@ bool ShopWriteRun::goesOn(int rowsAnswered) {
 void ShopWriteRun::complete() {
     if (kind.stampsUpdateTime()) {
         try {
-            SetParameter(Parameter::TargetUpdateTime, state.runStartTime(), db);
+            SetParameter(Parameter::TargetUpdateTime, operations.runStartTime(), db);
         } catch (const SqlError& e) {
-            state.hidePanel(OperationState::TargetPanel);
+            operations.hidePanel(OperationState::TargetPanel);
             showUnexpectedError(e.text());
             finish(false);
             return;
         }
     }
-    state.setCaption(OperationState::TargetPanel, kind.doneCaption());
-    state.hidePanel(OperationState::TargetPanel);
+    operations.setCaption(OperationState::TargetPanel, kind.doneCaption());
+    operations.hidePanel(OperationState::TargetPanel);
     finish(true);
 }
 
 void ShopWriteRun::endWithMessage(const QString& message) {
     if (!running)
         return;
-    emit state.stopTrayAnimation();
+    emit operations.stopTrayAnimation();
     // After a cancel the panels may belong to whatever the seller started since.
     if (!operation.cancelled())
-        state.hideBothPanels();
+        operations.hideBothPanels();
     showError(kHintCaption, message);
     finish(false);
 }
@@ -325,7 +326,7 @@ void ShopWriteRun::record(const ListRowKey& key, const std::function<void(int ro
         return;
     // While another operation holds the window (the refresh after a cancel) the list is being read
     // again: the row is written into the new list when that ends.
-    if ((operation.cancelled() || !running) && state.isBusy()) {
+    if ((operation.cancelled() || !running) && operations.isBusy()) {
         heldWrites.append({key, write});
         return;
     }
@@ -353,7 +354,7 @@ bool ShopWriteRun::storeStep(const std::function<void(const QSqlDatabase& db)>& 
         return true;
     } catch (const SqlError& e) {
         if (running && !operation.cancelled())
-            state.hidePanel(OperationState::TargetPanel);
+            operations.hidePanel(OperationState::TargetPanel);
         showUnexpectedError(e.text());
         finish(false);
         return false;

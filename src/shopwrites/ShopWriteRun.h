@@ -31,7 +31,7 @@ class ShopWriteRun : public QObject {
     Q_OBJECT
 public:
     // Over the checked rows of `list`, or (without a list) over a queue of the kind's own.
-    ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& state, QSqlDatabase db,
+    ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations, QSqlDatabase db,
                  ComparisonModel* list, QObject* parent);
 
     // Refused while another operation holds the window, a run is going or a retry counts down.
@@ -87,7 +87,7 @@ private:
     void finish(bool completed);
 
     ShopWriteKind& kind;
-    OperationState& state;
+    OperationState& operations;
     QSqlDatabase db;
     ComparisonModel* list = nullptr;
     ApiRequestChain* chain = nullptr;

@@ -12,13 +12,13 @@
 
 #include <QSet>
 
-StockUpload::StockUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
-                         const ComparisonOptions& options, QObject* parent)
+StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+                         ComparisonModel& list, const ComparisonOptions& options, QObject* parent)
     : QObject(parent), session(session), list(list), options(options), db(db), kind(list, options) {
-    run = new ShopWriteRun(kind, session, state, std::move(db), &list, this);
+    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &StockUpload::finished);
     connect(run, &ShopWriteRun::progressShown, this, [this](const QString& caption) {
-        emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + this->session.currentUserName +
+        emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + this->session.accountName() +
                              QStringLiteral(")\r\n") + caption);
     });
     // Row numbers of the item index go stale with any change to the list's rows.
@@ -92,7 +92,7 @@ bool StockUpload::start(bool unattended) {
 QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
     if (!options.incremental())
         return {};
-    const QList<OpenDoubt> doubts = ReadOpenDoubts(db, session.currentUserName);
+    const QList<OpenDoubt> doubts = ReadOpenDoubts(db, session.accountName());
     if (doubts.isEmpty())
         return doubts;
     QSet<QString> keys;
@@ -119,7 +119,7 @@ QString StockUpload::massChangeReasons() const {
     figures.sourceIncomplete = IsDataIncomplete(ItemTable::Source, db);
     // Every pair of the account with the source being pushed (the supplier's shop, or the stock
     // list), whatever the view filters out.
-    ComparisonSettings everyPair = options.settings(session.currentUserName, {});
+    ComparisonSettings everyPair = options.settings(session.accountName(), {});
     if (everyPair.view == ViewMode::StockList)
         everyPair.showDigit = 0;
     else

@@ -26,7 +26,7 @@ class StockUpload : public QObject {
     Q_OBJECT
 public:
     // The run reads the committed stock-update mode from `options` when it starts.
-    StockUpload(TaobaoSession& session, OperationState& state, QSqlDatabase db, ComparisonModel& list,
+    StockUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db, ComparisonModel& list,
                 const ComparisonOptions& options, QObject* parent = nullptr);
 
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or

@@ -11,10 +11,10 @@
 
 UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase database,
                                  const ComparisonOptions& options, bool dryRun, QObject* parent)
-    : QObject(parent), session(session), ops(operations), db(std::move(database)), options(options),
+    : QObject(parent), session(session), operations(operations), db(std::move(database)), options(options),
       dryRun(dryRun) {
-    download = new SourceDownload(session, ops, db, this);
-    upload = new StockUpload(session, ops, db, rows, this->options, this);
+    download = new SourceDownload(session, operations, db, this);
+    upload = new StockUpload(session, operations, db, rows, this->options, this);
     connect(download, &ItemDownload::finished, this, &UnattendedCycle::downloadFinished);
     connect(upload, &StockUpload::finished, this, &UnattendedCycle::uploadFinished);
     connect(upload, &StockUpload::nothingToUpload, this, [this] { end(End::NothingToUpload); });
@@ -41,9 +41,9 @@ void UnattendedCycle::stop() {
     stopping = true;
     // The flows stop before their next request; the one in flight is still answered and recorded.
     if (download->running())
-        ops.requestCancel(OperationState::SourcePanel);
+        operations.requestCancel(OperationState::SourcePanel);
     else if (upload->running())
-        ops.requestCancel(OperationState::TargetPanel);
+        operations.requestCancel(OperationState::TargetPanel);
 }
 
 void UnattendedCycle::downloadFinished(bool completed) {
@@ -63,7 +63,7 @@ void UnattendedCycle::downloadFinished(bool completed) {
 void UnattendedCycle::compare() {
     emit stepStarted(Step::Compare);
     try {
-        RefreshResult result = ComparisonRefresh::run(db, options.settings(session.currentUserName, {}));
+        RefreshResult result = ComparisonRefresh::run(db, options.settings(session.accountName(), {}));
         rows.setRows(std::move(result.rows));
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());

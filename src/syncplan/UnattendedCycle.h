@@ -16,7 +16,7 @@
 class OperationState;
 class SourceDownload;
 class StockUpload;
-struct TaobaoSession;
+class TaobaoSession;
 
 class UnattendedCycle : public QObject {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
     void end(End how);
 
     TaobaoSession& session;
-    OperationState& ops;
+    OperationState& operations;
     QSqlDatabase db;
     ComparisonOptions options;
     bool dryRun = false;

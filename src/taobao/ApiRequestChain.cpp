@@ -46,23 +46,23 @@ ApiFlowSettings ShopWriteFlow(const QString& failureText, PlatformErrorPolicy pl
     return settings;
 }
 
-ApiRequestChain::ApiRequestChain(TaobaoSession& app, OperationState& state, ApiFlowSettings settings,
+ApiRequestChain::ApiRequestChain(TaobaoSession& session, OperationState& operations, ApiFlowSettings settings,
                                  QObject* parent)
-    : QObject(parent), app(app), state(state), config(std::move(settings)) {
+    : QObject(parent), session(session), operations(operations), config(std::move(settings)) {
     stepTimer.setSingleShot(true);
     connect(&stepTimer, &QTimer::timeout, this, &ApiRequestChain::stepTick);
     connect(&banTimer, &QTimer::timeout, this, &ApiRequestChain::banTick);
     replaceNetwork();
     if (config.retryFlow >= 0) {
         QPointer<ApiRequestChain> self(this);
-        state.setFlowResume(config.retryFlow, {[self] {
-                                                   if (self)
-                                                       self->scheduleNextStep();
-                                               },
-                                               [self] {
-                                                   if (self)
-                                                       self->end(ChainEnd::Cancelled);
-                                               }});
+        operations.setFlowResume(config.retryFlow, {[self] {
+                                                        if (self)
+                                                            self->scheduleNextStep();
+                                                    },
+                                                    [self] {
+                                                        if (self)
+                                                            self->end(ChainEnd::Cancelled);
+                                                    }});
     }
 }
 
@@ -88,8 +88,8 @@ void ApiRequestChain::send(const QString& method, const QStringList& ownLines, c
     }
     response.clear();
     // The request belongs to the operation running now: its cancel is the one that counts.
-    operation = state.currentOperation();
-    const SignedRequest request = BuildSignedRequest(app, method, ownLines, config.session, config.order);
+    operation = operations.currentOperation();
+    const SignedRequest request = BuildSignedRequest(session, method, ownLines, config.session, config.order);
 
     QNetworkRequest post{QUrl(request.url)};
     post.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -128,7 +128,7 @@ void ApiRequestChain::scheduleNextStep() {
 void ApiRequestChain::stepTick() {
     stepTimer.stop();
     if (operation.cancelled()) {
-        state.cancelHonoured(operation);
+        operations.cancelHonoured(operation);
         end(ChainEnd::Cancelled);
         return;
     }
@@ -140,25 +140,25 @@ void ApiRequestChain::stepTick() {
 // without using up the retry count. A cancel meanwhile ends the run at the next second.
 void ApiRequestChain::waitOutBan(int seconds) {
     banLeft = seconds;
-    captionBeforeBan = state.panelCaption(config.panel);
-    state.setCaption(config.panel, CallLimitCaption(banLeft));
+    captionBeforeBan = operations.panelCaption(config.panel);
+    operations.setCaption(config.panel, CallLimitCaption(banLeft));
     banTimer.start(Timings::current().countdownTickMs);
 }
 
 void ApiRequestChain::banTick() {
     if (operation.cancelled()) {
-        state.cancelHonoured(operation);
+        operations.cancelHonoured(operation);
         banTimer.stop();
-        state.hidePanel(config.panel);
+        operations.hidePanel(config.panel);
         end(ChainEnd::Cancelled);
         return;
     }
     if (--banLeft > 0) {
-        state.setCaption(config.panel, CallLimitCaption(banLeft));
+        operations.setCaption(config.panel, CallLimitCaption(banLeft));
         return;
     }
     banTimer.stop();
-    state.setCaption(config.panel, captionBeforeBan);
+    operations.setCaption(config.panel, captionBeforeBan);
     scheduleNextStep();
 }
 
@@ -184,7 +184,7 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     response += QString::fromUtf8(body);
     DebugLog& debug = DebugLog::instance();
     if (config.logToDebugPane && debug.enabled())
-        debug.append(maskSessionKey(response, app.sessionKey));
+        debug.append(maskSessionKey(response, session.sessionKey()));
     apiError.clear();
     if (IsErrorResponse(response)) {
         apiError = ApiErrorText(response);
@@ -210,8 +210,8 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
     }
     if (IsSessionRefusal(answer)) {
         showError(kHintCaption, kSessionRefusedText);
-        state.hideBothPanels();
-        emit state.sessionRefused();
+        operations.hideBothPanels();
+        emit operations.sessionRefused();
         end(ChainEnd::PlatformError);
         return;
     }
@@ -227,14 +227,15 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
             on.skipped(context);
         return;
     case PlatformErrorPolicy::Retry:
-        if (!app.retryOnIspError || operation.cancelled() || !ispError || config.retryFlow < 0) {
+        if (!session.credentials().retryOnIspError || operation.cancelled() || !ispError ||
+            config.retryFlow < 0) {
             reportPlatformError(errorText);
-        } else if (state.retryCount() >= kPlatformRetryLimit) {
+        } else if (operations.retryCount() >= kPlatformRetryLimit) {
             showError(kHintCaption, errorText);
-            state.hideBothPanels();
+            operations.hideBothPanels();
             end(ChainEnd::RetryLimit);
         } else {
-            state.scheduleRetry(config.retryFlow, kPlatformRetryPrefix);
+            operations.scheduleRetry(config.retryFlow, kPlatformRetryPrefix);
         }
         return;
     }
@@ -242,7 +243,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
 
 void ApiRequestChain::reportPlatformError(const QString& errorText) {
     showError(kHintCaption, config.failureText + errorText);
-    state.hidePanel(config.panel);
+    operations.hidePanel(config.panel);
     end(ChainEnd::PlatformError);
 }
 
@@ -252,18 +253,18 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         return;
     }
     if (config.transportErrors == TransportErrorPolicy::Retry && config.retryFlow >= 0) {
-        emit state.stopTrayAnimation();
+        emit operations.stopTrayAnimation();
         replaceNetwork();
-        if (state.retryCount() >= kTransportRetryLimit) {
+        if (operations.retryCount() >= kTransportRetryLimit) {
             showError(kHintCaption, kServerFailureText);
-            state.hideBothPanels();
+            operations.hideBothPanels();
             end(ChainEnd::RetryLimit);
         } else {
-            state.scheduleRetry(config.retryFlow, QString());
+            operations.scheduleRetry(config.retryFlow, QString());
         }
         return;
     }
-    state.hideBothPanels();
+    operations.hideBothPanels();
     showError(kHintCaption, kServerFailureText);
     replaceNetwork();
     end(ChainEnd::TransportError);

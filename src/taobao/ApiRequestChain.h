@@ -126,9 +126,9 @@ struct ApiFlowHandlers {
 class ApiRequestChain : public QObject {
     Q_OBJECT
 public:
-    // `app` and `state` must outlive the chain. A chain whose settings name a retry flow registers
-    // itself with `state` as that flow's resume target (the last chain made for a flow wins).
-    ApiRequestChain(TaobaoSession& app, OperationState& state, ApiFlowSettings settings,
+    // `session` and `operations` must outlive the chain. A chain whose settings name a retry flow registers
+    // itself with `operations` as that flow's resume target (the last chain made for a flow wins).
+    ApiRequestChain(TaobaoSession& session, OperationState& operations, ApiFlowSettings settings,
                     QObject* parent = nullptr);
     ~ApiRequestChain() override;
 
@@ -162,8 +162,8 @@ private:
     void end(ChainEnd reason);
     void replaceNetwork();
 
-    TaobaoSession& app;
-    OperationState& state;
+    TaobaoSession& session;
+    OperationState& operations;
     ApiFlowSettings config;
     ApiFlowHandlers on;
     QNetworkAccessManager* manager = nullptr;

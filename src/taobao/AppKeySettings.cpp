@@ -45,18 +45,19 @@ QString validateCustomPair(const QString& key, const QString& secret, int* field
     return {};
 }
 
-void applyAppKeyRow(const AppKeyRow& row, TaobaoSession& app) {
-    app.useRelay = row.useRelay;
-    app.retryOnIspError = row.retry;
-    app.selectedKeyIndex = row.selectKey == 0 ? 0 : 1;
-    app.relayAddress = row.relayAddress;
-    applyGatewayRoute(app);
+AppCredentials withAppKeyRow(AppCredentials credentials, const AppKeyRow& row) {
+    credentials.useRelay = row.useRelay;
+    credentials.retryOnIspError = row.retry;
+    credentials.selectedKeyIndex = row.selectKey == 0 ? 0 : 1;
+    credentials.relayAddress = row.relayAddress;
+    credentials = withGatewayRoute(std::move(credentials));
     if (row.custom) {
-        app.appKey = row.appKey;
-        app.appSecret = row.appSecret;
+        credentials.appKey = row.appKey;
+        credentials.appSecret = row.appSecret;
     } else {
-        const CredentialPair pair = builtInCredentials(app.selectedKeyIndex);
-        app.appKey = pair.key;
-        app.appSecret = pair.secret;
+        const CredentialPair pair = builtInCredentials(credentials.selectedKeyIndex);
+        credentials.appKey = pair.key;
+        credentials.appSecret = pair.secret;
     }
+    return credentials;
 }

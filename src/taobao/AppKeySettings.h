@@ -1,6 +1,6 @@
 #pragma once
 // The `_AppKey` row as the credential dialog edits it.
-#include "taobao/TaobaoSession.h"
+#include "taobao/AppCredentials.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -23,5 +23,6 @@ void saveAppKeyRow(const QSqlDatabase& db, const AppKeyRow& row);
 // What "确定" validates for a custom pair: the message to show, or empty when fine.
 // `field` tells which box gets the focus: 0 key, 1 secret.
 QString validateCustomPair(const QString& key, const QString& secret, int* field);
-// Applies a saved row to the application record for the next request.
-void applyAppKeyRow(const AppKeyRow& row, TaobaoSession& app);
+// `credentials` as a saved row makes them: key, secret, relay, retry and route. The container
+// address is left as it was.
+AppCredentials withAppKeyRow(AppCredentials credentials, const AppKeyRow& row);

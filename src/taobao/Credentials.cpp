@@ -28,49 +28,59 @@ CredentialPair builtInCredentials(int index) {
     return {};
 }
 
-void applyGatewayRoute(TaobaoSession& app) {
-    if (app.useRelay) {
-        app.gatewayUrl =
-            QStringLiteral("http://") + app.relayAddress + QStringLiteral("/openapi/getdata.aspx");
-        app.gatewayReferer = QStringLiteral("http://") + app.relayAddress;
+AppCredentials withGatewayRoute(AppCredentials credentials) {
+    if (credentials.useRelay) {
+        credentials.gatewayUrl =
+            QStringLiteral("http://") + credentials.relayAddress + QStringLiteral("/openapi/getdata.aspx");
+        credentials.gatewayReferer = QStringLiteral("http://") + credentials.relayAddress;
     } else {
-        app.gatewayUrl = app.directGatewayUrl;
-        app.gatewayReferer = app.directGatewayRoot;
+        credentials.gatewayUrl = credentials.directGatewayUrl;
+        credentials.gatewayReferer = credentials.directGatewayRoot;
     }
+    return credentials;
 }
 
-void rebuildContainerUrl(TaobaoSession& app) {
-    app.containerUrl = AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + app.appKey;
+AppCredentials withContainerUrl(AppCredentials credentials) {
+    credentials.containerUrl =
+        AppSettings::value(Setting::ContainerUrl) + QStringLiteral("?appkey=") + credentials.appKey;
+    return credentials;
 }
 
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& app, QString* error) {
-    app.directGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
-    app.directGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
+AppCredentials readCredentials(QSqlDatabase& db, bool* found, QString* error) {
+    AppCredentials read;
+    read.directGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
+    read.directGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
 
     QSqlQuery query(db);
     const bool selected = query.exec(
         QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey"));
     if (!selected && error)
         *error = query.lastError().text();
-    const bool found = selected && query.next();
-    if (found) {
+    const bool rowRead = selected && query.next();
+    if (rowRead) {
         const bool custom = flagValue(query.value(0));
         const int selectKey = query.value(3).toInt();
         if (custom) {
-            app.appKey = query.value(1).toString().trimmed();
-            app.appSecret = query.value(2).toString().trimmed();
+            read.appKey = query.value(1).toString().trimmed();
+            read.appSecret = query.value(2).toString().trimmed();
         } else {
             const CredentialPair pair = builtInCredentials(selectKey);
-            app.appKey = pair.key;
-            app.appSecret = pair.secret;
+            read.appKey = pair.key;
+            read.appSecret = pair.secret;
         }
         if (selectKey == 0 || selectKey == 1)
-            app.selectedKeyIndex = selectKey;
-        app.useRelay = flagValue(query.value(4));
-        app.retryOnIspError = flagValue(query.value(5));
-        app.relayAddress = query.value(6).toString().trimmed();
+            read.selectedKeyIndex = selectKey;
+        read.useRelay = flagValue(query.value(4));
+        read.retryOnIspError = flagValue(query.value(5));
+        read.relayAddress = query.value(6).toString().trimmed();
     }
-    applyGatewayRoute(app);
-    rebuildContainerUrl(app);
+    if (found)
+        *found = rowRead;
+    return withContainerUrl(withGatewayRoute(std::move(read)));
+}
+
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error) {
+    bool found = false;
+    session.setCredentials(readCredentials(db, &found, error));
     return found;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // Application credentials and the gateway route, loaded from the single `_AppKey` row.
+#include "taobao/AppCredentials.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QSqlDatabase>
 
-// Fills appKey, appSecret, selectedKeyIndex, useRelay, retryOnIspError, relayAddress, the
-// direct gateway addresses, the route (gatewayUrl, gatewayReferer) and containerUrl from the
-// `_AppKey` row: the custom pair when bCheck is on, else built-in pair SelectKey (0 or 1; any
-// other value leaves key and secret empty). The built-in pairs and every address come from
-// AppSettings. False when the row cannot be read; the address fields are filled all the same.
-// When the select itself fails (a table or column missing from an older store) `error`, when
-// given, receives the engine's message; a table without a row leaves it empty.
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& app, QString* error = nullptr);
+// Credentials from the `_AppKey` row: appKey and appSecret (the custom pair when bCheck is on,
+// else built-in pair SelectKey, 0 or 1; any other value leaves key and secret empty),
+// selectedKeyIndex, useRelay, retryOnIspError, relayAddress, the direct gateway addresses, the
+// route (gatewayUrl, gatewayReferer) and containerUrl. The built-in pairs and every address come
+// from AppSettings. `found`, when given, says whether the row could be read; without it the
+// address fields are filled all the same. When the select itself fails (a table or column missing
+// from an older store) `error`, when given, receives the engine's message; a table without a row
+// leaves it empty.
+AppCredentials readCredentials(QSqlDatabase& db, bool* found = nullptr, QString* error = nullptr);
+
+// readCredentials handed to `session`. False when the row cannot be read.
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error = nullptr);
 
 // Built-in pair no. `index` + 1 (0 or 1): key and secret from AppSettings.
 struct CredentialPair {
@@ -20,9 +25,9 @@ struct CredentialPair {
 };
 CredentialPair builtInCredentials(int index);
 
-// gatewayUrl / gatewayReferer for the current useRelay and relayAddress: the relay's
+// `credentials` with gatewayUrl / gatewayReferer for its useRelay and relayAddress: the relay's
 // "/openapi/getdata.aspx", or the direct gateway.
-void applyGatewayRoute(TaobaoSession& app);
+AppCredentials withGatewayRoute(AppCredentials credentials);
 
-// containerUrl := authorization container + "?appkey=" + appKey.
-void rebuildContainerUrl(TaobaoSession& app);
+// `credentials` with containerUrl := authorization container + "?appkey=" + appKey.
+AppCredentials withContainerUrl(AppCredentials credentials);

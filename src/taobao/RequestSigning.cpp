@@ -107,20 +107,21 @@ QByteArray FormEncodeValue(const QString& value) {
     return value.toUtf8().toPercentEncoding();
 }
 
-SignedRequest BuildSignedRequest(const TaobaoSession& app, const QString& method, const QStringList& ownLines,
-                                 SessionRule session, ParameterOrder order) {
+SignedRequest BuildSignedRequest(const TaobaoSession& session, const QString& method,
+                                 const QStringList& ownLines, SessionRule sessionRule, ParameterOrder order) {
     QStringList lines;
     lines << QStringLiteral("method=") + method;
-    if (session == SessionRule::Always || (session == SessionRule::WhenKnown && !app.sessionKey.isEmpty()))
-        lines << QStringLiteral("session=") + app.sessionKey;
+    if (sessionRule == SessionRule::Always ||
+        (sessionRule == SessionRule::WhenKnown && !session.sessionKey().isEmpty()))
+        lines << QStringLiteral("session=") + session.sessionKey();
     lines << QStringLiteral("timestamp=") + Clock::requestTimeText(Clock::now())
-          << QStringLiteral("format=xml") << QStringLiteral("app_key=") + app.appKey
+          << QStringLiteral("format=xml") << QStringLiteral("app_key=") + session.credentials().appKey
           << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
     lines += ownLines;
 
     SignedRequest request;
     request.lines = OrderParameterLines(lines, order);
-    request.sign = SignParameters(request.lines, app.appSecret);
+    request.sign = SignParameters(request.lines, session.credentials().appSecret);
     for (const QString& line : std::as_const(request.lines)) {
         if (!request.body.isEmpty())
             request.body += '&';
@@ -128,16 +129,17 @@ SignedRequest BuildSignedRequest(const TaobaoSession& app, const QString& method
     }
     request.body += "&sign=" + request.sign.toLatin1();
     // The relay reads the account and version after the signature; they are not signed.
-    if (app.useRelay)
-        request.body += app.accountQuerySuffix.toUtf8();
+    if (session.credentials().useRelay)
+        request.body += session.accountQuerySuffix().toUtf8();
 
     const QString bodyText = QString::fromUtf8(request.body);
     request.debugBody =
-        app.sessionKey.isEmpty()
+        session.sessionKey().isEmpty()
             ? bodyText
-            : maskSessionKey(maskSessionKey(bodyText, QString::fromLatin1(FormEncodeValue(app.sessionKey))),
-                             app.sessionKey);
-    request.url = app.gatewayUrl;
-    request.referer = app.gatewayReferer;
+            : maskSessionKey(
+                  maskSessionKey(bodyText, QString::fromLatin1(FormEncodeValue(session.sessionKey()))),
+                  session.sessionKey());
+    request.url = session.credentials().gatewayUrl;
+    request.referer = session.credentials().gatewayReferer;
     return request;
 }

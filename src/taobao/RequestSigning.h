@@ -55,7 +55,7 @@ struct SignedRequest {
     QString referer;   // gatewayReferer
 };
 
-// The common lines (method, session by `session`, timestamp from Clock, format, app_key, v,
-// sign_method) plus `ownLines`, ordered, signed and encoded for `app`'s current route.
-SignedRequest BuildSignedRequest(const TaobaoSession& app, const QString& method, const QStringList& ownLines,
-                                 SessionRule session, ParameterOrder order);
+// The common lines (method, session by `sessionRule`, timestamp from Clock, format, app_key, v,
+// sign_method) plus `ownLines`, ordered, signed and encoded for `session`'s current route.
+SignedRequest BuildSignedRequest(const TaobaoSession& session, const QString& method,
+                                 const QStringList& ownLines, SessionRule sessionRule, ParameterOrder order);

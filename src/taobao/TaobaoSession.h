@@ -1,24 +1,57 @@
 #pragma once
-// The one application record of the run: credentials, addresses, the session, relay and retry
-// options and the current account. Created empty at start by the composition root and passed by
-// reference to whatever needs it. The answer of a request stays with the chain that sent it
+// The platform session of the run: the application credentials in use, the chosen shop account
+// and the session key. Created by the composition root (or a runner) and passed by reference to
+// whatever talks to the platform; parts that must follow a change listen to its signals instead
+// of being told by hand. The answer of a request stays with the chain that sent it
 // (ApiRequestChain::lastResponse()).
+#include "taobao/AppCredentials.h"
+
+#include <QObject>
 #include <QString>
 
-struct TaobaoSession {
-    QString appKey;               // application key in use (digits)
-    QString appSecret;            // its secret; never written to a log or the debug pane
-    QString sessionKey;           // session of the current account; empty until authorized
-    QString containerUrl;         // authorization container + "?appkey=" + appKey
-    QString gatewayUrl;           // where every API request is posted
-    QString gatewayReferer;       // Referer header of every API request
-    QString directGatewayUrl;     // the public gateway's REST address, whatever the relay setting
-    QString directGatewayRoot;    // the public gateway's root address
-    QString currentUserName;      // member name of the chosen shop account
-    QString currentPassword;      // protected password of the chosen account
-    bool useRelay = false;        // requests go through the relay server
-    bool retryOnIspError = false; // retry server-side ("isp.") errors
-    QString relayAddress;         // host (and optional port) of the relay server
-    QString accountQuerySuffix;   // "&codeid=...&vxversion=...", appended unsigned on the relay route
-    qint32 selectedKeyIndex = 0;  // built-in credential pair chosen: 0 or 1
+class TaobaoSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TaobaoSession(QObject* parent = nullptr);
+    explicit TaobaoSession(AppCredentials credentials, QObject* parent = nullptr);
+
+    const AppCredentials& credentials() const { return current; }
+    // Replaces the credentials whole; the next request signs and routes with them.
+    void setCredentials(AppCredentials credentials);
+
+    const QString& accountName() const { return userName; }           // member name of the chosen account
+    const QString& accountPassword() const { return password; }       // its password, still protected
+    const QString& accountQuerySuffix() const { return querySuffix; } // see AccountQuerySuffix
+    void setAccount(const QString& name, const QString& protectedPassword, const QString& relayQuerySuffix);
+
+    // The key every request carries; empty until authorized.
+    const QString& sessionKey() const { return key; }
+    // The key the last full login gave the account. A short authorization brings a key for price
+    // changes that the window uses from then on, but it is not the account's session: this one
+    // is what the unattended runner is given.
+    const QString& loginSessionKey() const { return loginKey; }
+    // A login's key: in use from now on and the account's own.
+    void setSessionKey(const QString& sessionKey);
+    // A short authorization's key: in use from now on; the login's key stays.
+    void setShortAuthorizationKey(const QString& sessionKey);
+    // Logged out or refused: no key at all.
+    void clearSessionKey();
+
+signals:
+    void credentialsChanged();
+    void accountChanged();
+    // The key in use changed (login, short authorization, logout).
+    void sessionKeyChanged();
+    // The account's own key changed: a login gave a new one, or a logout dropped it.
+    void loginSessionKeyChanged();
+
+private:
+    void replaceKeys(const QString& inUse, const QString& login);
+
+    AppCredentials current;
+    QString userName;
+    QString password;
+    QString querySuffix;
+    QString key;
+    QString loginKey;
 };

@@ -24,16 +24,14 @@ std::optional<QList<AccountRow>> readAccounts() {
 }
 
 void applyChoice(TaobaoSession& session, const AccountChoice& choice) {
-    session.currentUserName = choice.currentUserName;
-    session.currentPassword = choice.currentPassword;
-    session.accountQuerySuffix = choice.accountQuerySuffix;
+    session.setAccount(choice.currentUserName, choice.currentPassword, choice.accountQuerySuffix);
 }
 } // namespace
 
 AccountsController::AccountsController(TaobaoSession& session, OperationState& operations,
                                        const QString& programVersion, QWidget& window)
-    : QObject(&window), session(session), ops(operations), programVersion(programVersion), window(window),
-      choice(new QComboBox(&window)) {
+    : QObject(&window), session(session), operations(operations), programVersion(programVersion),
+      window(window), choice(new QComboBox(&window)) {
     choice->setObjectName(QStringLiteral("accountChoice"));
     choice->setMinimumWidth(150);
     connect(choice, &QComboBox::activated, this, &AccountsController::accountChosen);
@@ -73,7 +71,7 @@ void AccountsController::accountChosen(int index) {
 }
 
 void AccountsController::openAccountAdmin() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     if (!admin)
         admin = new AccountListDialog(appDb(), &window);

@@ -7,7 +7,7 @@ class QComboBox;
 class QWidget;
 class AccountListDialog;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class AccountsController : public QObject {
     Q_OBJECT
@@ -32,7 +32,7 @@ signals:
 
 private:
     TaobaoSession& session;
-    OperationState& ops;
+    OperationState& operations;
     const QString& programVersion;
     QWidget& window;
     QComboBox* choice;

@@ -12,7 +12,7 @@ class QComboBox;
 class QMainWindow;
 class AuthorizationPanels;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class AuthorizationController : public QObject, private AuthorizationSurface {
     Q_OBJECT

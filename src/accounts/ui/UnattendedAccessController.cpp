@@ -19,18 +19,19 @@ UnattendedAccessController::UnattendedAccessController(TaobaoSession& session, Q
 }
 
 void UnattendedAccessController::accountChanged() {
-    const QString account = session.currentUserName.trimmed();
+    const QString account = session.accountName().trimmed();
     entry.setEnabled(!account.isEmpty());
     entry.setChecked(!account.isEmpty() && AccountStore(appDb()).unattendedAllowed(account).value_or(false));
 }
 
 void UnattendedAccessController::sessionChanged() {
-    if (entry.isChecked())
+    // A logout drops the key in the window only: the runner keeps the last one it was given.
+    if (entry.isChecked() && !session.loginSessionKey().isEmpty())
         keepSession();
 }
 
 void UnattendedAccessController::entryToggled(bool on) {
-    const QString account = session.currentUserName.trimmed();
+    const QString account = session.accountName().trimmed();
     AccountStore store(appDb());
     if (account.isEmpty() || !store.setUnattendedAllowed(account, on)) {
         if (!account.isEmpty())
@@ -42,7 +43,7 @@ void UnattendedAccessController::entryToggled(bool on) {
         UnattendedSessions::forget(account);
         return;
     }
-    if (session.sessionKey.isEmpty()) {
+    if (session.loginSessionKey().isEmpty()) {
         showInfo(QStringLiteral("登录后,店铺账户 %1 的会话将保存给无人值守同步使用.").arg(account));
         return;
     }
@@ -50,8 +51,8 @@ void UnattendedAccessController::entryToggled(bool on) {
 }
 
 void UnattendedAccessController::keepSession() {
-    const QString account = session.currentUserName.trimmed();
-    const KeptSession kept = UnattendedSessions::keep(account, session.sessionKey);
+    const QString account = session.accountName().trimmed();
+    const KeptSession kept = UnattendedSessions::keep(account, session.loginSessionKey());
     if (kept.place == KeptSession::Place::Nowhere) {
         showWarning(QStringLiteral("无法保存无人值守运行的会话: ") + kept.reason);
         return;

@@ -1,12 +1,13 @@
 #pragma once
 // "允许无人值守运行" in the "操作" menu, for the account chosen in the main window: ticked, the
-// account's session is kept for the unattended runner (orvello-sync) now and after every login or
-// short authorization; unticked, the kept session is removed. The tick is stored with the account.
+// account's session is kept for the unattended runner (orvello-sync) now and after every login;
+// unticked, the kept session is removed. A short authorization's key is not the account's
+// session and is never kept. The tick is stored with the account.
 // Where the desktop has no keyring the session goes into an owner-only file, which is said once.
 #include <QObject>
 
 class QAction;
-struct TaobaoSession;
+class TaobaoSession;
 
 class UnattendedAccessController : public QObject {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
 
     // Another account was chosen: the entry shows its tick.
     void accountChanged();
-    // A login or short authorization gave the account a new session.
+    // The account's own session key changed (TaobaoSession::loginSessionKeyChanged).
     void sessionChanged();
 
 private:

@@ -27,14 +27,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-ComparisonPage::ComparisonPage(ComparisonOptions& options, OperationState& operations, const TaobaoSession& session,
-                               QWidget* parent)
-    : QWidget(parent), options(options), ops(operations), session(session) {
+ComparisonPage::ComparisonPage(ComparisonOptions& options, OperationState& operations,
+                               const TaobaoSession& session, QWidget* parent)
+    : QWidget(parent), options(options), operations(operations), session(session) {
     setObjectName(QStringLiteral("comparisonPage"));
     listModel = new ComparisonListModel(this);
     background = std::make_unique<BackgroundRefresh>();
-    connect(background.get(), &BackgroundRefresh::progress, this,
-            [this](const QString& caption) { ops.setCaption(OperationState::TargetPanel, caption); });
+    connect(background.get(), &BackgroundRefresh::progress, this, [this](const QString& caption) {
+        this->operations.setCaption(OperationState::TargetPanel, caption);
+    });
     connect(background.get(), &BackgroundRefresh::finished, this, &ComparisonPage::backgroundRefreshEnded);
     rowDeletes = std::make_unique<BackgroundRowDelete>();
     connect(rowDeletes.get(), &BackgroundRowDelete::finished, this, &ComparisonPage::rowDeleteEnded);
@@ -227,7 +228,7 @@ void ComparisonPage::loadStoredOptions() {
 }
 
 bool ComparisonPage::busy() const {
-    return refreshing || ops.isBusy();
+    return refreshing || operations.isBusy();
 }
 
 void ComparisonPage::readView() {
@@ -268,12 +269,12 @@ void ComparisonPage::reload(const QString& text) {
         // Whatever way the refresh ends, the window is usable again.
         refreshing = true;
         const auto done = qScopeGuard([this] {
-            ops.hidePanel(OperationState::TargetPanel);
+            operations.hidePanel(OperationState::TargetPanel);
             emit windowControlsEnabled(true);
             refreshing = false;
         });
         emit windowControlsEnabled(false);
-        ops.showPanel(OperationState::TargetPanel, kReadingCaption);
+        operations.showPanel(OperationState::TargetPanel, kReadingCaption);
         reachedEnd = fillList(text);
     }
     // After the window is free again: a listener may start the next operation.
@@ -284,14 +285,14 @@ void ComparisonPage::reload(const QString& text) {
 ComparisonSettings ComparisonPage::refreshSettings(const QString& text) {
     readView();
     if (planOptions)
-        return planOptions->settings(session.currentUserName, planSearch);
-    return options.settings(session.currentUserName, currentSearch(text));
+        return planOptions->settings(session.accountName(), planSearch);
+    return options.settings(session.accountName(), currentSearch(text));
 }
 
 bool ComparisonPage::fillList(const QString& text) {
     const ComparisonSettings settings = refreshSettings(text);
     auto progress = [this](const QString& caption) {
-        ops.setCaption(OperationState::TargetPanel, caption);
+        operations.setCaption(OperationState::TargetPanel, caption);
         QCoreApplication::processEvents();
     };
     try {
@@ -311,7 +312,7 @@ bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, Refre
     listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
     listModel->setRows(std::move(result.rows));
     finishRefresh(settings);
-    ops.hidePanel(OperationState::TargetPanel);
+    operations.hidePanel(OperationState::TargetPanel);
     try {
         SetParameter(Parameter::HideNonUnique, uniqueOnly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const SqlError& e) {
@@ -323,7 +324,7 @@ bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, Refre
 
 void ComparisonPage::showRefreshFailure(const QString& error) {
     clearList();
-    ops.hidePanel(OperationState::TargetPanel);
+    operations.hidePanel(OperationState::TargetPanel);
     emit windowControlsEnabled(true);
     showUnexpectedError(error);
 }
@@ -343,7 +344,7 @@ void ComparisonPage::reloadInBackground() {
     rowDeletes->wait();
     refreshing = true;
     emit windowControlsEnabled(false);
-    ops.showPanel(OperationState::TargetPanel, kReadingCaption);
+    operations.showPanel(OperationState::TargetPanel, kReadingCaption);
     backgroundSettings = refreshSettings(QString());
     background->start(file, backgroundSettings);
 }
@@ -359,7 +360,7 @@ void ComparisonPage::backgroundRefreshEnded() {
     bool reachedEnd = false;
     {
         const auto done = qScopeGuard([this] {
-            ops.hidePanel(OperationState::TargetPanel);
+            operations.hidePanel(OperationState::TargetPanel);
             emit windowControlsEnabled(true);
             refreshing = false;
         });
@@ -420,11 +421,12 @@ void ComparisonPage::followSyncPlan(bool running) {
         planSearch = currentSearch(keyword->text().trimmed());
         return;
     }
-    const ComparisonSettings planned = planOptions->settings(session.currentUserName, planSearch);
+    const ComparisonSettings planned = planOptions->settings(session.accountName(), planSearch);
     planOptions.reset();
     readView();
     // The list shows what the controls say again; a step still running reads it when it ends.
-    if (!busy() && options.settings(session.currentUserName, currentSearch(keyword->text().trimmed())) != planned)
+    if (!busy() &&
+        options.settings(session.accountName(), currentSearch(keyword->text().trimmed())) != planned)
         refresh();
 }
 

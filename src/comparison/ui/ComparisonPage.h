@@ -28,7 +28,7 @@ class ComparisonListModel;
 class ComparisonModel;
 class MatchModeBar;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class ComparisonPage : public QWidget {
     Q_OBJECT
@@ -129,7 +129,7 @@ private:
     void exportRows(bool selectedOnly);
 
     ComparisonOptions& options;
-    OperationState& ops;
+    OperationState& operations;
     const TaobaoSession& session;
     ComparisonListModel* listModel = nullptr;
     MatchModeBar* modes = nullptr;

@@ -36,9 +36,9 @@ QString childName(CustomListKind kind, const char* part) {
 }
 } // namespace
 
-CustomListPage::CustomListPage(CustomListKind kind, const ComparisonOptions& options, OperationState& operations,
-                               const TaobaoSession& session, QWidget* parent)
-    : QWidget(parent), listKind(kind), shape(customListShape(kind)), options(options), ops(operations),
+CustomListPage::CustomListPage(CustomListKind kind, const ComparisonOptions& options,
+                               OperationState& operations, const TaobaoSession& session, QWidget* parent)
+    : QWidget(parent), listKind(kind), shape(customListShape(kind)), options(options), operations(operations),
       session(session) {
     setObjectName(childName(kind, "ListPage"));
     auto* layout = new QVBoxLayout(this);
@@ -120,7 +120,7 @@ CustomListModel& CustomListPage::model() {
 }
 
 bool CustomListPage::busy() const {
-    return ops.isBusy();
+    return operations.isBusy();
 }
 
 void CustomListPage::showCount() {
@@ -130,32 +130,32 @@ void CustomListPage::showCount() {
 void CustomListPage::reload(const QString& text) {
     if (busy())
         return;
-    const CancelToken reading = ops.beginCancellable();
+    const CancelToken reading = operations.beginCancellable();
     const auto done = qScopeGuard([this] {
-        ops.hidePanel(OperationState::SourcePanel);
+        operations.hidePanel(OperationState::SourcePanel);
         showCount();
     });
-    ops.showPanel(OperationState::SourcePanel, kReadingListCaption);
+    operations.showPanel(OperationState::SourcePanel, kReadingListCaption);
     CustomListFilter filter;
     filter.keyword = text;
     filter.notInAccount = listKind == CustomListKind::Price && notInTargets->isChecked();
-    filter.account = session.currentUserName;
+    filter.account = session.accountName();
     filter.notInTargets = listKind == CustomListKind::Stock && notInTargets->isChecked();
     filter.mode = options.associationMode();
     auto progress = [this, reading](int read, int total) {
-        ops.setCaption(OperationState::SourcePanel,
-                       kReadingListCaption + QStringLiteral("(%1/%2)").arg(read).arg(total));
+        operations.setCaption(OperationState::SourcePanel,
+                              kReadingListCaption + QStringLiteral("(%1/%2)").arg(read).arg(total));
         QCoreApplication::processEvents();
         if (!reading.cancelled())
             return true;
-        ops.cancelHonoured(reading);
+        operations.cancelHonoured(reading);
         return false;
     };
     try {
         listModel->setRows(CustomListStore::read(appDb(), listKind, filter, progress));
     } catch (const SqlError& e) {
         listModel->clear();
-        ops.hidePanel(OperationState::SourcePanel);
+        operations.hidePanel(OperationState::SourcePanel);
         showUnexpectedError(e.text());
     }
     list->header()->setSortIndicatorShown(false);
@@ -178,14 +178,16 @@ void CustomListPage::importClicked() {
         return;
     CustomListImportResult result;
     {
-        const auto hide = qScopeGuard([this] { ops.hidePanel(OperationState::SourcePanel); });
-        ops.showPanel(OperationState::SourcePanel, texts.importingCaption);
+        const auto hide = qScopeGuard([this] { operations.hidePanel(OperationState::SourcePanel); });
+        operations.showPanel(OperationState::SourcePanel, texts.importingCaption);
         const CustomListImportOptions importOptions{hasTitle->isChecked(), appendMode->isChecked()};
-        result = CustomListImport::importFile(appDb(), listKind, path, importOptions, [&](int line, int lines) {
-            ops.setCaption(OperationState::SourcePanel,
-                           texts.importingCaption + QStringLiteral("(%1/%2)").arg(line).arg(lines));
-            QCoreApplication::processEvents();
-        });
+        result =
+            CustomListImport::importFile(appDb(), listKind, path, importOptions, [&](int line, int lines) {
+                operations.setCaption(OperationState::SourcePanel,
+                                      texts.importingCaption +
+                                          QStringLiteral("(%1/%2)").arg(line).arg(lines));
+                QCoreApplication::processEvents();
+            });
     }
     if (result.ok)
         showInfo(texts.importedMessage + QString::number(result.imported) + QStringLiteral(" 项"));

@@ -17,7 +17,7 @@ class ComparisonOptions;
 class CustomListModel;
 class CustomListViewModel;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class CustomListPage : public QWidget {
     Q_OBJECT
@@ -61,7 +61,7 @@ private:
     const CustomListKind listKind;
     const CustomListShape& shape;
     const ComparisonOptions& options;
-    OperationState& ops;
+    OperationState& operations;
     const TaobaoSession& session;
     CustomListViewModel* listModel = nullptr;
 

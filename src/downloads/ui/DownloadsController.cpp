@@ -10,7 +10,7 @@
 
 DownloadsController::DownloadsController(TaobaoSession& session, OperationState& operations,
                                          const DownloadOptions& options, QObject* parent)
-    : QObject(parent), session(session), ops(operations), options(options),
+    : QObject(parent), session(session), operations(operations), options(options),
       source(new SourceDownload(session, operations, appDb(), this)),
       target(new TargetDownload(session, operations, appDb(), this)) {}
 
@@ -26,8 +26,8 @@ bool DownloadsController::startTargetDownload() {
 }
 
 void DownloadsController::clearTargetAccountRows() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
-    if (ClearTargetAccountRows(appDb(), session.currentUserName))
+    if (ClearTargetAccountRows(appDb(), session.accountName()))
         emit targetRowsCleared();
 }

@@ -10,7 +10,7 @@ class OperationState;
 class SourceDownload;
 class TargetDownload;
 struct DownloadOptions;
-struct TaobaoSession;
+class TaobaoSession;
 
 class DownloadsController : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ signals:
 
 private:
     TaobaoSession& session;
-    OperationState& ops;
+    OperationState& operations;
     const DownloadOptions& options;
     SourceDownload* source;
     TargetDownload* target;

@@ -39,8 +39,8 @@ QAction* namedAction(QMenu* menu, const QString& text, const char* name) {
 }
 } // namespace
 
-LinkListDialog::LinkListDialog(TaobaoSession& app, QSqlDatabase db, QWidget* parent)
-    : QDialog(parent), app(app), db(std::move(db)) {
+LinkListDialog::LinkListDialog(TaobaoSession& session, QSqlDatabase db, QWidget* parent)
+    : QDialog(parent), session(session), db(std::move(db)) {
     setObjectName(QStringLiteral("LinkListDialog"));
     setWindowTitle(QStringLiteral("配置源下载源(对方店铺)"));
     resize(1060, 620);
@@ -77,7 +77,7 @@ LinkListDialog::LinkListDialog(TaobaoSession& app, QSqlDatabase db, QWidget* par
     fillTimer->setSingleShot(true);
     connect(fillTimer, &QTimer::timeout, this, &LinkListDialog::reloadList);
 
-    listing = new ShopListingDownload(app, progress, kPanel, this->db, this);
+    listing = new ShopListingDownload(session, progress, kPanel, this->db, this);
     connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::reloadList);
     connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::listingDownloadEnded);
     connect(listing, &ShopListingDownload::stopped, this, &LinkListDialog::listingDownloadEnded);
@@ -303,7 +303,7 @@ void LinkListDialog::applyModeLayout() {
     conditionAction->setVisible(target);
     listingAction->setVisible(target);
     // Only a logged-in shop has a session to list its own items with.
-    listingButton->setEnabled(!app.sessionKey.isEmpty());
+    listingButton->setEnabled(!session.sessionKey().isEmpty());
     otherModeMissingBox->setText(target
                                  ? QStringLiteral("显示[配置源下载源]没有的宝贝-以主商家编码关联判断")
                                  : QStringLiteral("显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断"));

@@ -29,7 +29,7 @@ class MoveToGroupDialog;
 class LinkListDialog : public QDialog {
     Q_OBJECT
 public:
-    LinkListDialog(TaobaoSession& app, QSqlDatabase db, QWidget* parent = nullptr);
+    LinkListDialog(TaobaoSession& session, QSqlDatabase db, QWidget* parent = nullptr);
     ~LinkListDialog() override;
 
     void setMode(int mode);
@@ -100,7 +100,7 @@ private:
     // Shop listing.
     void downloadListingClicked(int kind);
 
-    TaobaoSession& app;
+    TaobaoSession& session;
     QSqlDatabase db;
     int currentMode = 0;
     // The window's own long-operation state: its progress panel and cancel flag.

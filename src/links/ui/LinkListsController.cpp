@@ -5,10 +5,10 @@
 #include "store/Database.h"
 
 LinkListsController::LinkListsController(TaobaoSession& session, OperationState& operations, QWidget& window)
-    : QObject(&window), session(session), ops(operations), window(window) {}
+    : QObject(&window), session(session), operations(operations), window(window) {}
 
 void LinkListsController::open(int mode, const QString& title) {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     if (!dialog) {
         dialog = new LinkListDialog(session, appDb(), &window);

@@ -5,7 +5,7 @@
 class QWidget;
 class LinkListDialog;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class LinkListsController : public QObject {
     Q_OBJECT
@@ -23,7 +23,7 @@ signals:
 
 private:
     TaobaoSession& session;
-    OperationState& ops;
+    OperationState& operations;
     QWidget& window;
     LinkListDialog* dialog = nullptr;
 };

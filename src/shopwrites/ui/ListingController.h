@@ -6,7 +6,7 @@
 
 class ComparisonModel;
 class OperationState;
-struct TaobaoSession;
+class TaobaoSession;
 
 class ListingController : public QObject {
     Q_OBJECT

@@ -14,7 +14,7 @@ class OperationState;
 class PriceUpload;
 class StockUpload;
 class QWidget;
-struct TaobaoSession;
+class TaobaoSession;
 
 class UploadController : public QObject {
     Q_OBJECT

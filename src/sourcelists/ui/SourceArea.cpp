@@ -19,7 +19,7 @@ constexpr int kExpandedHeight = 319;
 } // namespace
 
 SourceArea::SourceArea(ComparisonOptions& options, OperationState& operations, QWidget* parent)
-    : QWidget(parent), ops(operations) {
+    : QWidget(parent), operations(operations) {
     setObjectName(QStringLiteral("sourceArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +77,7 @@ bool SourceArea::listShown() const {
 }
 
 void SourceArea::toggleExpanded() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     setExpanded(!listShown());
 }

@@ -49,7 +49,7 @@ private:
     void showLoaded(int rowsShown, bool allRows);
     void showRowsLeft(int rowsShown);
 
-    OperationState& ops;
+    OperationState& operations;
     QTabWidget* pages = nullptr;
     SourceListPage* sourceListPage = nullptr;
     QWidget* totalBar = nullptr;

@@ -33,7 +33,7 @@ const QString kReading = QStringLiteral("读取数据中...");
 } // namespace
 
 SourceListPage::SourceListPage(ComparisonOptions& options, OperationState& operations, QWidget* parent)
-    : QWidget(parent), options(options), ops(operations) {
+    : QWidget(parent), options(options), operations(operations) {
     setObjectName(QStringLiteral("sourceListPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -179,26 +179,26 @@ void SourceListPage::reload() {
 }
 
 void SourceListPage::load(const QString& text) {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     const SourceListFilter filter = currentFilter(text);
     SourceRowsRead read;
     {
         // Whatever way the load ends, the window is usable again.
         const auto done = qScopeGuard([this] {
-            ops.hidePanel(OperationState::SourcePanel);
+            operations.hidePanel(OperationState::SourcePanel);
             emit windowControlsEnabled(true);
         });
         emit windowControlsEnabled(false);
-        const CancelToken reading = ops.beginCancellable();
-        ops.showPanel(OperationState::SourcePanel, kReading);
+        const CancelToken reading = operations.beginCancellable();
+        operations.showPanel(OperationState::SourcePanel, kReading);
         QCoreApplication::processEvents();
         auto progress = [this, reading](qint64 rowsRead, qint64 rowCount) {
-            ops.setCaption(OperationState::SourcePanel, kReading + QStringLiteral("(%1/%2)").arg(rowsRead).arg(rowCount));
+            operations.setCaption(OperationState::SourcePanel, kReading + QStringLiteral("(%1/%2)").arg(rowsRead).arg(rowCount));
             QCoreApplication::processEvents();
             if (!reading.cancelled())
                 return true;
-            ops.cancelHonoured(reading);
+            operations.cancelHonoured(reading);
             return false;
         };
         try {
@@ -224,13 +224,13 @@ QList<int> SourceListPage::selectedRows() const {
 }
 
 void SourceListPage::headerClicked(int column) {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     SortByHeaderClick(list, column, sortAscending);
 }
 
 void SourceListPage::deleteSelected() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     const QList<int> rows = selectedRows();
     const auto name = [this](int row) {
@@ -253,7 +253,7 @@ void SourceListPage::deleteSelected() {
 }
 
 void SourceListPage::emptySourceData() {
-    if (ops.isBusy() || !askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?")))
+    if (operations.isBusy() || !askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?")))
         return;
     try {
         runSql(appDb(), QStringLiteral("delete from TB_Source"));

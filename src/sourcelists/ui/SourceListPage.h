@@ -54,7 +54,7 @@ private:
     void headerClicked(int column);
 
     ComparisonOptions& options;
-    OperationState& ops;
+    OperationState& operations;
     QWidget* filters = nullptr;
     QList<QRadioButton*> filterChoices;
     QCheckBox* searchOnly = nullptr;

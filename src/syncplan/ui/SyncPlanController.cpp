@@ -26,7 +26,7 @@ QString oneLine(const QString& hint) {
 
 SyncPlanController::SyncPlanController(SyncSteps& steps, OperationState& operations, QWidget& window,
                                        QSystemTrayIcon& tray, QStatusBar& statusBar)
-    : QObject(&window), ops(operations), window(window), tray(tray) {
+    : QObject(&window), operations(operations), window(window), tray(tray) {
     syncPlan = new SyncPlan(steps, appDb(), this);
     animation = new TrayAnimation(tray, this);
     trayMenu = new QMenu(&window);
@@ -87,7 +87,7 @@ void SyncPlanController::connectPlan() {
             window.showNormal();
     });
     // A step's transport failure rests the icon, as it always has.
-    connect(&ops, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
+    connect(&operations, &OperationState::stopTrayAnimation, animation, &TrayAnimation::stop);
 }
 
 // The steps write their progress into the tray hint themselves; the status bar follows it.
@@ -97,7 +97,7 @@ void SyncPlanController::showStepHint(const QString& hint) {
 }
 
 void SyncPlanController::editPlanSettings() {
-    if (ops.isBusy())
+    if (operations.isBusy())
         return;
     if (!dialog)
         dialog = new SyncPlanSettingsDialog(&window);
@@ -106,7 +106,7 @@ void SyncPlanController::editPlanSettings() {
 
 void SyncPlanController::runPlan() {
     // Never a second plan beside a running one (the window stays reachable where there is no tray).
-    if (ops.isBusy() || syncPlan->isRunning())
+    if (operations.isBusy() || syncPlan->isRunning())
         return;
     SyncPlanSettings settings;
     try {

@@ -53,7 +53,7 @@ private:
     void buildStatusWidgets(QStatusBar& statusBar);
     void connectPlan();
 
-    OperationState& ops;
+    OperationState& operations;
     QWidget& window;
     QSystemTrayIcon& tray;
     SyncPlan* syncPlan = nullptr;

@@ -28,7 +28,7 @@ QLabel* linkLabel(const QString& text, const char* settingKey, QWidget* parent) 
 }
 } // namespace
 
-AppKeyDialog::AppKeyDialog(TaobaoSession& application, QWidget* parent) : QDialog(parent), app(application) {
+AppKeyDialog::AppKeyDialog(TaobaoSession& session, QWidget* parent) : QDialog(parent), session(session) {
     setWindowTitle(QStringLiteral("配置淘宝授权证书"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
@@ -145,6 +145,6 @@ void AppKeyDialog::okClicked() {
         return;
     }
     showInfo(QStringLiteral("配置完成,请确认"));
-    applyAppKeyRow(row, app);
+    session.setCredentials(withAppKeyRow(session.credentials(), row));
     accept();
 }

@@ -2,7 +2,7 @@
 // "配置淘宝授权证书": the custom or built-in application pair, the relay and the retry option.
 #include <QDialog>
 
-struct TaobaoSession;
+class TaobaoSession;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -10,7 +10,7 @@ class QRadioButton;
 class AppKeyDialog : public QDialog {
     Q_OBJECT
 public:
-    AppKeyDialog(TaobaoSession& app, QWidget* parent = nullptr);
+    AppKeyDialog(TaobaoSession& session, QWidget* parent = nullptr);
 
     // Reads the row into the controls (each time the dialog is shown).
     void loadFromStore();
@@ -33,5 +33,5 @@ private:
     void customClicked();
     void okClicked();
 
-    TaobaoSession& app;
+    TaobaoSession& session;
 };

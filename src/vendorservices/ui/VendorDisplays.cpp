@@ -32,7 +32,7 @@ VendorDisplays::VendorDisplays(const TaobaoSession& session, std::function<QStri
 }
 
 void VendorDisplays::refreshAllowance() {
-    query->refresh(session.relayAddress, currentAccount());
+    query->refresh(session.credentials().relayAddress, currentAccount());
 }
 
 void VendorDisplays::startNotice() {

@@ -8,7 +8,7 @@ class AllowancePanel;
 class AllowanceQuery;
 class ScrollingNotice;
 class VendorNotice;
-struct TaobaoSession;
+class TaobaoSession;
 
 class VendorDisplays : public QObject {
     Q_OBJECT

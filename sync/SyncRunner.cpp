@@ -9,6 +9,7 @@
 #include "common/ProgramVersion.h"
 #include "common/SandboxRoute.h"
 #include "comparison/SavedComparisonOptions.h"
+#include "shopwrites/MassChangeGuard.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "store/StoreOpening.h"
@@ -72,6 +73,11 @@ std::optional<int> SyncRunner::prepare() {
     if (!AppSettings::load())
         output.event(QStringLiteral("warning"), QStringLiteral("设置文件未能完整读取,部分设置将使用默认值: ") +
                                                     QDir::toNativeSeparators(ProgramFolder::settingsFile()));
+    // Checked before any download: every cycle would end at the push anyway.
+    if (const QString unreadable = ReadGuardSettings().error; !unreadable.isEmpty()) {
+        output.event(QStringLiteral("error"), QStringLiteral("库存上传没有开始. ") + unreadable);
+        return ExitFailed;
+    }
     if (!options.sandboxHost.isEmpty())
         RouteToSandbox(options.sandboxHost);
     Database::setBusyTimeoutMs(kStoreWaitMs);

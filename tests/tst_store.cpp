@@ -4,6 +4,7 @@
 #include "common/AppInfo.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
+#include "store/SchemaUpgrade.h"
 #include "store/SqlRun.h"
 #include "store/SqliteCursor.h"
 #include "store/StoreOpening.h"
@@ -67,6 +68,8 @@ private slots:
     void textColumnsIgnoreCaseAndPartialInsertsGetDefaults();
     void unreadableFileEndsProgramAndStaysUnchanged_data();
     void unreadableFileEndsProgramAndStaysUnchanged();
+    void storeIsStampedWithItsLayout_data();
+    void storeIsStampedWithItsLayout();
     void lockedDatabaseEndsProgram();
     void rejectedUpgradeStepSkipsTheRest();
     void parameterStore();
@@ -205,6 +208,10 @@ void StoreTest::unreadableFileEndsProgramAndStaysUnchanged_data() {
     // The header's write version says a newer format: the engine reads the file but will not
     // write it, so the rows would show and every change fail.
     QTest::newRow("header forbids writing") << QByteArray() << "format";
+    // SQLite would take it for a new store; only a file the program creates starts empty.
+    QTest::newRow("empty file") << QByteArray() << "";
+    // Stamped by a release that knows more of the layout than this one.
+    QTest::newRow("newer layout") << QByteArray() << "newer";
 }
 
 void StoreTest::unreadableFileEndsProgramAndStaysUnchanged() {
@@ -225,6 +232,18 @@ void StoreTest::unreadableFileEndsProgramAndStaysUnchanged() {
         bytes = fileBytes(program.databaseFile());
         QCOMPARE(int(bytes[18]), 2);
         bytes[18] = char(3);
+    } else if (damage == u"newer") {
+        QVERIFY(program.openStore());
+        Database::close();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");
+            db.setDatabaseName(program.databaseFile());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("pragma user_version=%1").arg(kStoreLayoutVersion + 1)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("prep");
+        bytes = fileBytes(program.databaseFile());
     }
     writeFile(program.databaseFile(), bytes);
     dialogs.expectPrefix(kErrorCaption, DialogIcon::Error, QString());
@@ -236,6 +255,27 @@ void StoreTest::unreadableFileEndsProgramAndStaysUnchanged() {
     QVERIFY(!Database::isOpen());
     QCOMPARE(fileBytes(program.databaseFile()), bytes);
     QVERIFY(!QFile::exists(program.databaseFile() + "-wal"));
+}
+
+void StoreTest::storeIsStampedWithItsLayout_data() {
+    QTest::addColumn<bool>("oldest");
+    QTest::newRow("new store") << false;
+    QTest::newRow("upgraded store") << true;
+}
+
+// The stamp is what lets a later release's store be told apart; it goes up with every new step.
+void StoreTest::storeIsStampedWithItsLayout() {
+    QFETCH(bool, oldest);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    if (oldest)
+        createOldestLayout(program.databaseFile());
+    QVERIFY(program.openStore());
+    QCOMPARE(scalarSql(appDb(), "pragma user_version").toInt(), kStoreLayoutVersion);
+    Database::close();
+    // A store of this very layout opens again.
+    QVERIFY(program.openStore());
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void StoreTest::lockedDatabaseEndsProgram() {
@@ -361,6 +401,7 @@ void StoreTest::openingReportsItsOutcomeWithoutDialogs_data() {
     QTest::addColumn<QString>("errorMentions");
     QTest::newRow("new file") << "new" << true << true << "";
     QTest::newRow("not a database") << "text" << false << false << "";
+    QTest::newRow("empty file") << "empty" << false << false << "";
     QTest::newRow("rejected upgrade step") << "view" << true << false << "TB_Source_Price";
 }
 
@@ -374,6 +415,8 @@ void StoreTest::openingReportsItsOutcomeWithoutDialogs() {
     TestProgram program;
     if (file == u"text") {
         writeFile(program.databaseFile(), "id,title\r\n1,abc\r\n");
+    } else if (file == u"empty") {
+        writeFile(program.databaseFile(), QByteArray());
     } else if (file == u"view") {
         createOldestLayout(program.databaseFile());
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");

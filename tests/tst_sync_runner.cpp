@@ -197,6 +197,8 @@ private slots:
     void dryRunSendsNothing();
     void exitCodes_data();
     void exitCodes();
+    void unreadableGuardSettingPushesNothing_data();
+    void unreadableGuardSettingPushesNothing();
     void stopSignalEndsAfterTheRequestInFlight();
     void killLeavesJournalStoreAndShopAgreeing();
     void killedIncrementIsNeverSentAgain();
@@ -286,6 +288,8 @@ void SyncRunnerTest::exitCodes_data() {
     QTest::newRow("unknown option") << "bad option" << 4 << "";
     QTest::newRow("both --once and --interval") << "once and interval" << 4 << "";
     QTest::newRow("folder without a store") << "no store" << 4 << QStringLiteral("没有数据库文件");
+    // SQLite would take an empty file for a new store and the runner would write the tables into it.
+    QTest::newRow("empty store file") << "empty store" << 4 << QStringLiteral("数据库文件是空的");
     QTest::newRow("unknown account") << "unknown account" << 4 << QStringLiteral("店铺账户不存在");
     QTest::newRow("no kept session") << "no session" << 3 << QStringLiteral("允许无人值守运行");
     QTest::newRow("session refused by the platform") << "bad session" << 3 << QStringLiteral("登录已失效");
@@ -318,8 +322,17 @@ void SyncRunnerTest::exitCodes() {
     sandbox->clearCalls();
 
     QStringList arguments = p.runnerArguments(extra);
-    if (situation == u"no store")
+    const QString emptyFolder = QDir(p.program.folder()).filePath(QStringLiteral("emptied"));
+    const QString emptyStore = QDir(emptyFolder).filePath(QDir(p.program.folder()).relativeFilePath(ProgramFolder::databaseFile()));
+    if (situation == u"no store") {
         arguments[1] = QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"));
+    } else if (situation == u"empty store") {
+        QVERIFY(QDir().mkpath(QFileInfo(emptyStore).absolutePath()));
+        QFile file(emptyStore);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        arguments[1] = emptyFolder;
+    }
     else if (situation == u"unknown account")
         arguments[3] = QStringLiteral("别人的店");
     QProcess process;
@@ -335,6 +348,44 @@ void SyncRunnerTest::exitCodes() {
     // At most the one request the platform refused reached the shop.
     QVERIFY(pushedQuantities(*sandbox).size() <= (situation == u"bad session" ? 1 : 0));
     QVERIFY(!QFileInfo::exists(QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"))));
+    if (situation == u"empty store")
+        QCOMPARE(QFileInfo(emptyStore).size(), 0);
+}
+
+void SyncRunnerTest::unreadableGuardSettingPushesNothing_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("reserve with a unit") << "guard/reserve" << "5件";
+    QTest::newRow("reserve as a decimal") << "guard/reserve" << "5.0";
+    QTest::newRow("reserve in a full-width digit") << "guard/reserve" << "５";
+    QTest::newRow("negative reserve") << "guard/reserve" << "-5";
+    QTest::newRow("zero limit in words") << "guard/zeroPercent" << "三十";
+    QTest::newRow("change limit over 100") << "guard/changePercent" << "101";
+}
+
+// A guard setting of the program folder's file that cannot be read stops the runner before it
+// downloads or pushes anything, with the failure exit code and a message naming the setting.
+void SyncRunnerTest::unreadableGuardSettingPushesNothing() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    {
+        QSettings file(ProgramFolder::settingsFile(), QSettings::IniFormat);
+        file.setValue(key, value);
+        file.sync();
+    }
+    sandbox->clearCalls();
+
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(end.exitCode == 1, qPrintable(end.output));
+    QVERIFY(pushedQuantities(*sandbox).isEmpty());
+    QCOMPARE(sandbox->calls().size(), 0);
+    const QList<QJsonObject> errors = eventsNamed(end, "error");
+    QVERIFY2(!errors.isEmpty(), qPrintable(end.output));
+    const QString said = errors.last()["text"].toString();
+    QVERIFY2(said.contains(key + QStringLiteral(" 的值\"") + value + u'"'), qPrintable(said));
+    QCOMPARE(count("select count(*) from TB_PushRun"), 0);
 }
 
 // SIGTERM while the third request is held by the shop: its answer is still taken and recorded,

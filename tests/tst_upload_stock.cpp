@@ -72,6 +72,8 @@ private slots:
     void massChangeIsAskedOrHaltsThePlan_data();
     void massChangeIsAskedOrHaltsThePlan();
     void reserveIsKeptBackFromFullPushes();
+    void unreadableGuardSettingStopsThePush_data();
+    void unreadableGuardSettingStopsThePush();
     void markedSkuIsNeverPushed();
     void undoRestoresTheShop_data();
     void undoRestoresTheShop();
@@ -794,6 +796,46 @@ void PushStockTest::reserveIsKeptBackFromFullPushes() {
         previewed << call.numIid + u'=' + QString::number(call.sent);
     previewed.sort();
     QCOMPARE(previewed, (QStringList{kDressId + "=1", kBagId + "=0"}));
+}
+
+void PushStockTest::unreadableGuardSettingStopsThePush_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("reserve with a unit") << Setting::GuardReserve << "5件" << false;
+    QTest::newRow("reserve as a decimal") << Setting::GuardReserve << "5.0" << false;
+    QTest::newRow("reserve in a full-width digit") << Setting::GuardReserve << "５" << false;
+    QTest::newRow("negative reserve") << Setting::GuardReserve << "-5" << false;
+    QTest::newRow("empty reserve") << Setting::GuardReserve << "" << false;
+    QTest::newRow("negative reserve, sync plan") << Setting::GuardReserve << "-5" << true;
+    QTest::newRow("zero limit with a percent sign") << Setting::GuardZeroPercent << "30%" << false;
+    QTest::newRow("change limit over 100") << Setting::GuardChangePercent << "180" << false;
+    QTest::newRow("change limit in words, sync plan") << Setting::GuardChangePercent << "八十" << true;
+}
+
+// A reserve or limit that is in the settings file but cannot be read is not taken as its default
+// (a reserve of "5件" read as 0 would send 5 more of every SKU): the push does not start and the
+// message names the setting and its value.
+void PushStockTest::unreadableGuardSettingStopsThePush() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, unattended);
+    const QByteArray name = key.toLatin1();
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), bag()}));
+    AppSettings::override(name.constData(), value);
+    const auto reset = qScopeGuard([&] { AppSettings::override(name.constData(), AppSettings::defaultValue(name.constData())); });
+    p.dialogs.expectPrefix(unattended ? kHintCaption : kErrorCaption, DialogIcon::Error, QStringLiteral("库存上传没有开始"));
+    QSignalSpy started(p.upload, &StockUpload::started);
+
+    QVERIFY(!p.controller->startStockUpload(unattended));
+    QCOMPARE(p.dialogs.problems(), QString());
+    const QString shown = p.dialogs.messages().first().text;
+    QVERIFY2(shown.contains(key + QStringLiteral(" 的值\"") + value + u'"'), qPrintable(shown));
+    QCOMPARE(started.size(), 0);
+    QTest::qWait(50);
+    QCOMPARE(sandbox->calls().size(), 0);
+    QCOMPARE(p.list().checkedRows().size(), 2);
 }
 
 // "不同步此SKU" on the dress: it loses its check mark, cannot get it back, keeps its mark across a

@@ -1,14 +1,18 @@
 #include "shopwrites/MassChangeGuard.h"
 
 #include "common/AppSettings.h"
+#include "common/WholeNumberSetting.h"
 
 #include <QStringList>
+#include <limits>
 
 namespace {
-int percentSetting(const char* key, int fallback) {
-    bool ok = false;
-    const int value = AppSettings::value(key).trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 100 ? value : fallback;
+WholeNumberSetting percentSetting(const char* key) {
+    return ReadWholeNumberSetting(key, 0, 100);
+}
+
+WholeNumberSetting reserveSetting() {
+    return ReadWholeNumberSetting(Setting::GuardReserve, 0, std::numeric_limits<qint64>::max());
 }
 
 // Whole percent, rounded down, so "over 30%" is never shown for 30 exactly.
@@ -19,9 +23,26 @@ qint64 percentOf(qint64 part, qint64 whole) {
 
 MassChangeLimits MassChangeLimits::fromSettings() {
     MassChangeLimits limits;
-    limits.zeroPercent = percentSetting(Setting::GuardZeroPercent, limits.zeroPercent);
-    limits.changePercent = percentSetting(Setting::GuardChangePercent, limits.changePercent);
+    limits.zeroPercent = int(percentSetting(Setting::GuardZeroPercent).value.value_or(limits.zeroPercent));
+    limits.changePercent = int(percentSetting(Setting::GuardChangePercent).value.value_or(limits.changePercent));
     return limits;
+}
+
+GuardSettings ReadGuardSettings() {
+    GuardSettings settings;
+    const WholeNumberSetting reserve = reserveSetting();
+    const WholeNumberSetting zero = percentSetting(Setting::GuardZeroPercent);
+    const WholeNumberSetting change = percentSetting(Setting::GuardChangePercent);
+    for (const WholeNumberSetting* read : {&reserve, &zero, &change}) {
+        if (!read->value) {
+            settings.error = read->error;
+            return settings;
+        }
+    }
+    settings.reserve = *reserve.value;
+    settings.limits.zeroPercent = int(*zero.value);
+    settings.limits.changePercent = int(*change.value);
+    return settings;
 }
 
 QString MassChangeReasons(const MassChangeFigures& f, const MassChangeLimits& limits) {
@@ -45,7 +66,5 @@ QString MassChangeReasons(const MassChangeFigures& f, const MassChangeLimits& li
 }
 
 qint64 StockReserve() {
-    bool ok = false;
-    const qint64 reserve = AppSettings::value(Setting::GuardReserve).trimmed().toLongLong(&ok);
-    return ok && reserve > 0 ? reserve : 0;
+    return reserveSetting().value.value_or(0);
 }

@@ -8,10 +8,20 @@
 struct MassChangeLimits {
     int zeroPercent = 30;    // of the paired SKUs going to 0
     int changePercent = 80;  // of the paired SKUs changing
-    // From orvello.ini (guard/zeroPercent, guard/changePercent); a value that is not a whole
-    // number from 0 to 100 keeps the default.
+    // From orvello.ini (guard/zeroPercent, guard/changePercent); only after ReadGuardSettings()
+    // found them readable, an unreadable one reads as its default here.
     static MassChangeLimits fromSettings();
 };
+
+// The guard's settings as a push needs them, or in `error` the message naming the first one that
+// is present but not a whole number in its range: the push must not start then, since a reserve
+// or a limit taken as its default would send what the seller did not ask for.
+struct GuardSettings {
+    MassChangeLimits limits;
+    qint64 reserve = 0;
+    QString error;
+};
+GuardSettings ReadGuardSettings();
 
 struct MassChangeFigures {
     qint64 paired = 0;       // target SKUs paired with a source, whatever the view shows
@@ -22,5 +32,6 @@ struct MassChangeFigures {
 
 // Why the push must not go ahead unasked, one reason per line; empty when nothing is over a limit.
 QString MassChangeReasons(const MassChangeFigures& figures, const MassChangeLimits& limits);
-// The quantity the stock upload keeps back from every full push (guard/reserve, default 0).
+// The quantity the stock upload keeps back from every full push (guard/reserve, default 0); 0 when
+// unreadable, which ReadGuardSettings() refuses before a push.
 qint64 StockReserve();

@@ -31,6 +31,11 @@ StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, QSq
 bool StockUpload::start(bool unattended) {
     if (!run->canStart())
         return false;
+    // A reserve or limit the settings file holds but that cannot be read is never guessed at.
+    if (const QString unreadable = ReadGuardSettings().error; !unreadable.isEmpty()) {
+        showError(unattended ? kHintCaption : kErrorCaption, QStringLiteral("库存上传没有开始.\r\n") + unreadable);
+        return false;
+    }
     // The price list has no stock of its own: its rows would push the shop's stock back through
     // the quantity formula. (A plan reads its own stock view.)
     if (!unattended && options.view.mode == ViewMode::PriceList) {

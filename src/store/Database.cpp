@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/SchemaUpgrade.h"
 #include "store/SqlRun.h"
 
 #include <QDir>
@@ -22,6 +23,23 @@ bool exec(QSqlDatabase& db, const QString& sql, QString* error) {
                                                             : query.lastError().databaseText();
     return false;
 }
+// A store written by a newer release may hold tables this build would misread or rebuild; it is
+// refused before anything here writes to it.
+bool layoutKnown(QSqlDatabase& db, QString* error) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("pragma user_version")) || !query.next())
+        return true;
+    const int layout = query.value(0).toInt();
+    if (layout <= kStoreLayoutVersion)
+        return true;
+    if (error)
+        *error = QStringLiteral("数据库由更新版本的程序建立(数据结构版本 %1,本程序只支持到 %2),"
+                                "请用新版本的程序打开它.数据库文件没有被改动.")
+                     .arg(layout)
+                     .arg(kStoreLayoutVersion);
+    return false;
+}
+
 // SQLite's result code for a database that cannot be written.
 constexpr int kSqliteReadOnly = 8;
 
@@ -64,6 +82,14 @@ bool Database::open(const QString& file, QString* error) {
             *error = QStringLiteral("不是数据库文件: %1").arg(QDir::toNativeSeparators(file));
         return false;
     }
+    // SQLite would take an empty file for a new store and write the tables into it; only a file the
+    // program creates itself starts empty. An existing empty file was cut short or is not ours.
+    if (info.exists() && info.size() == 0) {
+        if (error)
+            *error = QStringLiteral("数据库文件是空的(0 字节),不是有效的数据库,可能已损坏.请从备份恢复;"
+                                    "若要新建空数据库,请先将该文件改名或移走.数据库文件没有被改动.");
+        return false;
+    }
 
     QString failure;
     bool ok = false;
@@ -77,6 +103,7 @@ bool Database::open(const QString& file, QString* error) {
         // Reading the catalogue first makes SQLite look at the file's header and schema; a file
         // that is not a database, is damaged or is locked fails here, before any write.
         ok = ok && exec(db, QStringLiteral("select count(*) from sqlite_master"), &failure);
+        ok = ok && layoutKnown(db, &failure);
         ok = ok && acceptsChanges(db, &failure);
         ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
         ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);

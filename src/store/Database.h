@@ -7,9 +7,9 @@
 class Database {
 public:
     // Opens `file` (creating it and its folder when missing). Checks that the file really is
-    // a readable and writable database before anything could write to it, so a damaged, foreign
-    // or read-only file is left byte for byte as it was. Returns false with the engine's text in
-    // `error`.
+    // a readable and writable database before anything could write to it, so a damaged, foreign,
+    // empty or read-only file, or one of a newer release's layout, is left byte for byte as it was.
+    // Returns false with the engine's text (or the program's reason) in `error`.
     static bool open(const QString& file, QString* error);
     static void close();
     static bool isOpen();

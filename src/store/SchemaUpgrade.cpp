@@ -225,8 +225,16 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         } catch (const SqlError& e) {
             result.ok = false;
             result.error = e.text();
-            break;
+            return result;
         }
+    }
+    // Written only when it changes, so an up-to-date store is still only read.
+    try {
+        if (scalarSql(db, QStringLiteral("pragma user_version")).toInt() < kStoreLayoutVersion)
+            runSql(db, QStringLiteral("pragma user_version=%1").arg(kStoreLayoutVersion));
+    } catch (const SqlError& e) {
+        result.ok = false;
+        result.error = e.text();
     }
     return result;
 }

@@ -5,6 +5,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// The layout this build brings a store to: the number of upgrade steps, stamped into the file
+// (pragma user_version) once all of them have run. A store stamped higher was written by a newer
+// release whose tables this build does not know, and is not opened. One more with every new step.
+inline constexpr int kStoreLayoutVersion = 38;
+
 struct UpgradeResult {
     bool ok = true;
     QString error;          // the engine's text of the step that failed
@@ -12,7 +17,8 @@ struct UpgradeResult {
 };
 
 // Runs the steps in their fixed order; the first step the engine rejects ends the run
-// (later steps are left for the next start). Each step is one transaction.
+// (later steps are left for the next start). Each step is one transaction. A run that completes
+// stamps the store with kStoreLayoutVersion.
 UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultAddress);
 
 // The index definitions, by name, in creation order.

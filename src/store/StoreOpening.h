@@ -6,8 +6,8 @@
 #include <optional>
 
 struct StoreOpening {
-    // False when the file could not be opened (damaged, not a database, locked); the store is then
-    // closed and openError holds the engine's text.
+    // False when the file could not be opened (damaged, empty, not a database, locked, written by a
+    // newer release); the store is then closed and openError holds the reason.
     bool opened = false;
     QString openError;
     // False when creating the base tables or an upgrade step failed; upgradeError holds the engine's

@@ -419,17 +419,13 @@ void SyncRunnerTest::stopSignalEndsAfterTheRequestInFlight() {
     }
 }
 
-// SIGKILL while the third request is held: the two answered requests are recorded with the store
-// updated; the third is pending with the store untouched; no request reached the shop unrecorded.
-void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
-    RunnerProgram p;
-    QVERIFY(p.prepare(*sandbox));
-    sandbox->clearCalls();
+// Runs the runner once and kills it (SIGKILL) while the shop holds its third quantity call.
+RunnerEnd killWhileThirdCallIsHeld(RunnerProgram& p, SandboxProcess& sandbox) {
     bool armed = false;
-    const RunnerEnd end = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
-        const int sent = int(pushedQuantities(*sandbox).size());
+    return p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
+        const int sent = int(pushedQuantities(sandbox).size());
         if (sent == 2 && !armed) {
-            sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
+            sandbox.injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
             armed = true;
             return true;
         }
@@ -439,6 +435,15 @@ void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
         }
         return true;
     });
+}
+
+// SIGKILL while the third request is held: the two answered requests are recorded with the store
+// updated; the third is pending with the store untouched; no request reached the shop unrecorded.
+void SyncRunnerTest::killLeavesJournalStoreAndShopAgreeing() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    sandbox->clearCalls();
+    const RunnerEnd end = killWhileThirdCallIsHeld(p, *sandbox);
     QCOMPARE(end.exitCode, -1);
     QCOMPARE(pushedQuantities(*sandbox).size(), 3);
     const QList<JournalEntry> entries = lastRunEntries();
@@ -461,20 +466,7 @@ void SyncRunnerTest::killedIncrementIsNeverSentAgain() {
     QVERIFY(p.prepare(*sandbox));
     SetParameter(Parameter::StockMode, QStringLiteral("1"));
     sandbox->clearCalls();
-    bool armed = false;
-    const RunnerEnd killed = p.runRunner({QStringLiteral("--once")}, [&](QProcess& runner, const QByteArray&) {
-        const int sent = int(pushedQuantities(*sandbox).size());
-        if (sent == 2 && !armed) {
-            sandbox->injectFault(kQuantityMethod, QStringLiteral("stall"), 1, {{"ms", 5000}, {"then", "answer"}});
-            armed = true;
-            return true;
-        }
-        if (sent == 3) {
-            ::kill(pid_t(runner.processId()), SIGKILL);
-            return false;
-        }
-        return true;
-    });
+    const RunnerEnd killed = killWhileThirdCallIsHeld(p, *sandbox);
     QCOMPARE(killed.exitCode, -1);
     const JournalEntry held = lastRunEntries().value(2);
     QCOMPARE(held.outcome, QStringLiteral("pending"));

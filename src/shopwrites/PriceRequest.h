@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct PriceRequestRow {
     QString numIid;
@@ -34,6 +35,8 @@ InStockCounts InStockCountsOf(const QSqlDatabase& db, const QString& numIid, con
 PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& counts);
 // A price as the requests and the store take it: exact, shortest form ("55", "59.9").
 QString PriceText(qint64 tenThousandths);
+// The other way round: "55", "55.00" and "55.0000" are one price; nothing when the text is not one.
+std::optional<qint64> PriceUnits(const QString& text);
 
 inline const QString kSkuPriceMethod = QStringLiteral("taobao.item.sku.price.update");
 inline const QString kItemPriceMethod = QStringLiteral("taobao.item.price.update");

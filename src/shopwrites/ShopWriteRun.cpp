@@ -212,7 +212,10 @@ void ShopWriteRun::answered(const QString& answer, const QVariant& context) {
         return;
     // A row the answer did not confirm ends the run: the seller looks at the shop first.
     if (!reading.stopMessage.isEmpty() || confirmed.size() < call.rows.size()) {
-        endWithMessage(reading.stopMessage.isEmpty() ? kUnconfirmedWriteText : reading.stopMessage);
+        const QString message = reading.stopMessage.isEmpty() ? kUnconfirmedWriteText : reading.stopMessage;
+        // An answer after a cancel is told too, leaving the panels to whatever runs now.
+        if (!lateFailure(message))
+            endWithMessage(message);
         return;
     }
     if (goesOn(int(call.rows.size())))

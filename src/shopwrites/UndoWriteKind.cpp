@@ -6,14 +6,7 @@
 #include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
 
-#include <cmath>
-
 namespace {
-qint64 priceUnits(const QString& text) {
-    const double value = text.toDouble();
-    return std::isfinite(value) && std::fabs(value) < 1e14 ? std::llround(value * 10000.0) : 0;
-}
-
 // Writes `value` into `column` of the row the request was written to: the same store row while it
 // is there, else the account's row of the same item and SKU.
 void writeBack(const QSqlDatabase& db, const QString& column, const QVariant& value, const RowWrite& row) {
@@ -75,8 +68,8 @@ ShopCall UndoWriteKind::callAt(int position) {
         break;
     case PushKind::Price: {
         // The upload's own rule for the item's price, applied to the way back.
-        const PriceRequestRow row{entry.numIid, entry.properties, priceUnits(entry.oldValue),
-                                  priceUnits(entry.newValue)};
+        const PriceRequestRow row{entry.numIid, entry.properties, PriceUnits(entry.oldValue).value_or(0),
+                                  PriceUnits(entry.newValue).value_or(0)};
         InStockCounts counts;
         if (!row.properties.isEmpty())
             counts = InStockCountsOf(db, entry.numIid, account, PriceText(row.targetPrice));

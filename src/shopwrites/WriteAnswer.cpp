@@ -1,19 +1,10 @@
 #include "shopwrites/WriteAnswer.h"
 
+#include "shopwrites/PriceRequest.h"
+
 #include <QXmlStreamReader>
-#include <cmath>
 
 namespace {
-// A price as a whole number of ten-thousandths ("55" and "55.00" are one price); nothing when the
-// text is not a price.
-std::optional<qint64> priceUnits(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e14)
-        return std::nullopt;
-    return std::llround(value * 10000.0);
-}
-
 RowOutcome unknown(const QString& detail) {
     return {RowVerdict::Unknown, {}, detail};
 }
@@ -129,10 +120,10 @@ RowOutcome ConfirmPrice(const WriteAnswer& answer, const PushEntry& sent) {
             return unknown(QStringLiteral("店铺应答中没有该SKU的价格"));
         price = sku->price;
     }
-    const std::optional<qint64> held = priceUnits(price);
+    const std::optional<qint64> held = PriceUnits(price);
     if (!held)
         return unknown(QStringLiteral("店铺应答中没有价格"));
-    if (held != priceUnits(sent.newValue))
+    if (held != PriceUnits(sent.newValue))
         return unknown(QStringLiteral("店铺应答的价格为 ") + price);
     return confirmed(sent.newValue);
 }

@@ -2,10 +2,10 @@
 
 #include "accounts/ui/AccountsController.h"
 #include "accounts/ui/UnattendedAccessController.h"
-#include "checks/ui/AssociationCheckWindow.h"
-#include "checks/ui/CheckStatisticsWindow.h"
-#include "checks/ui/TargetDataWindow.h"
-#include "app/AboutBox.h"
+#include "checks/ui/AssociationCheckDialog.h"
+#include "checks/ui/CheckStatisticsDialog.h"
+#include "checks/ui/TargetDataDialog.h"
+#include "app/AboutDialog.h"
 #include "app/HelpCommands.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "app/MainWindow.h"
@@ -27,7 +27,7 @@
 #include "journal/OpenDoubts.h"
 #include "journal/PushJournal.h"
 #include "shopwrites/RunUndo.h"
-#include "journal/ui/PushJournalWindow.h"
+#include "journal/ui/PushJournalDialog.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
 #include "shopwrites/ui/ListingController.h"
@@ -100,7 +100,7 @@ void Application::buildParts() {
     uploadController =
         new UploadController(taobaoSession, operationState, comparison->model(), options, &window);
     listingController = new ListingController(taobaoSession, operationState, comparison->model(), &window);
-    journalUndo = new RunUndo(taobaoSession, operationState, appDb(), &window);
+    journalUndo = new RunUndo(taobaoSession, operationState, Dialogs::instance(), appDb(), &window);
     planSteps =
         std::make_unique<PlanSteps>(*downloadsController, *uploadController, operationState, taobaoSession);
     planController =
@@ -150,7 +150,7 @@ void Application::connectCommands() {
     });
     onCommand(window, Command::InstallDriver, this, [] { installDriverCommand(); });
     onCommand(window, Command::PushJournal, this, [this] {
-        PushJournalWindow journal(appDb(), frame.get());
+        PushJournalDialog journal(appDb(), frame.get());
         journal.exec();
         if (journal.requestedUndo() > 0)
             journalUndo->start(journal.requestedUndo());
@@ -254,34 +254,29 @@ void Application::connectFlows() {
     StockUpload* upload = uploadController->stockUpload();
     connect(source, &SourceDownload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
     connect(target, &ItemDownload::started, comparison, &ComparisonPage::clearList);
-    connect(target, &ItemDownload::finished, comparison, [this](bool completed) {
-        if (completed)
-            comparison->reload(QString());
-        else
-            comparison->showUpdateTime(); // a run that stopped may have left the rows incomplete
-    });
-    connect(source, &ItemDownload::finished, comparison, [this](bool completed) {
-        if (completed)
-            comparison->refresh();
-    });
-    connect(source, &ItemDownload::finished, sources, &SourceArea::showTotals);
+    // Every download ends the same way, in this order, before anyone else hears of it.
+    for (ItemDownload* download : std::initializer_list<ItemDownload*>{source, target})
+        download->setEndSteps([this, download](bool completed) { downloadEnded(download, completed); });
     connect(comparison, &ComparisonPage::clearAccountDataRequested, downloadsController,
             &DownloadsController::clearTargetAccountRows);
     connect(downloadsController, &DownloadsController::targetRowsCleared, comparison, &ComparisonPage::clearList);
 
     connect(upload, &StockUpload::trayHintChanged, &tray, &QSystemTrayIcon::setToolTip);
-    // A list read again shows which SKUs wait for the seller to check an increment.
-    connect(comparison, &ComparisonPage::refreshed, upload, [upload] {
-        try {
-            upload->holdBackOpenDoubts();
-        } catch (const SqlError& e) {
-            DebugLog::instance().append(e.text());
-        }
-    });
     // Every write to the shop ends the same way, in this order, before anyone else hears of it.
-    for (ShopWriteRun* run : shopWriteRuns()) {
+    for (ShopWriteRun* run : shopWriteRuns())
         run->setEndSteps([this, run](bool completed) { shopWriteEnded(run, completed); });
-        connect(comparison, &ComparisonPage::refreshed, run, &ShopWriteRun::applyHeldRowWrites);
+    connect(comparison, &ComparisonPage::refreshed, this, &Application::listReadAgain);
+}
+
+// Answers that came while the list was read are written into its new rows first; then the list
+// shows which SKUs wait for the seller to check an increment.
+void Application::listReadAgain() {
+    for (ShopWriteRun* run : shopWriteRuns())
+        run->applyHeldRowWrites();
+    try {
+        uploadController->stockUpload()->holdBackOpenDoubts();
+    } catch (const SqlError& e) {
+        DebugLog::instance().append(e.text());
     }
 }
 
@@ -301,8 +296,23 @@ void Application::shopWriteEnded(ShopWriteRun* run, bool completed) {
     vendor->refreshAllowance();
 }
 
-// A plan's upload sends the rows of the list its download refreshed: the download's listeners are
-// connected before the plan's.
+// The list shows what was downloaded; then a plan's download step hears the outcome (its upload
+// sends the rows of the refreshed list), and the allowance is asked again.
+void Application::downloadEnded(ItemDownload* download, bool completed) {
+    if (download == downloadsController->targetDownload()) {
+        if (completed)
+            comparison->reload(QString());
+        else
+            comparison->showUpdateTime(); // a run that stopped may have left the rows incomplete
+    } else {
+        if (completed)
+            comparison->refresh();
+        sources->showTotals();
+        planController->plan().downloadFinished(completed);
+    }
+    vendor->refreshAllowance();
+}
+
 void Application::connectSyncPlan() {
     planSteps->connectTo(planController->plan());
     // A session the platform refused: the plan halts with the reason, the window shows logged out.
@@ -392,7 +402,7 @@ void Application::openCheckStatistics() {
     if (operationState.isBusy())
         return;
     if (!statisticsWindow)
-        statisticsWindow = new CheckStatisticsWindow(appDb(), frame.get());
+        statisticsWindow = new CheckStatisticsDialog(appDb(), frame.get());
     if (statisticsWindow->load(options.associationMode(), taobaoSession.accountName()))
         statisticsWindow->exec();
 }
@@ -401,7 +411,7 @@ void Application::openAssociationCheck() {
     if (operationState.isBusy())
         return;
     if (!associationWindow)
-        associationWindow = new AssociationCheckWindow(appDb(), frame.get());
+        associationWindow = new AssociationCheckDialog(appDb(), frame.get());
     const AssociationMode mode = options.associationMode();
     if (associationWindow->load(mode, associationModeCaptions().value(mode), taobaoSession.accountName()))
         associationWindow->exec();
@@ -411,9 +421,9 @@ void Application::openTargetData() {
     if (operationState.isBusy())
         return;
     if (!targetDataWindow) {
-        targetDataWindow = new TargetDataWindow(appDb(), frame.get());
+        targetDataWindow = new TargetDataDialog(appDb(), frame.get());
         // The comparison list must not keep pairs whose target rows are gone.
-        connect(targetDataWindow, &TargetDataWindow::rowsDeleted, comparison, &ComparisonPage::refresh);
+        connect(targetDataWindow, &TargetDataDialog::rowsDeleted, comparison, &ComparisonPage::refresh);
     }
     targetDataWindow->setAccounts(accountsController->accountChoice()->currentText());
     targetDataWindow->exec();
@@ -421,7 +431,7 @@ void Application::openTargetData() {
 
 void Application::showAbout() {
     if (!aboutBox)
-        aboutBox = new AboutBox(frame.get());
+        aboutBox = new AboutDialog(frame.get());
     aboutBox->setVersion(version);
     aboutBox->move(frame->geometry().center() - aboutBox->rect().center());
     aboutBox->exec();

@@ -11,10 +11,10 @@
 
 class AccountsController;
 class UnattendedAccessController;
-class CheckStatisticsWindow;
-class AssociationCheckWindow;
-class TargetDataWindow;
-class AboutBox;
+class CheckStatisticsDialog;
+class AssociationCheckDialog;
+class TargetDataDialog;
+class AboutDialog;
 class AdvancedOptionsPage;
 class AppKeyDialog;
 class AuthorizationController;
@@ -26,6 +26,7 @@ class ListingController;
 class MainWindow;
 class PlanSteps;
 class SourceArea;
+class ItemDownload;
 class RunUndo;
 class ShopWriteRun;
 class SyncPlanController;
@@ -61,6 +62,9 @@ public:
     // when one ends, in order: the list read again, a plan's stock step told, the allowance asked.
     QList<ShopWriteRun*> shopWriteRuns() const;
     void shopWriteEnded(ShopWriteRun* run, bool completed);
+    // What the program does when a source or target download ends, in order: the list read again
+    // (and the source totals), a plan's download step told, the allowance asked.
+    void downloadEnded(ItemDownload* download, bool completed);
     // Where "在线升级" finds the updater (beside the program); tests give their own.
     void setUpdaterProgram(const QString& program) { updaterProgram = program; }
 
@@ -77,6 +81,7 @@ private:
     void connectComparison();
     void connectSourceArea();
     void connectFlows();
+    void listReadAgain();
     void connectSyncPlan();
     void runCreationSteps();
     void runFirstShowSteps();
@@ -108,10 +113,10 @@ private:
     AdvancedOptionsPage* advanced = nullptr;
     AccountsController* accountsController = nullptr;
     UnattendedAccessController* unattendedAccess = nullptr;
-    CheckStatisticsWindow* statisticsWindow = nullptr;   // made at first use
-    AssociationCheckWindow* associationWindow = nullptr; // made at first use
-    TargetDataWindow* targetDataWindow = nullptr;         // made at first use
-    AboutBox* aboutBox = nullptr;                         // made at first use
+    CheckStatisticsDialog* statisticsWindow = nullptr;   // made at first use
+    AssociationCheckDialog* associationWindow = nullptr; // made at first use
+    TargetDataDialog* targetDataWindow = nullptr;         // made at first use
+    AboutDialog* aboutBox = nullptr;                         // made at first use
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

@@ -13,8 +13,8 @@ PlanSteps::PlanSteps(DownloadsController& downloads, UploadController& uploads, 
     : downloads(downloads), uploads(uploads), operations(operations), session(session) {}
 
 void PlanSteps::connectTo(SyncPlan& plan) {
-    QObject::connect(downloads.sourceDownload(), &ItemDownload::finished, &plan, &SyncPlan::downloadFinished);
-    // The upload's ending reaches the plan through the composition root's end steps of shop writes.
+    // The download's and the upload's endings reach the plan through the composition root's end
+    // steps (Application::downloadEnded, Application::shopWriteEnded).
     StockUpload* upload = uploads.stockUpload();
     QObject::connect(upload, &StockUpload::nothingToUpload, &plan, &SyncPlan::nothingToUpload);
     QObject::connect(upload, &StockUpload::refusedByGuard, &plan, &SyncPlan::uploadRefused);

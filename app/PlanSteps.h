@@ -14,8 +14,7 @@ public:
     PlanSteps(DownloadsController& downloads, UploadController& uploads, OperationState& operations,
               const TaobaoSession& session);
 
-    // Passes the steps' endings to `plan`. Call after the comparison list listens to the same
-    // signals: the upload that follows a download sends the rows of the refreshed list.
+    // Passes the upload's refusals to `plan`.
     void connectTo(SyncPlan& plan);
 
     bool busy() const override;

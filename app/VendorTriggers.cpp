@@ -3,8 +3,6 @@
 #include "accounts/ui/AccountsController.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "downloads/SourceDownload.h"
-#include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "links/ui/LinkListsController.h"
 #include "vendorservices/ui/VendorDisplays.h"
@@ -15,10 +13,9 @@ void ConnectVendorTriggers(VendorDisplays& vendor, Application& app) {
     QObject::connect(&app.window(), &MainWindow::deferredFirstLoad, &vendor, refresh);
     QObject::connect(&app.accounts(), &AccountsController::accountChanged, &vendor, refresh);
     QObject::connect(&app.links(), &LinkListsController::listingDownloadEnded, &vendor, refresh);
-    QObject::connect(app.downloads().sourceDownload(), &ItemDownload::finished, &vendor, refresh);
-    QObject::connect(app.downloads().targetDownload(), &ItemDownload::finished, &vendor, refresh);
     QObject::connect(&app.downloads(), &DownloadsController::targetRowsCleared, &vendor, refresh);
-    // The writes to the shop ask again among their end steps (Application::shopWriteEnded).
+    // The downloads and the writes to the shop ask again among their end steps
+    // (Application::downloadEnded, Application::shopWriteEnded).
 
     QObject::connect(&app.window(), &MainWindow::tipsJobDue, &vendor, [&vendor] { vendor.startNotice(); });
     QObject::connect(&app.window(), &MainWindow::noticeGlyphClicked, &vendor, [&vendor] { vendor.showNotice(); });

@@ -153,7 +153,7 @@ void SyncRunner::runCycle() {
         cycle->deleteLater();
     dialogs.clear();
     sessionWasRefused = false;
-    cycle = new UnattendedCycle(session, operations, appDb(), comparison, options.dryRun, this);
+    cycle = new UnattendedCycle(session, operations, dialogs, appDb(), comparison, options.dryRun, this);
     connect(cycle, &UnattendedCycle::stepStarted, this, &SyncRunner::stepStarted);
     connect(cycle, &UnattendedCycle::finished, this, &SyncRunner::cycleEnded);
     cycle->start();

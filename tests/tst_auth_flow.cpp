@@ -71,7 +71,7 @@ struct Fixture {
     TaobaoSession session;
     OperationState operations;
     RecordingSurface surface;
-    AuthorizationFlow flow{session, operations, surface,
+    AuthorizationFlow flow{session, operations, dialogs, surface,
                            AuthEndpoints{kLogin, kContainer, kAlternate, kSite}};
 
     Fixture() {

@@ -3,9 +3,9 @@
 // counterpart, copying the item pages behind a key, the association values found more than once per
 // mode and per account, and the downloaded target data viewer.
 #include "checks/CheckQueries.h"
-#include "checks/ui/AssociationCheckWindow.h"
-#include "checks/ui/CheckStatisticsWindow.h"
-#include "checks/ui/TargetDataWindow.h"
+#include "checks/ui/AssociationCheckDialog.h"
+#include "checks/ui/CheckStatisticsDialog.h"
+#include "checks/ui/TargetDataDialog.h"
 
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -113,7 +113,7 @@ private slots:
 void ChecksTest::statisticsPerCode() {
     FilledStore store;
     QVERIFY(store.open());
-    CheckStatisticsWindow window(appDb());
+    CheckStatisticsDialog window(appDb());
     QVERIFY(window.load(0, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
     QCOMPARE(summary->headerItem()->text(1), QStringLiteral("主商家编码"));
@@ -129,7 +129,7 @@ void ChecksTest::statisticsPerCode() {
 void ChecksTest::statisticsPerArticleNumber() {
     FilledStore store;
     QVERIFY(store.open());
-    CheckStatisticsWindow window(appDb());
+    CheckStatisticsDialog window(appDb());
     QVERIFY(window.load(6, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
     QCOMPARE(summary->headerItem()->text(1), QStringLiteral("货号"));
@@ -141,7 +141,7 @@ void ChecksTest::statisticsPerArticleNumber() {
 void ChecksTest::detailsMarkUnmatchedSourceSkus() {
     FilledStore store;
     QVERIFY(store.open());
-    CheckStatisticsWindow window(appDb());
+    CheckStatisticsDialog window(appDb());
     QVERIFY(window.load(0, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
     emit summary->itemDoubleClicked(summary->topLevelItem(1), 0);
@@ -171,7 +171,7 @@ void ChecksTest::copyUrlsOfSelectedKeys() {
     runSql(appDb(), "update TB_Source set num_iid='5201' where outer_id='ZY1'");
     runSql(appDb(), "update TB_Source set num_iid='5205' where outer_id='S5'");
     runSql(appDb(), "insert into TB_URL(Tag,num_iid,outer_id) values(0,'5201','ZY1'),(0,'5205','S5'),(1,'5209','ZY1')");
-    CheckStatisticsWindow window(appDb());
+    CheckStatisticsDialog window(appDb());
     QVERIFY(window.load(mode, kAccount));
     auto* summary = window.findChild<QTreeWidget*>("summaryList");
     const QList<QTreeWidgetItem*> rows = summary->findItems(key, Qt::MatchExactly, 1);
@@ -208,7 +208,7 @@ void ChecksTest::duplicateValuesPerModeAndAccount() {
     ::target(kAccount, "zy1", "黑色", "s", "HH1"); // the same value in other letter case
     ::target(kAccount, "E1", "", "S", ""); // no article number, no colour
     ::target(kAccount, "E2", "", "M", "");
-    AssociationCheckWindow window(appDb());
+    AssociationCheckDialog window(appDb());
     QVERIFY(window.load(mode, QStringLiteral("模式"), kAccount));
     QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("sourceDuplicates")), source);
     QCOMPARE(rowsOf(window.findChild<QTreeWidget*>("targetDuplicates")), target);
@@ -264,7 +264,7 @@ void ChecksTest::viewerLimitsAndDeletes() {
     QVERIFY(program.openStore());
     for (int i = 0; i < 250; ++i)
         target(kAccount, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "黑", "S");
-    TargetDataWindow window(appDb());
+    TargetDataDialog window(appDb());
     window.setAccounts(kAccount);
     window.load();
     auto* list = window.findChild<QTreeView*>("targetRows");
@@ -276,7 +276,7 @@ void ChecksTest::viewerLimitsAndDeletes() {
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->selectionModel()->select(list->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dialogs.expect(QStringLiteral("提示"), DialogIcon::Question, QStringLiteral("是否要删除选中的 2 条记录"), DialogAnswer::Yes);
-    QSignalSpy deleted(&window, &TargetDataWindow::rowsDeleted); // the comparison list reads its rows again
+    QSignalSpy deleted(&window, &TargetDataDialog::rowsDeleted); // the comparison list reads its rows again
     window.deleteSelected();
     QCOMPARE(dialogs.problems(), QString());
     QCOMPARE(deleted.size(), 1);
@@ -292,7 +292,7 @@ void ChecksTest::viewerCaptionCountsAgainstTheTotal() {
     QVERIFY(program.openStore());
     for (int i = 0; i < 300; ++i)
         target(kAccount, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "黑", "S");
-    TargetDataWindow window(appDb());
+    TargetDataDialog window(appDb());
     window.setAccounts(kAccount);
     auto* panel = window.findChild<BusyPanel*>("targetDataPanel");
     QStringList captions;

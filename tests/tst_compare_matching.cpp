@@ -115,6 +115,8 @@ private slots:
     void differenceViewsUseTheListsArithmetic_data();
     void differenceViewsUseTheListsArithmetic();
     void storeFormulaAgreesWithTheListEverywhere();
+    void quantityToSendAgreesWithTheList();
+    void reserveCountsInTheDifferenceViews();
     void priceListGivesEverySkuTheListPrice();
     void targetWithSeveralSourcesIsNeverChecked_data();
     void targetWithSeveralSourcesIsNeverChecked();
@@ -511,6 +513,69 @@ void CompareMatchingTest::storeFormulaAgreesWithTheListEverywhere() {
         }
     }
     QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 disagree, first %2").arg(wrong).arg(first)));
+}
+
+// What the push sends (the formula, then the reserve, never below 0) inside a statement and in the
+// list: the difference views compare the value the list shows and the push sends.
+void CompareMatchingTest::quantityToSendAgreesWithTheList() {
+    {
+        Transaction tx(appDb());
+        for (int quantity = 0; quantity < 200; ++quantity)
+            runSql(appDb(), "insert into TB_Source(num) values(?)", {quantity});
+        tx.commit();
+    }
+    QStringList wrong;
+    for (bool formulaOn : {false, true}) {
+        for (qint64 reserve : {0, 1, 3, 150, 1000}) {
+            ComparisonSettings s = settings(ViewMode::QuantityDiffers);
+            s.quantity = QuantityFormula{formulaOn, 0.5, 2, QuantityRounding::Round};
+            s.reserve = reserve;
+            const SqlStatement expression = quantityToSendSql(s, QStringLiteral("num"));
+            QSqlQuery q = runSql(appDb(), "select num," + expression.text() + " from TB_Source", expression.values);
+            while (q.next()) {
+                const qint64 quantity = q.value(0).toLongLong();
+                if (q.value(1).toLongLong() != s.quantityToSend(quantity))
+                    wrong << QStringLiteral("%1 formula %2 reserve %3: store %4, list %5")
+                                 .arg(quantity)
+                                 .arg(formulaOn)
+                                 .arg(reserve)
+                                 .arg(q.value(1).toLongLong())
+                                 .arg(s.quantityToSend(quantity));
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(u'\n')));
+}
+
+// A target at what the push would send, reserve included, is no difference, in the shop's view and
+// in the stock list's.
+void CompareMatchingTest::reserveCountsInTheDifferenceViews() {
+    Item kept = item("A1", "红", "S");
+    kept.num = 7; // the source's 10 less the reserve
+    Item off = item("A1", "红", "M");
+    off.num = 10;
+    for (const Item& i : {kept, off}) {
+        addTarget(i);
+        Item source = i;
+        source.num = 10;
+        addSource(source);
+        addStock(source);
+    }
+    ComparisonSettings s = settings(ViewMode::QuantityDiffers);
+    s.reserve = 3;
+    RefreshResult r = run(s);
+    QCOMPARE(r.rows.size(), size_t(1));
+    QCOMPARE(r.rows.front().text(ComparisonRow::Sku), QStringLiteral("M"));
+    QCOMPARE(r.rows.front().sourceQuantity(), qint64(7));
+    s.view = ViewMode::StockList;
+    s.showDigit = 1;
+    r = run(s);
+    QCOMPARE(r.rows.size(), size_t(1));
+    QCOMPARE(r.rows.front().text(ComparisonRow::Sku), QStringLiteral("M"));
+    s.showDigit = 2;
+    r = run(s);
+    QCOMPARE(r.rows.size(), size_t(1));
+    QCOMPARE(r.rows.front().text(ComparisonRow::Sku), QStringLiteral("S"));
 }
 
 void CompareMatchingTest::priceListGivesEverySkuTheListPrice() {

@@ -1,7 +1,7 @@
 // The commands that leave the program's own work: the about box (version with a full-width colon,
 // Ctrl+W and a click close it, W alone does not), and "在线升级" (nothing while busy, nothing on "否",
 // on "是" the updater of the program folder is started and the window closes).
-#include "app/AboutBox.h"
+#include "app/AboutDialog.h"
 #include "app/Application.h"
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
@@ -26,7 +26,7 @@ private slots:
 };
 
 void HelpTest::aboutBoxShowsTheVersionAndCloses() {
-    AboutBox box;
+    AboutDialog box;
     box.setVersion(QStringLiteral("3.7.1.7"));
     QCOMPARE(box.findChild<QLabel*>("aboutVersion")->text(), QStringLiteral("版本：3.7.1.7"));
     QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "export/ui/ListCommands.h"
 #include "journal/PushJournal.h"
-#include "journal/ui/PushJournalWindow.h"
+#include "journal/ui/PushJournalDialog.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
@@ -73,7 +73,7 @@ void JournalTest::windowShowsRunsEntriesAndSearch() {
     // Still pending when the program ended: nobody knows what became of it.
     addRun(PushKind::Price, 1, {{"600000000011", PushOutcome::Ok}, {"600000000014", PushOutcome::Pending}});
 
-    PushJournalWindow window(appDb());
+    PushJournalDialog window(appDb());
     auto* runs = window.findChild<QTreeWidget*>("journalRuns");
     auto* entries = window.findChild<QTreeWidget*>("journalEntries");
     QCOMPARE(column(runs, 1), (QStringList{QStringLiteral("更新价格"), QStringLiteral("上传库存")}));

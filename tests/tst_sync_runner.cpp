@@ -164,7 +164,7 @@ struct RunnerProgram : DownloadProgram {
             return {};
         startedApp().comparisonPage().selectDifferenceView();
         const ComparisonOptions& options = startedApp().comparisonOptions();
-        return PreviewStockPush(startedApp().comparisonPage().model(), false, StockReserve(), options.stockByItem());
+        return PreviewStockPush(startedApp().comparisonPage().model(), false, options.stockByItem());
     }
 };
 

@@ -6,7 +6,7 @@
 #include "comparison/ui/ComparisonPage.h"
 #include "support/WindowParts.h"
 #include "shopwrites/StockUpload.h"
-#include "shopwrites/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/StockPushPreviewDialog.h"
 #include "shopwrites/ui/UploadController.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
@@ -86,7 +86,7 @@ struct PlanProgram : DownloadProgram {
         dialogs.expect("提示", DialogIcon::Question, kSyncPlanQuestion, DialogAnswer::Yes);
         previewShown.clear();
         QTimer::singleShot(0, window, [this, startAfterPreview] {
-            auto* preview = qobject_cast<StockPushPreviewWindow*>(QApplication::activeModalWidget());
+            auto* preview = qobject_cast<StockPushPreviewDialog*>(QApplication::activeModalWidget());
             if (!preview)
                 return;
             previewShown = part<QLabel>(preview, "previewSummary")->text();

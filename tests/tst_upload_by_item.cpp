@@ -158,7 +158,7 @@ void PushByItemTest::pushesItemsInCalls() {
     const QList<Pair> pairs = pairsOf({1, 2, 3, 5, 6});
     ByItemProgram p;
     QVERIFY(p.startByItem(*sandbox, pairs, mode));
-    const StockPushPreview preview = PreviewStockPush(p.list(), mode == 1, StockReserve(), true);
+    const StockPushPreview preview = PreviewStockPush(p.list(), mode == 1, true);
     QCOMPARE(preview.callCount, 5);
     QCOMPARE(PreviewSummaryText(preview), QStringLiteral("将调用 5 次接口,涉及 5 个宝贝,其中 0 个SKU的库存将变为 0."));
     p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);

@@ -10,13 +10,14 @@
 #include "comparison/ComparisonSettings.h"
 #include "taobao/ApiTexts.h"
 #include "taobao/PlatformRefusal.h"
-#include "comparison/ui/DoNotSyncWindow.h"
+#include "comparison/ui/DoNotSyncDialog.h"
 #include "journal/OpenDoubts.h"
 #include "shopwrites/RunUndo.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockPushPreview.h"
-#include "shopwrites/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/StockPushPreviewDialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -62,6 +63,7 @@ private slots:
     void answersThatDoNotConfirmAreUnknown_data();
     void answersThatDoNotConfirmAreUnknown();
     void unknownIncrementIsHeldBackUntilSettled();
+    void freshDownloadSettlesWithTheShopsQuantity();
     void failuresAfterSending();
     void refusedConnectionIsRetriedInIncrementalMode();
     void storeRefusalEndsTheRun();
@@ -72,6 +74,7 @@ private slots:
     void massChangeIsAskedOrHaltsThePlan_data();
     void massChangeIsAskedOrHaltsThePlan();
     void reserveIsKeptBackFromFullPushes();
+    void unchangedSkusAreNoChange();
     void unreadableGuardSettingStopsThePush_data();
     void unreadableGuardSettingStopsThePush();
     void markedSkuIsNeverPushed();
@@ -606,6 +609,34 @@ void PushStockTest::unknownIncrementIsHeldBackUntilSettled() {
     QVERIFY(ReadOpenDoubts(appDb()).isEmpty());
 }
 
+// A target download after the lost answer brings the shop's own quantity: the doubt shows it beside
+// what the increment would have made, and settled as applied the store keeps the shop's quantity
+// (an order took 2 meanwhile: 11, not 13).
+void PushStockTest::freshDownloadSettlesWithTheShopsQuantity() {
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS()}, 1));
+    QVERIFY(sandbox->injectFault(kQuantityMethod, "apply-then-drop", 1));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(kDressId, {kSkuS}));
+    QCOMPARE(p.run(), std::optional<bool>(false));
+    QCOMPARE(ReadOpenDoubts(appDb(), kSeller).value(0).shopNow, QString());
+
+    // What a target download stores: the account's rows replaced by the shop's.
+    runSql(appDb(), "delete from TB_Object where UserID=?", {kSeller});
+    runSql(appDb(),
+           "insert into TB_Object(UserID,title,outer_id,color,sku,num,price,approve_status,bCheck,num_iid,sku_id) "
+           "values(?,?,'UP01',?,'S',11,59,'onsale',1,?,?)",
+           {kSeller, QStringLiteral("连衣裙"), QStringLiteral("黑色"), kDressId, kSkuS});
+    const QList<OpenDoubt> doubts = ReadOpenDoubts(appDb(), kSeller);
+    QCOMPARE(doubts.size(), 1);
+    QCOMPARE(doubts.first().shopNow, QStringLiteral("11"));
+    QVERIFY2(DoubtLine(doubts.first()).endsWith(QStringLiteral("; 重新下载后店铺库存 11 (发送前 10, 生效后应为 13)")),
+             qPrintable(DoubtLine(doubts.first())));
+    SettleDoubt(appDb(), doubts.first(), true);
+    QCOMPARE(storedRow(kDressId), QStringLiteral("11|0"));
+    QVERIFY(ReadOpenDoubts(appDb()).isEmpty());
+}
+
 // A connection that was never made cannot have reached the shop: it is retried after the
 // countdown, and the quantity is added once.
 void PushStockTest::refusedConnectionIsRetriedInIncrementalMode() {
@@ -775,27 +806,58 @@ void PushStockTest::massChangeIsAskedOrHaltsThePlan() {
     QCOMPARE(shopStock(*sandbox, kBagId), answer ? 0 : 10);
 }
 
-// guard/reserve 2: a full push sends the source quantity less 2, never below 0; the preview
-// shows the same.
+// guard/reserve 2: a full push sends the source quantity less 2, never below 0. The list shows
+// that value, the preview and the push send it, a SKU the reserve leaves at the shop's quantity is
+// not a difference, and once pushed the difference view is empty: the next push has nothing to
+// send and the guard nothing to count.
 void PushStockTest::reserveIsKeptBackFromFullPushes() {
-    Pair low = bag();
-    low.sourceNum = 1;
-    UploadProgram p;
-    QVERIFY(p.start(*sandbox, {dressS(), low}));
     AppSettings::override(Setting::GuardReserve, QStringLiteral("2"));
     const auto reset = qScopeGuard([] { AppSettings::override(Setting::GuardReserve, QStringLiteral("0")); });
-    const StockPushPreview preview = PreviewStockPush(p.list(), false, StockReserve());
-    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
-
-    QCOMPARE(p.run(), std::optional<bool>(true));
-    QCOMPARE(p.dialogs.problems(), QString());
-    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 1);
-    QCOMPARE(shopStock(*sandbox, kBagId), 0);
+    Pair low = bag();
+    low.sourceNum = 1;
+    Pair same = dressS();
+    same.skuId = kSkuM;
+    same.size = QStringLiteral("M");
+    same.sourceNum = 12; // 12 less 2 is the shop's 10
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), low, same}));
+    QCOMPARE(p.list().rowCount(), 2);
+    const StockPushPreview preview = PreviewStockPush(p.list(), false);
     QStringList previewed;
     for (const PlannedStockPush& call : preview.calls)
         previewed << call.numIid + u'=' + QString::number(call.sent);
     previewed.sort();
     QCOMPARE(previewed, (QStringList{kDressId + "=1", kBagId + "=0"}));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(quantityCalls(*sandbox).size(), 2);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 1);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuM), 10);
+    QCOMPARE(shopStock(*sandbox, kBagId), 0);
+    QCOMPARE(p.list().rowCount(), 0);
+    QCOMPARE(PreviewStockPush(p.list(), false).calls.size(), 0);
+}
+
+// A SKU the push would leave at the shop's quantity is sent but is no change: the guard counts
+// only what changes, and a SKU already at 0 does not go to 0.
+void PushStockTest::unchangedSkusAreNoChange() {
+    Pair equal = dressS();
+    equal.sourceNum = 10;
+    Pair empty = bag();
+    empty.targetNum = 0;
+    empty.sourceNum = 0;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {equal, empty}));
+    p.window->findChild<QRadioButton*>(QStringLiteral("view%1").arg(int(ViewMode::All)))->click();
+    QCOMPARE(p.list().rowCount(), 2);
+    for (int r = 0; r < p.list().rowCount(); ++r)
+        p.list().setChecked(r, true);
+    const StockPushPreview preview = PreviewStockPush(p.list(), false);
+    QCOMPARE(preview.calls.size(), 2);
+    QCOMPARE(preview.changing, 0);
+    QCOMPARE(preview.goingToZero, 0);
 }
 
 void PushStockTest::unreadableGuardSettingStopsThePush_data() {
@@ -836,6 +898,17 @@ void PushStockTest::unreadableGuardSettingStopsThePush() {
     QTest::qWait(50);
     QCOMPARE(sandbox->calls().size(), 0);
     QCOMPARE(p.list().checkedRows().size(), 2);
+
+    // Nor does the preview show quantities the setting would not give.
+    if (unattended)
+        return;
+    p.dialogs.expectPrefix(kErrorCaption, DialogIcon::Error, QStringLiteral("设置 ") + key);
+    QTimer::singleShot(2000, [] {
+        if (QWidget* open = QApplication::activeModalWidget())
+            open->close(); // a preview that opened after all
+    });
+    p.controller->previewStockUpload(p.window);
+    QCOMPARE(p.dialogs.problems(), QString());
 }
 
 // "不同步此SKU" on the dress: it loses its check mark, cannot get it back, keeps its mark across a
@@ -871,7 +944,7 @@ void PushStockTest::markedSkuIsNeverPushed() {
 
     // The marks' own window lists it with what the store knows of it.
     {
-        DoNotSyncWindow marks(appDb());
+        DoNotSyncDialog marks(appDb());
         auto* list = part<QTreeWidget>(&marks, "markedSkus");
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(list->topLevelItem(0)->text(0) + u'|' + list->topLevelItem(0)->text(1) + u'|' +
@@ -889,7 +962,7 @@ void PushStockTest::markedSkuIsNeverPushed() {
     // Marked again, and taken off in the marks' window.
     selectDress();
     part<QAction>(comparison, "doNotSyncEntry")->trigger();
-    DoNotSyncWindow marks(appDb());
+    DoNotSyncDialog marks(appDb());
     auto* list = part<QTreeWidget>(&marks, "markedSkus");
     list->topLevelItem(0)->setSelected(true);
     part<QPushButton>(&marks, "resumeMarkedButton")->click();

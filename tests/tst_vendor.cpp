@@ -193,8 +193,8 @@ void VendorTest::askedAgainAtEveryTrigger() {
     QTRY_COMPARE(allowanceRequests().size(), 1);
     Application& app = startedApp();
     const QList<std::pair<const char*, std::function<void()>>> triggers = {
-        {"target download", [&] { emit app.downloads().targetDownload()->finished(false); }},
-        {"source download", [&] { emit app.downloads().sourceDownload()->finished(false); }},
+        {"target download", [&] { app.downloadEnded(app.downloads().targetDownload(), false); }},
+        {"source download", [&] { app.downloadEnded(app.downloads().sourceDownload(), false); }},
         {"shop listing download", [&] { emit app.links().listingDownloadEnded(); }},
         {"target rows cleared", [&] { emit app.downloads().targetRowsCleared(); }},
         {"stock upload", [&] { app.shopWriteEnded(app.uploads().stockUpload()->rowRun(), false); }},

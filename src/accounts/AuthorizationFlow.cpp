@@ -10,9 +10,9 @@ namespace {
 constexpr int kPanel = OperationState::TargetPanel;
 }
 
-AuthorizationFlow::AuthorizationFlow(TaobaoSession& session, OperationState& operations,
+AuthorizationFlow::AuthorizationFlow(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
                                      AuthorizationSurface& surface, AuthEndpoints endpoints)
-    : session(session), operations(operations), surface(surface), ends(std::move(endpoints)) {}
+    : session(session), operations(operations), dialogs(dialogs), surface(surface), ends(std::move(endpoints)) {}
 
 void AuthorizationFlow::login() {
     if (operations.isBusy())
@@ -29,7 +29,7 @@ void AuthorizationFlow::startLogin() {
     authorizationFailed = false;
     shortMark = 0;
     if (surface.accountText().trimmed().isEmpty()) {
-        showWarning(AuthText::kChooseAccount);
+        dialogs.showWarning(AuthText::kChooseAccount);
         surface.focusAccountChoice();
         return;
     }
@@ -41,7 +41,7 @@ void AuthorizationFlow::startLogin() {
 }
 
 void AuthorizationFlow::logout() {
-    if (askYesNo(AuthText::kAskLogout))
+    if (dialogs.askYesNo(AuthText::kAskLogout))
         sessionLost();
 }
 
@@ -82,13 +82,13 @@ void AuthorizationFlow::containerPageLoaded(const QString& source) {
     if (!frameAddress.isEmpty()) {
         surface.openInAuthorizationBrowser(frameAddress);
     } else {
-        showWarning(AuthText::kNoLoginFrame);
+        dialogs.showWarning(AuthText::kNoLoginFrame);
         operations.hidePanel(kPanel);
     }
 }
 
 void AuthorizationFlow::containerLoadFailed() {
-    showError(kHintCaption, AuthText::kNoNetwork);
+    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
     operations.hidePanel(kPanel);
 }
 
@@ -99,7 +99,7 @@ bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
         !surface.checkAppKeyRights())
         return true;
     authorizationFailed = true;
-    showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
+    dialogs.showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
     operations.hidePanel(kPanel);
     return false;
 }
@@ -107,7 +107,7 @@ bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
 void AuthorizationFlow::authorizationLoadFailed(const QString& address) {
     if (!passesPermissionCheck(address))
         return;
-    showError(kHintCaption, AuthText::kNoNetwork);
+    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
     operations.hidePanel(kPanel);
 }
 
@@ -147,7 +147,7 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
     case ContainerPage::Error:
         surface.setPanelTall(false);
         surface.centrePanel();
-        showError(kHintCaption,
+        dialogs.showError(kHintCaption,
                   ContainerErrorMessage(body, session.accountName(), ends.platformSite, shortMark == 1));
         operations.hidePanel(kPanel);
         return;
@@ -164,7 +164,7 @@ void AuthorizationFlow::autoFill() {
     const bool submit = AutoSubmitAllowed(EmbeddedBrowserVersionText());
     surface.fillLoginForm(session.accountName(), password, submit);
     if (!submit)
-        showInfo(AuthText::kOldEngine);
+        dialogs.showInfo(AuthText::kOldEngine);
     surface.bringPanelToFront();
 }
 
@@ -177,7 +177,7 @@ void AuthorizationFlow::takeResult(const QString& source) {
     }
     if (!key) {
         // A result without a session key authorizes nothing: say so rather than report success.
-        showError(kHintCaption,
+        dialogs.showError(kHintCaption,
                   shortMark != 0 ? AuthText::kShortAuthorizationFailed : AuthText::kLoginFailed);
         operations.hidePanel(kPanel);
         return;
@@ -186,7 +186,7 @@ void AuthorizationFlow::takeResult(const QString& source) {
         // The price changes use this key from now on; the account's own session stays for the
         // unattended runner (TaobaoSession::loginSessionKey).
         session.setShortAuthorizationKey(*key);
-        showInfo(AuthText::kShortAuthorized);
+        dialogs.showInfo(AuthText::kShortAuthorized);
         surface.setPriceUploadEnabled(true);
         operations.hidePanel(kPanel);
         return;

@@ -8,6 +8,7 @@
 // Whatever is on the screen (the two browsers, the authorization panel, the main window's controls) it
 // reaches through AuthorizationSurface, which the main window's controller implements over Qt WebEngine and
 // tests may implement with a fake.
+#include "common/Dialogs.h"
 #include "accounts/AuthorizationPages.h"
 #include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
@@ -47,7 +48,7 @@ public:
 
 class AuthorizationFlow {
 public:
-    AuthorizationFlow(TaobaoSession& session, OperationState& operations, AuthorizationSurface& surface,
+    AuthorizationFlow(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, AuthorizationSurface& surface,
                       AuthEndpoints endpoints = AuthEndpoints::fromSettings());
 
     // The login button: login start when logged out, logout when logged in.
@@ -87,6 +88,7 @@ private:
 
     TaobaoSession& session;
     OperationState& operations;
+    Dialogs& dialogs;
     AuthorizationSurface& surface;
     AuthEndpoints ends;
 

@@ -41,26 +41,50 @@ std::optional<QList<int>> Dialogs::askWithTicks(const QString& caption, const QS
     return QList<int>();
 }
 
+void Dialogs::showInfo(const QString& text) {
+    message(kHintCaption, DialogIcon::Information, text, DialogButtons::Ok);
+}
+
+void Dialogs::showWarning(const QString& text) {
+    message(kHintCaption, DialogIcon::Warning, text, DialogButtons::Ok);
+}
+
+void Dialogs::showError(const QString& caption, const QString& text) {
+    message(caption, DialogIcon::Error, text, DialogButtons::Ok);
+}
+
+bool Dialogs::askYesNo(const QString& text, DialogIcon icon) {
+    return message(kHintCaption, icon, text, DialogButtons::YesNo) == DialogAnswer::Yes;
+}
+
+std::optional<QList<int>> Dialogs::askWithTicks(const QString& text, const QStringList& lines) {
+    return askWithTicks(kHintCaption, text, lines);
+}
+
+void Dialogs::showUnexpectedError(const QString& text) {
+    showError(kAppTitle, text);
+}
+
 void showInfo(const QString& text) {
-    Dialogs::instance().message(kHintCaption, DialogIcon::Information, text, DialogButtons::Ok);
+    Dialogs::instance().showInfo(text);
 }
 
 void showWarning(const QString& text) {
-    Dialogs::instance().message(kHintCaption, DialogIcon::Warning, text, DialogButtons::Ok);
+    Dialogs::instance().showWarning(text);
 }
 
 void showError(const QString& caption, const QString& text) {
-    Dialogs::instance().message(caption, DialogIcon::Error, text, DialogButtons::Ok);
+    Dialogs::instance().showError(caption, text);
 }
 
 bool askYesNo(const QString& text, DialogIcon icon) {
-    return Dialogs::instance().message(kHintCaption, icon, text, DialogButtons::YesNo) == DialogAnswer::Yes;
+    return Dialogs::instance().askYesNo(text, icon);
 }
 
 std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines) {
-    return Dialogs::instance().askWithTicks(kHintCaption, text, lines);
+    return Dialogs::instance().askWithTicks(text, lines);
 }
 
 void showUnexpectedError(const QString& text) {
-    showError(kAppTitle, text);
+    Dialogs::instance().showUnexpectedError(text);
 }

@@ -29,13 +29,23 @@ public:
     virtual std::optional<QList<int>> askWithTicks(const QString& caption, const QString& text,
                                                    const QStringList& lines);
 
+    // Short forms for the common boxes ("提示" caption unless given). The flows ask through the
+    // Dialogs they were handed; only windows and the root reach for instance().
+    void showInfo(const QString& text);
+    void showWarning(const QString& text);
+    void showError(const QString& caption, const QString& text);
+    bool askYesNo(const QString& text, DialogIcon icon = DialogIcon::Question);
+    std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines);
+    // An unexpected error inside a handler: its own text under the application title.
+    void showUnexpectedError(const QString& text);
+
     // The one instance the program uses. Never null once the program or a test has set it up.
     static Dialogs& instance();
     // Installs `dialogs` (not owned) and returns the previous one.
     static Dialogs* install(Dialogs* dialogs);
 };
 
-// Short forms for the common boxes ("提示" caption unless given).
+// The short forms above on the installed instance, for windows.
 void showInfo(const QString& text);
 void showWarning(const QString& text);
 void showError(const QString& caption, const QString& text);

@@ -1,6 +1,7 @@
 #include "comparison/ComparisonOptions.h"
 
 #include "comparison/AssociationKey.h"
+#include "comparison/StockReserve.h"
 #include "store/Parameter.h"
 #include "store/ParameterStore.h"
 
@@ -63,5 +64,7 @@ ComparisonSettings ComparisonOptions::settings(const QString& account, const Com
     s.searchField = search.field;
     s.quantity = quantity;
     s.price = price;
+    // An unreadable reserve shows as none here; a push refuses to start on it.
+    s.reserve = s.incremental ? 0 : ReadStockReserve().value.value_or(0);
     return s;
 }

@@ -139,8 +139,7 @@ qint64 moneyUnits(double value) {
 // Turns one result row into a list row; false when the row is left out ("仅显示有库存差异的宝贝"
 // with both quantities ending at 0).
 bool buildRow(const ComparisonSettings& s, ResultRow& r, ComparisonRow& row) {
-    const qint64 sourceQuantity =
-        s.quantity.enabled ? s.quantity.applyTo(r.sourceQuantity) : r.sourceQuantity;
+    const qint64 sourceQuantity = s.quantityToSend(r.sourceQuantity);
     if (s.view == ViewMode::QuantityDiffers && sourceQuantity == 0 && r.num == 0)
         return false;
     const qint64 price = moneyUnits(r.price);

@@ -5,6 +5,7 @@
 #include "comparison/Formula.h"
 
 #include <QString>
+#include <algorithm>
 
 // The ten radio buttons of the target filter bar, in order.
 enum class ViewMode {
@@ -43,7 +44,14 @@ struct ComparisonSettings {
     SearchField searchField = SearchField::OldCode;
     QuantityFormula quantity;
     PriceFormula price;
+    qint64 reserve = 0; // kept back from every full push (never below 0); 0 in incremental mode
 
     SourceKind kind() const { return sourceKindOf(view); }
+    // What a stock push sends for a source quantity: the formula's result, less the reserve. The
+    // list shows it, the difference views compare it, the guard counts it and the push sends it.
+    qint64 quantityToSend(qint64 sourceQuantity) const {
+        const qint64 formed = quantity.enabled ? quantity.applyTo(sourceQuantity) : sourceQuantity;
+        return reserve > 0 ? std::max<qint64>(0, formed - reserve) : formed;
+    }
     bool operator==(const ComparisonSettings&) const = default;
 };

@@ -111,6 +111,13 @@ void addKeyword(const ComparisonSettings& s, SqlStatement& st) {
         st.values << pattern;
 }
 
+// "and a.num<op><what the push sends>".
+void addQuantityComparison(const ComparisonSettings& s, const QString& op, SqlStatement& st) {
+    const SqlStatement sent = quantityToSendSql(s, QStringLiteral("b.num"));
+    st.lines << QStringLiteral("and a.num%1%2").arg(op, sent.text());
+    st.values << sent.values;
+}
+
 void addStockConditions(const ComparisonSettings& s, SqlStatement& st) {
     if (s.incremental) {
         if (s.view == ViewMode::QuantityDiffers)
@@ -123,13 +130,7 @@ void addStockConditions(const ComparisonSettings& s, SqlStatement& st) {
     case ViewMode::QuantityDiffers:
     case ViewMode::QuantityEqual: {
         const QString op = s.view == ViewMode::QuantityDiffers ? QStringLiteral("<>") : QStringLiteral("=");
-        if (!s.quantity.enabled) {
-            st.lines << QStringLiteral("and a.num%1b.num").arg(op);
-        } else {
-            const SqlStatement quantity = quantityFormulaSql(s.quantity, QStringLiteral("b.num"));
-            st.lines << QStringLiteral("and a.num%1%2").arg(op, quantity.text());
-            st.values << quantity.values;
-        }
+        addQuantityComparison(s, op, st);
         break;
     }
     case ViewMode::SourcePriceHigher:
@@ -251,9 +252,9 @@ SqlStatement comparisonStatement(const ComparisonSettings& s) {
         st.lines
             << QStringLiteral("and %1 not in (select %1 from TB_Source_Stock)").arg(keyExpression(s.mode));
     if (s.kind() == SourceKind::StockList && s.showDigit == 1)
-        st.lines << QStringLiteral("and a.num<>b.num");
+        addQuantityComparison(s, QStringLiteral("<>"), st);
     if (s.kind() == SourceKind::StockList && s.showDigit == 2)
-        st.lines << QStringLiteral("and a.num=b.num");
+        addQuantityComparison(s, QStringLiteral("="), st);
     if (s.kind() == SourceKind::PriceList && s.showPrice == 1)
         st.lines << QStringLiteral("and a.price<>b.price");
     if (s.kind() == SourceKind::PriceList && s.showPrice == 2)
@@ -321,6 +322,19 @@ SqlStatement quantityFormulaSql(const QuantityFormula& f, const QString& column)
                         QStringLiteral("%100=50 and (") + v + QStringLiteral("/100)%2=1)))");
         for (int i = 0; i < 4; ++i)
             st.values << values;
+    }
+    return st;
+}
+
+SqlStatement quantityToSendSql(const ComparisonSettings& s, const QString& column) {
+    SqlStatement st;
+    if (s.quantity.enabled)
+        st = quantityFormulaSql(s.quantity, column);
+    else
+        st.lines << column;
+    if (s.reserve > 0) {
+        st.lines = QStringList{QStringLiteral("max(0,") + st.text() + QStringLiteral("-?)")};
+        st.values << s.reserve;
     }
     return st;
 }

@@ -63,3 +63,6 @@ bool listsEveryPair(const ComparisonSettings& s);
 // The quantity formula applied to `column` inside a statement, with the same exact result as
 // QuantityFormula::applyTo (the rounding, the floor at 0): one line, its values in order.
 SqlStatement quantityFormulaSql(const QuantityFormula& formula, const QString& column);
+// ComparisonSettings::quantityToSend of `column` inside a statement: the formula where it is on,
+// then the reserve.
+SqlStatement quantityToSendSql(const ComparisonSettings& s, const QString& column);

@@ -18,10 +18,10 @@ const QString ItemDownload::kFields = QStringLiteral(
     "nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
     "sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao");
 
-ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                            ApiFlowSettings settings, QObject* parent)
-    : QObject(parent), session(session), operations(operations), db(std::move(db)), panel(settings.panel) {
-    chain = new ApiRequestChain(session, operations, std::move(settings), this);
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(db)), panel(settings.panel) {
+    chain = new ApiRequestChain(session, operations, dialogs, std::move(settings), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { answerArrived(text); };
     handlers.step = [this] { stepDue(); };
@@ -121,7 +121,7 @@ bool ItemDownload::storeWaitingAnswers() {
     case ItemStoreOutcome::Stored:
         return true;
     case ItemStoreOutcome::ForeignSeller:
-        showWarning(kForeignSellerText);
+        dialogs.showWarning(kForeignSellerText);
         operations.hidePanel(panel);
         endRun(false);
         return false;
@@ -144,7 +144,7 @@ bool ItemDownload::everyItemAnswered() const {
 }
 
 void ItemDownload::failRun(const QString& error) {
-    showError(kHintCaption, kDownloadFailureText + error);
+    dialogs.showError(kHintCaption, kDownloadFailureText + error);
     operations.hidePanel(panel);
     endRun(false);
 }
@@ -158,6 +158,8 @@ void ItemDownload::endRun(bool completed) {
         return;
     active = false;
     queue.clear();
+    if (endSteps)
+        endSteps(completed);
     emit finished(completed);
 }
 

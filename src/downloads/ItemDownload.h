@@ -18,6 +18,7 @@
 // arrives after a cancel is still stored; the cancel ends the run at the next pacing tick, or
 // right after the last answer: a cancelled run never completes. A store error or a bad value ends
 // the run with a message and the panel hidden; the rows stored before it stay.
+#include "common/Dialogs.h"
 #include "downloads/ItemRowStore.h"
 #include "taobao/ApiRequestChain.h"
 
@@ -25,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class ItemDownload : public QObject {
     Q_OBJECT
@@ -41,6 +43,10 @@ public:
     int batchesDone() const { return done; }
     ApiRequestChain* requestChain() const { return chain; }
 
+    // What the program does when a run ends, in its order, before finished() is announced (the
+    // list read again, the plan told, the allowance asked again).
+    void setEndSteps(std::function<void(bool completed)> steps) { endSteps = std::move(steps); }
+
 signals:
     // A run began: its old rows are deleted and the first batch is requested.
     void started();
@@ -49,7 +55,7 @@ signals:
     void finished(bool completed);
 
 protected:
-    ItemDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+    ItemDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                  ApiFlowSettings settings, QObject* parent);
 
     // Requests the first of `batches`; the panel is already shown.
@@ -76,6 +82,7 @@ protected:
 
     TaobaoSession& session;
     OperationState& operations;
+    Dialogs& dialogs;
     QSqlDatabase db;
     const int panel;
 
@@ -88,6 +95,7 @@ private:
     bool storeWaitingAnswers();
 
     ApiRequestChain* chain = nullptr;
+    std::function<void(bool completed)> endSteps;
     CancelToken operation;
     QStringList queue;
     QStringList unanswered; // item ids asked for that no answer held

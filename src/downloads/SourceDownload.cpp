@@ -22,9 +22,9 @@ ApiFlowSettings sourceFlow() {
 }
 } // namespace
 
-SourceDownload::SourceDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+SourceDownload::SourceDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                                QObject* parent)
-    : ItemDownload(session, operations, std::move(db), sourceFlow(), parent) {}
+    : ItemDownload(session, operations, dialogs, std::move(db), sourceFlow(), parent) {}
 
 bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
     if (operations.isBusy() || running() || operations.isCountingDown())
@@ -32,7 +32,7 @@ bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
     try {
         const QStringList ids = CheckedLinkIds(db, kSourceLinkTag);
         if (ids.isEmpty()) {
-            showWarning(QStringLiteral("没有配置源下载源,请进入<配置源下载源>进行配置勾选"));
+            dialogs.showWarning(QStringLiteral("没有配置源下载源,请进入<配置源下载源>进行配置勾选"));
             return false;
         }
         const QStringList batches = IdBatches(ids, kBatchSize);
@@ -41,7 +41,7 @@ bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
         run(batches, {ItemTable::Source, QString(), false, {}}, simpleSku);
         return true;
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         return false;
     }
 }
@@ -73,5 +73,5 @@ void SourceDownload::completeRun() {
     operations.hidePanel(panel);
     endRun(true);
     if (!unattended)
-        showInfo(QStringLiteral("完成\"下载源宝贝库存数据\",请确认."));
+        dialogs.showInfo(QStringLiteral("完成\"下载源宝贝库存数据\",请确认."));
 }

@@ -6,12 +6,13 @@
 // Runs on the source busy panel with retry flow 0 and 200 ms pacing, without a session. A sync
 // plan starts it unattended and listens to finished(): an unattended run that completes shows no
 // completion message; errors are shown either way.
+#include "common/Dialogs.h"
 #include "downloads/ItemDownload.h"
 
 class SourceDownload : public ItemDownload {
     Q_OBJECT
 public:
-    SourceDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+    SourceDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                    QObject* parent = nullptr);
 
     // Checks the links and requests the first batch. Does nothing while a busy

@@ -23,25 +23,25 @@ ApiFlowSettings targetFlow() {
 }
 } // namespace
 
-TargetDownload::TargetDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+TargetDownload::TargetDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                                QObject* parent)
-    : ItemDownload(session, operations, std::move(db), targetFlow(), parent) {}
+    : ItemDownload(session, operations, dialogs, std::move(db), targetFlow(), parent) {}
 
 bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
     if (operations.isBusy() || running() || operations.isCountingDown())
         return false;
     const QString user = session.accountName();
     if (user.trimmed().isEmpty()) {
-        showWarning(QStringLiteral("请选择登录帐号."));
+        dialogs.showWarning(QStringLiteral("请选择登录帐号."));
         return false;
     }
     try {
         const QStringList ids = CheckedLinkIds(db, kTargetLinkTag);
         if (ids.isEmpty()) {
-            showWarning(QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选"));
+            dialogs.showWarning(QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选"));
             return false;
         }
-        if (!askYesNo(QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?")))
+        if (!dialogs.askYesNo(QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?")))
             return false;
         const QStringList batches = IdBatches(ids, kBatchSize);
         options = runOptions;
@@ -51,7 +51,7 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
         run(batches, {ItemTable::Target, user, runOptions.noMainOuterId, {}}, runOptions.simpleSku);
         return true;
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         return false;
     }
 }
@@ -81,18 +81,9 @@ void TargetDownload::completeRun() {
     }
     operations.hidePanel(panel);
     endRun(true);
-    showInfo(QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."));
+    dialogs.showInfo(QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."));
 }
 
-bool ClearTargetAccountRows(const QSqlDatabase& db, const QString& account) {
-    if (!askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
-        return false;
-    try {
-        runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
-    } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
-        return false;
-    }
-    showInfo(QStringLiteral("完成清空目标店铺所有已下载数据，请确认."));
-    return true;
+void ClearTargetAccountRows(const QSqlDatabase& db, const QString& account) {
+    runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
 }

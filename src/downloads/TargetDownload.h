@@ -6,6 +6,7 @@
 // Runs on the target busy panel with retry flow 1 and 100 ms pacing; the session goes along when
 // there is one. Every item must belong to the account: the first item of another seller ends the
 // run. Also the clearing of the account's downloaded rows.
+#include "common/Dialogs.h"
 #include "downloads/ItemDownload.h"
 
 struct TargetDownloadOptions {
@@ -16,7 +17,7 @@ struct TargetDownloadOptions {
 class TargetDownload : public ItemDownload {
     Q_OBJECT
 public:
-    TargetDownload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+    TargetDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                    QObject* parent = nullptr);
 
     // Checks the account and the links, asks and requests the first batch. Does nothing while a busy panel is shown, or while a cancelled run's retry countdown
@@ -33,6 +34,5 @@ private:
     QString account;
 };
 
-// Asks, then deletes every `TB_Object` row of `account` and tells the user. Returns whether rows
-// were cleared (false when the user said no or the store refused).
-bool ClearTargetAccountRows(const QSqlDatabase& db, const QString& account);
+// Deletes every `TB_Object` row of `account`. Throws SqlError when the store refuses.
+void ClearTargetAccountRows(const QSqlDatabase& db, const QString& account);

@@ -16,14 +16,18 @@ struct OpenDoubt {
     QString increment;   // the quantity the request added
     QString before;      // the shop's quantity before it, as far as the program knew
     QString sentTime;
+    // The shop's quantity from a target download stored after the request; empty without one.
+    QString shopNow;
 };
 
 // The open doubts of `account` (every account when empty), oldest first. Throws SqlError.
 QList<OpenDoubt> ReadOpenDoubts(const QSqlDatabase& db, const QString& account = {});
-// The seller looked at the shop: the increment was applied (the store takes it and the row counts
-// as pushed) or was not (the row is to push again). Throws SqlError.
+// The seller looked at the shop: the increment was applied (the row counts as pushed, and the
+// store keeps a fresh download's quantity or else takes the increment) or was not (the row is to
+// push again). Throws SqlError.
 void SettleDoubt(const QSqlDatabase& db, const OpenDoubt& doubt, bool applied);
-// How a doubt reads in messages: "商品数字ID 1, SKUID 2 (UP01): 增量 +3, 发送于 2024/01/02 03:04:05".
+// How a doubt reads in messages: "商品数字ID 1, SKUID 2 (UP01): 增量 +3, 发送于 2024/01/02 03:04:05",
+// and after a fresh download "; 重新下载后店铺库存 13 (发送前 10, 生效后应为 13)".
 QString DoubtLine(const OpenDoubt& doubt);
 // The key a list row is matched by.
 QString DoubtKey(const QString& numIid, const QString& skuId);

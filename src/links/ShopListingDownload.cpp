@@ -12,9 +12,9 @@ QString ShopListingDownload::kindWord(int kind) {
     return kind == Warehouse ? QStringLiteral("仓库中") : QStringLiteral("销售中");
 }
 
-ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState& operations, int panel,
+ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, int panel,
                                          QSqlDatabase db, QObject* parent)
-    : QObject(parent), session(session), operations(operations), panel(panel), db(std::move(db)) {
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), panel(panel), db(std::move(db)) {
     ApiFlowSettings settings;
     settings.panel = panel;
     settings.failureText = kDownloadFailureText;
@@ -22,7 +22,7 @@ ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState&
     settings.transportErrors = TransportErrorPolicy::Report;
     settings.session = SessionRule::WhenKnown;
     settings.debugShowsAddress = true;
-    chain = new ApiRequestChain(session, operations, settings, this);
+    chain = new ApiRequestChain(session, operations, dialogs, settings, this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { pageArrived(text); };
     handlers.ended = [this](ChainEnd) { stop(); };
@@ -74,7 +74,7 @@ void ShopListingDownload::pageArrived(const QString& responseText) {
     const ListingPage page = ParseListingPage(responseText);
     if (!page.ok) {
         // The panel stays: its "取消" ends the operation.
-        showWarning(page.error);
+        dialogs.showWarning(page.error);
         active = false;
         emit stopped();
         return;
@@ -110,9 +110,9 @@ void ShopListingDownload::finish() {
     active = false;
     const QString done = QStringLiteral("完成\"下载当前店铺") + kindWord(kind) + QStringLiteral("列表\"");
     if (failedSoFar == 0) {
-        showInfo(done + QStringLiteral(",请确认."));
+        dialogs.showInfo(done + QStringLiteral(",请确认."));
     } else {
-        showWarning(done + QStringLiteral(",其中 ") + QString::number(failedSoFar) +
+        dialogs.showWarning(done + QStringLiteral(",其中 ") + QString::number(failedSoFar) +
                     QStringLiteral(" 个宝贝保存失败,请确认.\r\n错误原因: ") + firstStoreError);
     }
     operations.hidePanel(panel);

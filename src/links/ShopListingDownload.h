@@ -6,6 +6,7 @@
 // ApiRequestChain. The next page is requested when a page held a full 200 items, whatever became of
 // them in the store; items the store rejects are counted and reported at the end. An answer that
 // is not the method's well-formed answer is a transport failure: reported, the run ends.
+#include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
@@ -24,7 +25,7 @@ public:
     // "销售中" / "仓库中".
     static QString kindWord(int kind);
 
-    ShopListingDownload(TaobaoSession& session, OperationState& operations, int panel, QSqlDatabase db,
+    ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, int panel, QSqlDatabase db,
                         QObject* parent = nullptr);
     ~ShopListingDownload() override;
 
@@ -49,6 +50,7 @@ private:
 
     TaobaoSession& session;
     OperationState& operations;
+    Dialogs& dialogs;
     int panel;
     QSqlDatabase db;
     ApiRequestChain* chain;

@@ -3,10 +3,10 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 
-ListingRun::ListingRun(ListingKind which, TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+ListingRun::ListingRun(ListingKind which, TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                        ComparisonModel& list, QObject* parent)
-    : QObject(parent), list(list), kind(which, list, db) {
-    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
+    : QObject(parent), dialogs(dialogs), list(list), kind(which, list, db) {
+    run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &ListingRun::finished);
 }
 
@@ -16,10 +16,10 @@ bool ListingRun::start(bool planRunning) {
     const ListingTexts& text = kind.texts();
     if (list.firstCheckedRow() < 0) {
         if (!planRunning)
-            showWarning(text.nothingChecked);
+            dialogs.showWarning(text.nothingChecked);
         return false;
     }
-    if (!planRunning && !askYesNo(text.question))
+    if (!planRunning && !dialogs.askYesNo(text.question))
         return false;
     // The question's own event loop may have let the list change.
     const int first = list.firstCheckedRow();

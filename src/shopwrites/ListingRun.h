@@ -5,6 +5,7 @@
 // Errors: a platform error ends the run with the row still checked, unless "执行失败时,跳过错误" is
 // ticked and it is not an "isp." error (the row is then skipped); a transport failure ends it
 // without a retry. While a sync plan runs the start asks nothing and reports no empty selection.
+#include "common/Dialogs.h"
 #include "shopwrites/ListingWriteKind.h"
 #include "shopwrites/ShopWriteRun.h"
 
@@ -14,7 +15,7 @@
 class ListingRun : public QObject {
     Q_OBJECT
 public:
-    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                ComparisonModel& list, QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started.
@@ -31,6 +32,7 @@ signals:
     void finished(bool completed);
 
 private:
+    Dialogs& dialogs;
     ComparisonModel& list;
     ListingWriteKind kind;
     ShopWriteRun* run = nullptr;

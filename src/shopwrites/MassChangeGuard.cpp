@@ -2,17 +2,13 @@
 
 #include "common/AppSettings.h"
 #include "common/WholeNumberSetting.h"
+#include "comparison/StockReserve.h"
 
 #include <QStringList>
-#include <limits>
 
 namespace {
 WholeNumberSetting percentSetting(const char* key) {
     return ReadWholeNumberSetting(key, 0, 100);
-}
-
-WholeNumberSetting reserveSetting() {
-    return ReadWholeNumberSetting(Setting::GuardReserve, 0, std::numeric_limits<qint64>::max());
 }
 
 // Whole percent, rounded down, so "over 30%" is never shown for 30 exactly.
@@ -30,7 +26,7 @@ MassChangeLimits MassChangeLimits::fromSettings() {
 
 GuardSettings ReadGuardSettings() {
     GuardSettings settings;
-    const WholeNumberSetting reserve = reserveSetting();
+    const WholeNumberSetting reserve = ReadStockReserve();
     const WholeNumberSetting zero = percentSetting(Setting::GuardZeroPercent);
     const WholeNumberSetting change = percentSetting(Setting::GuardChangePercent);
     for (const WholeNumberSetting* read : {&reserve, &zero, &change}) {
@@ -63,8 +59,4 @@ QString MassChangeReasons(const MassChangeFigures& f, const MassChangeLimits& li
                        .arg(limits.changePercent);
     }
     return reasons.join(QStringLiteral("\r\n"));
-}
-
-qint64 StockReserve() {
-    return reserveSetting().value.value_or(0);
 }

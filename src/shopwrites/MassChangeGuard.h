@@ -32,6 +32,3 @@ struct MassChangeFigures {
 
 // Why the push must not go ahead unasked, one reason per line; empty when nothing is over a limit.
 QString MassChangeReasons(const MassChangeFigures& figures, const MassChangeLimits& limits);
-// The quantity the stock upload keeps back from every full push (guard/reserve, default 0); 0 when
-// unreadable, which ReadGuardSettings() refuses before a push.
-qint64 StockReserve();

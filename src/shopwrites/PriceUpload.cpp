@@ -3,10 +3,10 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 
-PriceUpload::PriceUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+PriceUpload::PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                          ComparisonModel& list, QObject* parent)
-    : QObject(parent), list(list), kind(list, db) {
-    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
+    : QObject(parent), dialogs(dialogs), list(list), kind(list, db) {
+    run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &PriceUpload::finished);
 }
 
@@ -15,10 +15,10 @@ bool PriceUpload::start(bool planRunning) {
         return false;
     if (list.firstCheckedRow() < 0) {
         if (!planRunning)
-            showWarning(kNoCheckedPriceRowWarning);
+            dialogs.showWarning(kNoCheckedPriceRowWarning);
         return false;
     }
-    if (!askYesNo(kPriceUploadQuestion))
+    if (!dialogs.askYesNo(kPriceUploadQuestion))
         return false;
     // The question's own event loop may have let the list change.
     const int first = list.firstCheckedRow();

@@ -6,6 +6,7 @@
 // once and ends the run. Other platform errors end it too, unless "执行失败时,跳过错误" is ticked
 // and the error is not an "isp." one: the row is then skipped. A transport failure ends the run
 // without a retry.
+#include "common/Dialogs.h"
 #include "shopwrites/PriceWriteKind.h"
 #include "shopwrites/ShopWriteRun.h"
 
@@ -15,7 +16,7 @@
 class PriceUpload : public QObject {
     Q_OBJECT
 public:
-    PriceUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db, ComparisonModel& list,
+    PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, ComparisonModel& list,
                 QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started (no
@@ -33,6 +34,7 @@ signals:
     void finished(bool completed);
 
 private:
+    Dialogs& dialogs;
     ComparisonModel& list;
     PriceWriteKind kind;
     ShopWriteRun* run = nullptr;

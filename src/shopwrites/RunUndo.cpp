@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
-RunUndo::RunUndo(TaobaoSession& session, OperationState& operations, QSqlDatabase db, QObject* parent)
-    : QObject(parent), db(db), kind(db) {
-    run = new ShopWriteRun(kind, session, operations, std::move(db), nullptr, this);
+RunUndo::RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, QObject* parent)
+    : QObject(parent), dialogs(dialogs), db(db), kind(db) {
+    run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), nullptr, this);
     connect(run, &ShopWriteRun::finished, this, &RunUndo::finished);
 }
 
@@ -87,9 +87,9 @@ bool RunUndo::confirmed(QList<WriteBack>& queue) {
     }
     const int certain = int(queue.size() - uncertainAt.size());
     if (uncertainAt.isEmpty())
-        return askYesNo(question(queue, certain, 0));
+        return dialogs.askYesNo(question(queue, certain, 0));
     const std::optional<QList<int>> ticked =
-        askWithTicks(question(queue, certain, int(uncertainAt.size())), uncertainLines);
+        dialogs.askWithTicks(question(queue, certain, int(uncertainAt.size())), uncertainLines);
     if (!ticked)
         return false;
     for (int t : *ticked) {
@@ -109,11 +109,11 @@ bool RunUndo::start(qint64 runId) {
         if (!readRun(runId, account, queue))
             return false;
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         return false;
     }
     if (queue.isEmpty()) {
-        showWarning(QStringLiteral("此次同步没有可以撤销的记录."));
+        dialogs.showWarning(QStringLiteral("此次同步没有可以撤销的记录."));
         return false;
     }
     if (!confirmed(queue) || !run->canStart())

@@ -4,6 +4,7 @@
 // back only when ticked; SKUs marked "不同步此SKU" are left alone. The undo is a run of the journal
 // itself, started by "undo". Errors end it with their message; what was written back stays written
 // back, and writing a value twice is harmless, so a run that stopped may be undone again.
+#include "common/Dialogs.h"
 #include "shopwrites/ShopWriteRun.h"
 #include "shopwrites/UndoWriteKind.h"
 
@@ -14,7 +15,7 @@
 class RunUndo : public QObject {
     Q_OBJECT
 public:
-    RunUndo(TaobaoSession& session, OperationState& operations, QSqlDatabase db, QObject* parent = nullptr);
+    RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, QObject* parent = nullptr);
 
     // Asks, then starts taking back run `runId`. False when refused (another operation, a kind that
     // cannot be undone, nothing to take back) or declined.
@@ -37,6 +38,7 @@ private:
     // Asks, with the requests of unknown outcome to tick; keeps in `queue` what is to be written back.
     bool confirmed(QList<WriteBack>& queue);
 
+    Dialogs& dialogs;
     QSqlDatabase db;
     UndoWriteKind kind;
     ShopWriteRun* run = nullptr;

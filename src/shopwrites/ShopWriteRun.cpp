@@ -19,10 +19,10 @@ bool neverSent(QNetworkReply::NetworkError error) {
 }
 } // namespace
 
-ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations,
+ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
                            QSqlDatabase db, ComparisonModel* list, QObject* parent)
-    : QObject(parent), kind(kind), operations(operations), db(std::move(db)), list(list) {
-    chain = new ApiRequestChain(session, operations, kind.flow(), this);
+    : QObject(parent), kind(kind), operations(operations), dialogs(dialogs), db(std::move(db)), list(list) {
+    chain = new ApiRequestChain(session, operations, dialogs, kind.flow(), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& answer, const QVariant& context) { answered(answer, context); };
     // Only the call's own answer can confirm anything: a proxy's page or a broken body without
@@ -246,7 +246,7 @@ bool ShopWriteRun::platformError(const QString& errorText, const QVariant& conte
     if (const std::optional<QString> ending = kind.endingError(errorText)) {
         // Every further row would be refused the same way: one message, and the run ends.
         if (!lateFailure(*ending)) {
-            showError(kHintCaption, *ending);
+            dialogs.showError(kHintCaption, *ending);
             operations.hidePanel(OperationState::TargetPanel);
             finish(false);
         }
@@ -296,7 +296,7 @@ void ShopWriteRun::complete() {
             SetParameter(Parameter::TargetUpdateTime, operations.runStartTime(), db);
         } catch (const SqlError& e) {
             operations.hidePanel(OperationState::TargetPanel);
-            showUnexpectedError(e.text());
+            dialogs.showUnexpectedError(e.text());
             finish(false);
             return;
         }
@@ -313,14 +313,14 @@ void ShopWriteRun::endWithMessage(const QString& message) {
     // After a cancel the panels may belong to whatever the seller started since.
     if (!operation.cancelled())
         operations.hideBothPanels();
-    showError(kHintCaption, message);
+    dialogs.showError(kHintCaption, message);
     finish(false);
 }
 
 bool ShopWriteRun::lateFailure(const QString& message) {
     if (running)
         return false;
-    showError(kHintCaption, message);
+    dialogs.showError(kHintCaption, message);
     return true;
 }
 
@@ -358,7 +358,7 @@ bool ShopWriteRun::storeStep(const std::function<void(const QSqlDatabase& db)>& 
     } catch (const SqlError& e) {
         if (running && !operation.cancelled())
             operations.hidePanel(OperationState::TargetPanel);
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         finish(false);
         return false;
     }

@@ -6,12 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
-qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve) {
-    // An increment is a change, not a stock: nothing is kept back from it.
-    return incremental ? sourceQuantity : std::max<qint64>(0, sourceQuantity - reserve);
-}
-
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve, bool byItem) {
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, bool byItem) {
     StockPushPreview preview;
     QSet<QString> items;
     const ItemRows itemRows(list);
@@ -31,14 +26,19 @@ StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental,
             const QString skuCode = r.text(ComparisonRow::OuterIdSku);
             push.outerId = skuCode.isEmpty() ? r.text(ComparisonRow::OuterId) : skuCode;
             push.current = r.targetQuantity();
-            push.sent = QuantityToSend(r.sourceQuantity(), incremental, reserve);
+            push.sent = r.sourceQuantity();
             // The shop stops a negative increment at 0: what it will hold is what the guard counts.
             push.after = incremental ? std::max<qint64>(0, push.current + push.sent) : push.sent;
             push.incremental = incremental;
             push.call = preview.callCount;
             items.insert(push.numIid);
-            if (push.after == 0)
-                ++preview.goingToZero;
+            // A SKU that keeps its quantity is sent but not changed; one already at 0 does not
+            // go to 0.
+            if (push.after != push.current) {
+                ++preview.changing;
+                if (push.after == 0)
+                    ++preview.goingToZero;
+            }
             preview.calls << push;
         }
     }

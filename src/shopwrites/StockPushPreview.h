@@ -22,17 +22,15 @@ struct PlannedStockPush {
 struct StockPushPreview {
     QList<PlannedStockPush> calls;
     int items = 0;        // different item ids among the calls
-    int goingToZero = 0;  // rows that are left at a quantity of 0
+    int changing = 0;     // rows whose quantity the shop will hold differs from today's
+    int goingToZero = 0;  // of them, rows that are left at a quantity of 0
     int callCount = 0;    // calls the rows go in
 };
 
-// One entry per checked row, in the order the upload sends them. `incremental`: the committed
-// stock-update mode; `reserve`: what a full push keeps back from the source quantity (never below
-// 0); `byItem`: an item's checked SKUs go together (StockCalls.h). Rows paired with several sources
-// are never checked, so they never appear.
-StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, qint64 reserve = 0,
-                                  bool byItem = false);
-// The quantity a row's push sends.
-qint64 QuantityToSend(qint64 sourceQuantity, bool incremental, qint64 reserve);
+// One entry per checked row, in the order the upload sends them; each sends the row's source
+// quantity as the list shows it (the formula and the reserve applied). `incremental`: the
+// committed stock-update mode; `byItem`: an item's checked SKUs go together (StockCalls.h). Rows
+// paired with several sources are never checked, so they never appear.
+StockPushPreview PreviewStockPush(const ComparisonModel& list, bool incremental, bool byItem = false);
 // "将调用 3 次接口,涉及 2 个宝贝,其中 1 个SKU的库存将变为 0."
 QString PreviewSummaryText(const StockPushPreview& preview);

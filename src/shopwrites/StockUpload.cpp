@@ -12,10 +12,10 @@
 
 #include <QSet>
 
-StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                          ComparisonModel& list, const ComparisonOptions& options, QObject* parent)
-    : QObject(parent), session(session), list(list), options(options), db(db), kind(list, options) {
-    run = new ShopWriteRun(kind, session, operations, std::move(db), &list, this);
+    : QObject(parent), session(session), dialogs(dialogs), list(list), options(options), db(db), kind(list, options) {
+    run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &StockUpload::finished);
     connect(run, &ShopWriteRun::progressShown, this, [this](const QString& caption) {
         emit trayHintChanged(QStringLiteral("同步计划状态:执行中...(") + this->session.accountName() +
@@ -33,20 +33,20 @@ bool StockUpload::start(bool unattended) {
         return false;
     // A reserve or limit the settings file holds but that cannot be read is never guessed at.
     if (const QString unreadable = ReadGuardSettings().error; !unreadable.isEmpty()) {
-        showError(unattended ? kHintCaption : kErrorCaption, QStringLiteral("库存上传没有开始.\r\n") + unreadable);
+        dialogs.showError(unattended ? kHintCaption : kErrorCaption, QStringLiteral("库存上传没有开始.\r\n") + unreadable);
         return false;
     }
     // The price list has no stock of its own: its rows would push the shop's stock back through
     // the quantity formula. (A plan reads its own stock view.)
     if (!unattended && options.view.mode == ViewMode::PriceList) {
-        showWarning(kStockPushFromPriceListWarning);
+        dialogs.showWarning(kStockPushFromPriceListWarning);
         return false;
     }
     QList<OpenDoubt> held;
     try {
         held = holdBackOpenDoubts();
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         return false;
     }
     if (!held.isEmpty()) {
@@ -55,7 +55,7 @@ bool StockUpload::start(bool unattended) {
             lines << DoubtLine(doubt);
         emit doubtsHeldBack(lines);
         if (!unattended)
-            showWarning(kOpenDoubtsText + lines.join(QStringLiteral("\r\n")));
+            dialogs.showWarning(kOpenDoubtsText + lines.join(QStringLiteral("\r\n")));
     }
     if (list.firstCheckedRow() < 0) {
         if (unattended)
@@ -63,24 +63,24 @@ bool StockUpload::start(bool unattended) {
         else if (!held.isEmpty())
             return false;
         else
-            showWarning(kNoCheckedRowWarning);
+            dialogs.showWarning(kNoCheckedRowWarning);
         return false;
     }
     QString reasons;
     try {
         reasons = massChangeReasons();
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         return false;
     }
     if (!reasons.isEmpty() && unattended) {
         emit refusedByGuard(reasons);
-        showError(kHintCaption, kMassChangeHalt + reasons);
+        dialogs.showError(kHintCaption, kMassChangeHalt + reasons);
         return false;
     }
-    if (!reasons.isEmpty() && !askYesNo(reasons + kMassChangeQuestion, DialogIcon::Warning))
+    if (!reasons.isEmpty() && !dialogs.askYesNo(reasons + kMassChangeQuestion, DialogIcon::Warning))
         return false;
-    if (reasons.isEmpty() && !unattended && !askYesNo(kStockUploadQuestion))
+    if (reasons.isEmpty() && !unattended && !dialogs.askYesNo(kStockUploadQuestion))
         return false;
     // The question's own event loop may have let the list change.
     const int first = list.firstCheckedRow();
@@ -117,9 +117,9 @@ QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
 
 QString StockUpload::massChangeReasons() const {
     const StockPushPreview preview =
-        PreviewStockPush(list, options.incremental(), StockReserve(), options.stockByItem());
+        PreviewStockPush(list, options.incremental(), options.stockByItem());
     MassChangeFigures figures;
-    figures.changing = preview.calls.size();
+    figures.changing = preview.changing;
     figures.goingToZero = preview.goingToZero;
     figures.sourceIncomplete = IsDataIncomplete(ItemTable::Source, db);
     // Every pair of the account with the source being pushed (the supplier's shop, or the stock

@@ -12,6 +12,7 @@
 //
 // A sync plan calls start(true): no question, and nothingToUpload() instead of the warning when no
 // row is checked. Errors show their boxes either way and end with finished(false).
+#include "common/Dialogs.h"
 #include "journal/OpenDoubts.h"
 #include "shopwrites/ShopWriteRun.h"
 #include "shopwrites/StockWriteKind.h"
@@ -26,7 +27,7 @@ class StockUpload : public QObject {
     Q_OBJECT
 public:
     // The run reads the committed stock-update mode from `options` when it starts.
-    StockUpload(TaobaoSession& session, OperationState& operations, QSqlDatabase db, ComparisonModel& list,
+    StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, ComparisonModel& list,
                 const ComparisonOptions& options, QObject* parent = nullptr);
 
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
@@ -58,6 +59,7 @@ private:
     QString massChangeReasons() const;
 
     TaobaoSession& session;
+    Dialogs& dialogs;
     ComparisonModel& list;
     const ComparisonOptions& options;
     QSqlDatabase db;

@@ -40,7 +40,6 @@ QString StockWriteKind::doneCaption() const {
 void StockWriteKind::runBegins() {
     mode = options.stockMode();
     byItem = options.stockByItem();
-    reserve = StockReserve();
 }
 
 const ItemRows& StockWriteKind::itemRows() {
@@ -55,8 +54,8 @@ ShopCall StockWriteKind::callAt(int first) {
         RowWrite row = ListRowWrite(list, index);
         const ComparisonRow& r = list.row(index);
         row.entry.oldValue = QString::number(r.targetQuantity());
-        row.entry.newValue =
-            QString::number(QuantityToSend(r.sourceQuantity(), mode == StockMode::Incremental, reserve));
+        // The list's source quantity is what is sent: the formula and the reserve are in it.
+        row.entry.newValue = QString::number(r.sourceQuantity());
         row.entry.mode = mode;
         call.rows << row;
     }

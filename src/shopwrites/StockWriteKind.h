@@ -1,7 +1,7 @@
 #pragma once
 // The stock push as a kind of shop write: a checked row with taobao.item.quantity.update, or by item
 // ("按商品批量上传库存") up to 20 SKU rows of one item with taobao.skus.quantity.update (StockCalls.h).
-// The mode (full or incremental), the call grouping and the reserve are fixed when a run begins.
+// The mode (full or incremental) and the call grouping are fixed when a run begins.
 //
 // A confirmed row takes its new quantity in the store and the list (incremental: target + source,
 // and the row is marked as pushed with bCheck 0). By item, each row is read from the answer: the
@@ -38,7 +38,6 @@ private:
     const ComparisonOptions& options;
     StockMode mode = StockMode::Full;
     bool byItem = false;
-    qint64 reserve = 0;
     std::optional<ItemRows> rowsOfItems;
 };
 

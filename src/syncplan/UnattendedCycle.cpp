@@ -9,12 +9,12 @@
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockUpload.h"
 
-UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase database,
+UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase database,
                                  const ComparisonOptions& options, bool dryRun, QObject* parent)
-    : QObject(parent), session(session), operations(operations), db(std::move(database)), options(options),
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(database)), options(options),
       dryRun(dryRun) {
-    download = new SourceDownload(session, operations, db, this);
-    upload = new StockUpload(session, operations, db, rows, this->options, this);
+    download = new SourceDownload(session, operations, dialogs, db, this);
+    upload = new StockUpload(session, operations, dialogs, db, rows, this->options, this);
     connect(download, &ItemDownload::finished, this, &UnattendedCycle::downloadFinished);
     connect(upload, &StockUpload::finished, this, &UnattendedCycle::uploadFinished);
     connect(upload, &StockUpload::nothingToUpload, this, [this] { end(End::NothingToUpload); });
@@ -66,7 +66,7 @@ void UnattendedCycle::compare() {
         RefreshResult result = ComparisonRefresh::run(db, options.settings(session.accountName(), {}));
         rows.setRows(std::move(result.rows));
     } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+        dialogs.showUnexpectedError(e.text());
         end(End::Failed);
         return;
     }
@@ -80,11 +80,11 @@ void UnattendedCycle::compare() {
             for (const OpenDoubt& doubt : upload->holdBackOpenDoubts())
                 doubts << DoubtLine(doubt);
         } catch (const SqlError& e) {
-            showUnexpectedError(e.text());
+            dialogs.showUnexpectedError(e.text());
             end(End::Failed);
             return;
         }
-        planned = PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem());
+        planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());
         end(planned.calls.isEmpty() ? End::NothingToUpload : End::Done);
         return;
     }

@@ -6,6 +6,7 @@
 // send (preview()) and sends nothing.
 //
 // stop() asks the step underway to end after the request in flight; the cycle then ends Stopped.
+#include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
 #include "shopwrites/StockPushPreview.h"
@@ -32,7 +33,7 @@ public:
     };
     Q_ENUM(End)
 
-    UnattendedCycle(TaobaoSession& session, OperationState& operations, QSqlDatabase db,
+    UnattendedCycle(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
                     const ComparisonOptions& options, bool dryRun, QObject* parent = nullptr);
 
     void start();
@@ -59,6 +60,7 @@ private:
 
     TaobaoSession& session;
     OperationState& operations;
+    Dialogs& dialogs;
     QSqlDatabase db;
     ComparisonOptions options;
     bool dryRun = false;

@@ -46,9 +46,9 @@ ApiFlowSettings ShopWriteFlow(const QString& failureText, PlatformErrorPolicy pl
     return settings;
 }
 
-ApiRequestChain::ApiRequestChain(TaobaoSession& session, OperationState& operations, ApiFlowSettings settings,
+ApiRequestChain::ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, ApiFlowSettings settings,
                                  QObject* parent)
-    : QObject(parent), session(session), operations(operations), config(std::move(settings)) {
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), config(std::move(settings)) {
     stepTimer.setSingleShot(true);
     connect(&stepTimer, &QTimer::timeout, this, &ApiRequestChain::stepTick);
     connect(&banTimer, &QTimer::timeout, this, &ApiRequestChain::banTick);
@@ -209,7 +209,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
         return;
     }
     if (IsSessionRefusal(answer)) {
-        showError(kHintCaption, kSessionRefusedText);
+        dialogs.showError(kHintCaption, kSessionRefusedText);
         operations.hideBothPanels();
         emit operations.sessionRefused();
         end(ChainEnd::PlatformError);
@@ -231,7 +231,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
             config.retryFlow < 0) {
             reportPlatformError(errorText);
         } else if (operations.retryCount() >= kPlatformRetryLimit) {
-            showError(kHintCaption, errorText);
+            dialogs.showError(kHintCaption, errorText);
             operations.hideBothPanels();
             end(ChainEnd::RetryLimit);
         } else {
@@ -242,7 +242,7 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
 }
 
 void ApiRequestChain::reportPlatformError(const QString& errorText) {
-    showError(kHintCaption, config.failureText + errorText);
+    dialogs.showError(kHintCaption, config.failureText + errorText);
     operations.hidePanel(config.panel);
     end(ChainEnd::PlatformError);
 }
@@ -256,7 +256,7 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         emit operations.stopTrayAnimation();
         replaceNetwork();
         if (operations.retryCount() >= kTransportRetryLimit) {
-            showError(kHintCaption, kServerFailureText);
+            dialogs.showError(kHintCaption, kServerFailureText);
             operations.hideBothPanels();
             end(ChainEnd::RetryLimit);
         } else {
@@ -265,7 +265,7 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         return;
     }
     operations.hideBothPanels();
-    showError(kHintCaption, kServerFailureText);
+    dialogs.showError(kHintCaption, kServerFailureText);
     replaceNetwork();
     end(ChainEnd::TransportError);
 }

@@ -26,6 +26,7 @@
 // and the same head item is sent again without using up a retry, and a session the platform no
 // longer takes ends the run with "登录已失效,请重新登录." and OperationState::sessionRefused()
 // (PlatformRefusal.h).
+#include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "taobao/RequestSigning.h"
 #include "taobao/TaobaoSession.h"
@@ -128,7 +129,7 @@ class ApiRequestChain : public QObject {
 public:
     // `session` and `operations` must outlive the chain. A chain whose settings name a retry flow registers
     // itself with `operations` as that flow's resume target (the last chain made for a flow wins).
-    ApiRequestChain(TaobaoSession& session, OperationState& operations, ApiFlowSettings settings,
+    ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, ApiFlowSettings settings,
                     QObject* parent = nullptr);
     ~ApiRequestChain() override;
 
@@ -164,6 +165,7 @@ private:
 
     TaobaoSession& session;
     OperationState& operations;
+    Dialogs& dialogs;
     ApiFlowSettings config;
     ApiFlowHandlers on;
     QNetworkAccessManager* manager = nullptr;

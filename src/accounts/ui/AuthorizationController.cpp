@@ -1,5 +1,6 @@
 #include "accounts/ui/AuthorizationController.h"
 
+#include "common/Dialogs.h"
 #include "accounts/AuthorizationTexts.h"
 #include "accounts/ui/AuthorizationPanels.h"
 
@@ -10,7 +11,7 @@
 AuthorizationController::AuthorizationController(TaobaoSession& session, OperationState& operations,
                                                  QMainWindow& window, QComboBox* accountChoice)
     : QObject(&window), main(window), accountChoice(accountChoice), browserPanels(new AuthorizationPanels(window)),
-      authorization(session, operations, *this) {
+      authorization(session, operations, Dialogs::instance(), *this) {
     connect(browserPanels, &AuthorizationPanels::closeClicked, this,
             [this] { deliver([this] { authorization.closeBrowserPanel(); }); });
     connect(browserPanels, &AuthorizationPanels::containerPageLoaded, this,

@@ -5,7 +5,7 @@
 #include "comparison/DoNotSyncMarks.h"
 #include "comparison/TargetRowEdits.h"
 #include "comparison/ui/ComparisonListModel.h"
-#include "comparison/ui/DoNotSyncWindow.h"
+#include "comparison/ui/DoNotSyncDialog.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
@@ -93,7 +93,7 @@ void ComparisonPage::buildPopupMenu() {
     connect(viewMarks, &QAction::triggered, this, [this] {
         if (busy())
             return;
-        DoNotSyncWindow window(appDb(), this);
+        DoNotSyncDialog window(appDb(), this);
         window.exec();
         if (window.marksChanged())
             refresh();

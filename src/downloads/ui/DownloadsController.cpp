@@ -1,5 +1,6 @@
 #include "downloads/ui/DownloadsController.h"
 
+#include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "downloads/DownloadOptions.h"
 #include "downloads/SourceDownload.h"
@@ -11,8 +12,8 @@
 DownloadsController::DownloadsController(TaobaoSession& session, OperationState& operations,
                                          const DownloadOptions& options, QObject* parent)
     : QObject(parent), session(session), operations(operations), options(options),
-      source(new SourceDownload(session, operations, appDb(), this)),
-      target(new TargetDownload(session, operations, appDb(), this)) {}
+      source(new SourceDownload(session, operations, Dialogs::instance(), appDb(), this)),
+      target(new TargetDownload(session, operations, Dialogs::instance(), appDb(), this)) {}
 
 bool DownloadsController::startSourceDownload(bool unattended) {
     return source->start(options.shortSku, unattended);
@@ -28,6 +29,14 @@ bool DownloadsController::startTargetDownload() {
 void DownloadsController::clearTargetAccountRows() {
     if (operations.isBusy())
         return;
-    if (ClearTargetAccountRows(appDb(), session.accountName()))
-        emit targetRowsCleared();
+    if (!askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
+        return;
+    try {
+        ClearTargetAccountRows(appDb(), session.accountName());
+    } catch (const SqlError& e) {
+        showUnexpectedError(e.text());
+        return;
+    }
+    showInfo(QStringLiteral("完成清空目标店铺所有已下载数据，请确认."));
+    emit targetRowsCleared();
 }

@@ -1,6 +1,7 @@
 // The link window's construction, layout and showing.
 #include "links/ui/LinkListDialog.h"
 
+#include "common/Dialogs.h"
 #include "common/Timings.h"
 #include "widgets/BusyPanel.h"
 #include "widgets/MenuButtons.h"
@@ -77,7 +78,7 @@ LinkListDialog::LinkListDialog(TaobaoSession& session, QSqlDatabase db, QWidget*
     fillTimer->setSingleShot(true);
     connect(fillTimer, &QTimer::timeout, this, &LinkListDialog::reloadList);
 
-    listing = new ShopListingDownload(session, progress, kPanel, this->db, this);
+    listing = new ShopListingDownload(session, progress, Dialogs::instance(), kPanel, this->db, this);
     connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::reloadList);
     connect(listing, &ShopListingDownload::completed, this, &LinkListDialog::listingDownloadEnded);
     connect(listing, &ShopListingDownload::stopped, this, &LinkListDialog::listingDownloadEnded);

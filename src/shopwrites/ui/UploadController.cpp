@@ -1,17 +1,19 @@
 #include "shopwrites/ui/UploadController.h"
 
+#include "common/AppInfo.h"
+#include "common/Dialogs.h"
 #include "comparison/ComparisonOptions.h"
 #include "store/Database.h"
 #include "shopwrites/PriceUpload.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockUpload.h"
-#include "shopwrites/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/StockPushPreviewDialog.h"
 
 UploadController::UploadController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
                                    const ComparisonOptions& options, QObject* parent)
     : QObject(parent), rows(rows), options(options),
-      upload(new StockUpload(session, operations, appDb(), rows, options, this)),
-      prices(new PriceUpload(session, operations, appDb(), rows, this)) {}
+      upload(new StockUpload(session, operations, Dialogs::instance(), appDb(), rows, options, this)),
+      prices(new PriceUpload(session, operations, Dialogs::instance(), appDb(), rows, this)) {}
 
 void UploadController::startUpload() {
     startStockUpload(false);
@@ -25,17 +27,31 @@ void UploadController::startPriceUpload(bool planRunning) {
     prices->start(planRunning);
 }
 
+// The preview shows what a push would send: not with a reserve or limit the settings file holds
+// but that cannot be read (a push refuses to start then).
+bool UploadController::guardSettingsReadable() {
+    const QString unreadable = ReadGuardSettings().error;
+    if (unreadable.isEmpty())
+        return true;
+    showError(kErrorCaption, unreadable);
+    return false;
+}
+
 void UploadController::previewStockUpload(QWidget* window) {
-    StockPushPreviewWindow preview(
-        PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem()), window);
+    if (!guardSettingsReadable())
+        return;
+    StockPushPreviewDialog preview(
+        PreviewStockPush(rows, options.incremental(), options.stockByItem()), window);
     preview.exec();
 }
 
 bool UploadController::previewPlanStart(QWidget* window) {
-    StockPushPreview planned = PreviewStockPush(rows, options.incremental(), StockReserve(), options.stockByItem());
+    if (!guardSettingsReadable())
+        return false;
+    StockPushPreview planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());
     if (planned.calls.isEmpty())
         return true;
-    StockPushPreviewWindow preview(std::move(planned), window);
+    StockPushPreviewDialog preview(std::move(planned), window);
     preview.offerPlanStart();
     return preview.exec() == QDialog::Accepted;
 }

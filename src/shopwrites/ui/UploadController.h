@@ -38,6 +38,8 @@ public:
     bool previewPlanStart(QWidget* window);
 
 private:
+    static bool guardSettingsReadable();
+
     ComparisonModel& rows;
     const ComparisonOptions& options;
     StockUpload* upload = nullptr;

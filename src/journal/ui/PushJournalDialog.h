@@ -10,10 +10,10 @@ class QPushButton;
 class QTreeWidget;
 struct PushEntryRow;
 
-class PushJournalWindow : public QDialog {
+class PushJournalDialog : public QDialog {
     Q_OBJECT
 public:
-    PushJournalWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    PushJournalDialog(QSqlDatabase db, QWidget* parent = nullptr);
 
     // Reads the runs again; the first is chosen.
     void reload();

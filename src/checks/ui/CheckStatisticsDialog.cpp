@@ -1,4 +1,4 @@
-#include "checks/ui/CheckStatisticsWindow.h"
+#include "checks/ui/CheckStatisticsDialog.h"
 
 #include "checks/ui/CheckLists.h"
 #include "common/Dialogs.h"
@@ -26,7 +26,7 @@ QStringList detailCaptions(const QString& key) {
 }
 } // namespace
 
-CheckStatisticsWindow::CheckStatisticsWindow(QSqlDatabase database, QWidget* parent)
+CheckStatisticsDialog::CheckStatisticsDialog(QSqlDatabase database, QWidget* parent)
     : QDialog(parent), db(std::move(database)) {
     setObjectName(QStringLiteral("checkStatisticsWindow"));
     setWindowTitle(QStringLiteral("源与目标宝贝检查统计工具"));
@@ -119,11 +119,11 @@ CheckStatisticsWindow::CheckStatisticsWindow(QSqlDatabase database, QWidget* par
     }
 }
 
-CheckSource CheckStatisticsWindow::source() const {
+CheckSource CheckStatisticsDialog::source() const {
     return shopSource->isChecked() ? CheckSource::Shop : CheckSource::StockList;
 }
 
-bool CheckStatisticsWindow::load(AssociationMode mode, const QString& currentAccount) {
+bool CheckStatisticsDialog::load(AssociationMode mode, const QString& currentAccount) {
     key = CheckKeyOf(mode);
     account = currentAccount;
     for (QTreeWidget* list : {summary, sourceDetail, targetDetail})
@@ -134,7 +134,7 @@ bool CheckStatisticsWindow::load(AssociationMode mode, const QString& currentAcc
     return compute();
 }
 
-bool CheckStatisticsWindow::compute() {
+bool CheckStatisticsDialog::compute() {
     clearDetails();
     summary->clear();
     QList<KeyCounts> rows;
@@ -152,12 +152,12 @@ bool CheckStatisticsWindow::compute() {
     return true;
 }
 
-void CheckStatisticsWindow::clearDetails() {
+void CheckStatisticsDialog::clearDetails() {
     sourceDetail->clear();
     targetDetail->clear();
 }
 
-void CheckStatisticsWindow::showDetails(QTreeWidgetItem* item) {
+void CheckStatisticsDialog::showDetails(QTreeWidgetItem* item) {
     if (!item)
         return;
     clearDetails();
@@ -174,7 +174,7 @@ void CheckStatisticsWindow::showDetails(QTreeWidgetItem* item) {
         AddCheckRow(sourceDetail, {sku.key, sku.color, sku.size}, sku.unmatched);
 }
 
-void CheckStatisticsWindow::copyUrls() {
+void CheckStatisticsDialog::copyUrls() {
     QStringList keys;
     for (QTreeWidgetItem* item : summary->selectedItems())
         keys << item->text(1);

@@ -1,4 +1,4 @@
-#include "app/AboutBox.h"
+#include "app/AboutDialog.h"
 
 #include "common/AppInfo.h"
 
@@ -39,7 +39,7 @@ QLabel* whiteLine(const QString& text, QWidget* parent) {
 }
 } // namespace
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("aboutBox"));
     setFixedSize(469, 309);
     auto* picture = new Picture(this);
@@ -63,12 +63,12 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | 
     connect(closeKey, &QShortcut::activated, this, &QDialog::accept);
 }
 
-void AboutBox::setVersion(const QString& version) {
+void AboutDialog::setVersion(const QString& version) {
     versionLabel->setText(QStringLiteral("版本：") + version);
 }
 
 // A click on the picture or a text closes the box.
-bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         !dragging) {
         accept();
@@ -85,11 +85,11 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void AboutBox::mousePressEvent(QMouseEvent* event) {
+void AboutDialog::mousePressEvent(QMouseEvent* event) {
     dragStart = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void AboutBox::mouseMoveEvent(QMouseEvent* event) {
+void AboutDialog::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         move(event->globalPosition().toPoint() - dragStart);
 }

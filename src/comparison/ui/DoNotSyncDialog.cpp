@@ -1,4 +1,4 @@
-#include "comparison/ui/DoNotSyncWindow.h"
+#include "comparison/ui/DoNotSyncDialog.h"
 
 #include "common/Dialogs.h"
 #include "comparison/DoNotSyncMarks.h"
@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-DoNotSyncWindow::DoNotSyncWindow(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
+DoNotSyncDialog::DoNotSyncDialog(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
     setObjectName(QStringLiteral("doNotSyncWindow"));
     setWindowTitle(QStringLiteral("不同步的SKU"));
     resize(720, 420);
@@ -33,12 +33,12 @@ DoNotSyncWindow::DoNotSyncWindow(QSqlDatabase db, QWidget* parent) : QDialog(par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(marks, 1);
     layout->addLayout(buttons);
-    connect(resume, &QPushButton::clicked, this, &DoNotSyncWindow::resumeSelected);
+    connect(resume, &QPushButton::clicked, this, &DoNotSyncDialog::resumeSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     reload();
 }
 
-void DoNotSyncWindow::reload() {
+void DoNotSyncDialog::reload() {
     marks->clear();
     try {
         for (const MarkedSku& mark : ReadMarkedSkus(db))
@@ -48,7 +48,7 @@ void DoNotSyncWindow::reload() {
     }
 }
 
-void DoNotSyncWindow::resumeSelected() {
+void DoNotSyncDialog::resumeSelected() {
     QList<SkuKey> skus;
     for (const QTreeWidgetItem* item : marks->selectedItems())
         skus << SkuKey{item->text(0), item->text(1)};

@@ -13,10 +13,10 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CheckStatisticsWindow : public QDialog {
+class CheckStatisticsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CheckStatisticsWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit CheckStatisticsDialog(QSqlDatabase db, QWidget* parent = nullptr);
 
     // Counts for `mode`'s key and `account`. False after an engine error (shown).
     bool load(AssociationMode mode, const QString& account);

@@ -1,4 +1,4 @@
-#include "checks/ui/TargetDataWindow.h"
+#include "checks/ui/TargetDataDialog.h"
 
 #include "checks/ui/TargetDataModel.h"
 #include "common/Dialogs.h"
@@ -25,14 +25,14 @@ namespace {
 constexpr int kLoadDelayMs = 200;
 } // namespace
 
-TargetDataWindow::TargetDataWindow(QSqlDatabase database, QWidget* parent) : QDialog(parent), db(std::move(database)) {
+TargetDataDialog::TargetDataDialog(QSqlDatabase database, QWidget* parent) : QDialog(parent), db(std::move(database)) {
     setObjectName(QStringLiteral("targetDataWindow"));
     setWindowTitle(QStringLiteral("目标店铺(我的店铺)已下载数据"));
     resize(943, 576);
 
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("关闭"), this, &QDialog::accept);
-    bar->addAction(QStringLiteral("刷新"), this, &TargetDataWindow::load);
+    bar->addAction(QStringLiteral("刷新"), this, &TargetDataDialog::load);
     bar->addSeparator();
     firstRowsOnly = new QCheckBox(QStringLiteral("只显示前200行"), bar);
     firstRowsOnly->setObjectName(QStringLiteral("firstRowsOnlyBox"));
@@ -75,30 +75,30 @@ TargetDataWindow::TargetDataWindow(QSqlDatabase database, QWidget* parent) : QDi
         cancelled = true;
         panel->hide();
     });
-    connect(search, &QPushButton::clicked, this, &TargetDataWindow::load);
-    connect(keyword, &QLineEdit::returnPressed, this, &TargetDataWindow::load);
-    connect(firstRowsOnly, &QCheckBox::clicked, this, &TargetDataWindow::load);
+    connect(search, &QPushButton::clicked, this, &TargetDataDialog::load);
+    connect(keyword, &QLineEdit::returnPressed, this, &TargetDataDialog::load);
+    connect(firstRowsOnly, &QCheckBox::clicked, this, &TargetDataDialog::load);
     connect(searchOnly, &QCheckBox::toggled, field, &QWidget::setEnabled);
     buildMenu();
 }
 
-void TargetDataWindow::setAccounts(const QString& accountBoxText) {
+void TargetDataDialog::setAccounts(const QString& accountBoxText) {
     accounts.clear();
     for (const QString& name : accountBoxText.split(u','))
         accounts << name;
 }
 
-void TargetDataWindow::showEvent(QShowEvent* event) {
+void TargetDataDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    QTimer::singleShot(kLoadDelayMs, this, &TargetDataWindow::load);
+    QTimer::singleShot(kLoadDelayMs, this, &TargetDataDialog::load);
 }
 
-void TargetDataWindow::resizeEvent(QResizeEvent* event) {
+void TargetDataDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     panel->move((width() - panel->width()) / 2, (height() - panel->height()) / 2);
 }
 
-void TargetDataWindow::load() {
+void TargetDataDialog::load() {
     if (panel->isVisible())
         return;
     cancelled = false;
@@ -128,15 +128,15 @@ void TargetDataWindow::load() {
     showTotal();
 }
 
-void TargetDataWindow::showTotal() {
+void TargetDataDialog::showTotal() {
     total->setText(QStringLiteral(" 当前显示共 ") + QString::number(model->rowCount()) + QStringLiteral(" 项"));
 }
 
-QList<int> TargetDataWindow::selectedRows() const {
+QList<int> TargetDataDialog::selectedRows() const {
     return SelectedRowsInOrder(list);
 }
 
-void TargetDataWindow::buildMenu() {
+void TargetDataDialog::buildMenu() {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -156,7 +156,7 @@ void TargetDataWindow::buildMenu() {
                 pages << ItemPageUrl(model->text(row, TargetDataModel::NumIid)).toString();
             CopyLines(pages);
         });
-        menu.addAction(QStringLiteral("删除选中项(&D)"), this, &TargetDataWindow::deleteSelected);
+        menu.addAction(QStringLiteral("删除选中项(&D)"), this, &TargetDataDialog::deleteSelected);
         menu.addAction(QStringLiteral("选中项另存为(&S)..."), this, [this] { exportRows(true); });
         menu.addAction(QStringLiteral("导出列表数据(&E)..."), this, [this] { exportRows(false); });
         menu.addAction(QStringLiteral("打开所选项网页地址(&T)"), this, [this] {
@@ -168,14 +168,14 @@ void TargetDataWindow::buildMenu() {
     });
 }
 
-void TargetDataWindow::copyColumn(int column) {
+void TargetDataDialog::copyColumn(int column) {
     QStringList texts;
     for (int row : selectedRows())
         texts << model->text(row, column);
     CopyLines(texts);
 }
 
-void TargetDataWindow::deleteSelected() {
+void TargetDataDialog::deleteSelected() {
     const QList<int> rows = selectedRows();
     const bool yes = ConfirmRowDeletion(list, rows, [this](int row) {
         return model->text(row, TargetDataModel::Title) + u'.' + model->text(row, TargetDataModel::Account);
@@ -196,7 +196,7 @@ void TargetDataWindow::deleteSelected() {
     emit rowsDeleted();
 }
 
-void TargetDataWindow::exportRows(bool selectedOnly) {
+void TargetDataDialog::exportRows(bool selectedOnly) {
     QStringList captions = TargetDataModel::columnCaptions();
     captions.prepend(QStringLiteral("NO"));
     const QList<int> rows = selectedOnly ? selectedRows() : AllRows(model->rowCount());

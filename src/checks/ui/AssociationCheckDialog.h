@@ -10,10 +10,10 @@
 class QLabel;
 class QTreeWidget;
 
-class AssociationCheckWindow : public QDialog {
+class AssociationCheckDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AssociationCheckWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit AssociationCheckDialog(QSqlDatabase db, QWidget* parent = nullptr);
 
     // Reads both lists for `mode` (named `modeCaption` in the heading) and `account`. False after an
     // engine error (shown).

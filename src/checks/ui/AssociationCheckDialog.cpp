@@ -1,4 +1,4 @@
-#include "checks/ui/AssociationCheckWindow.h"
+#include "checks/ui/AssociationCheckDialog.h"
 
 #include "checks/CheckQueries.h"
 #include "checks/ui/CheckLists.h"
@@ -18,7 +18,7 @@ namespace {
 const QString kCaptionTemplate = QStringLiteral("序号|%1|唯一值|个数");
 } // namespace
 
-AssociationCheckWindow::AssociationCheckWindow(QSqlDatabase database, QWidget* parent)
+AssociationCheckDialog::AssociationCheckDialog(QSqlDatabase database, QWidget* parent)
     : QDialog(parent), db(std::move(database)) {
     setObjectName(QStringLiteral("associationCheckWindow"));
     setWindowTitle(QStringLiteral(" 关联值检查工具"));
@@ -58,7 +58,7 @@ AssociationCheckWindow::AssociationCheckWindow(QSqlDatabase database, QWidget* p
     }
 }
 
-bool AssociationCheckWindow::load(AssociationMode associationMode, const QString& modeCaption, const QString& account) {
+bool AssociationCheckDialog::load(AssociationMode associationMode, const QString& modeCaption, const QString& account) {
     mode = associationMode;
     heading->setText(QStringLiteral("当前唯一值设置:<b><font color=\"red\">%1</font></b>").arg(modeCaption.toHtmlEscaped()));
     const QString caption = CheckKeyOf(mode).caption;
@@ -74,7 +74,7 @@ bool AssociationCheckWindow::load(AssociationMode associationMode, const QString
     return true;
 }
 
-void AssociationCheckWindow::fill(QTreeWidget* list, const std::optional<QString>& account) {
+void AssociationCheckDialog::fill(QTreeWidget* list, const std::optional<QString>& account) {
     list->clear();
     for (const DuplicateValue& value : DuplicateAssociationValues(db, mode, account))
         AddCheckRow(list, {value.key, value.value, QString::number(value.count)});

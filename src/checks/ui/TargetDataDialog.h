@@ -15,10 +15,10 @@ class QLineEdit;
 class QTreeView;
 class TargetDataModel;
 
-class TargetDataWindow : public QDialog {
+class TargetDataDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TargetDataWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit TargetDataDialog(QSqlDatabase db, QWidget* parent = nullptr);
 
     // The accounts of the account box ("," separated); the list loads 200 ms after showing.
     void setAccounts(const QString& accountBoxText);

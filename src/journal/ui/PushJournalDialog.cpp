@@ -1,4 +1,4 @@
-#include "journal/ui/PushJournalWindow.h"
+#include "journal/ui/PushJournalDialog.h"
 
 #include "common/Dialogs.h"
 #include "export/ui/ListCommands.h"
@@ -44,7 +44,7 @@ QString modeCaption(const PushEntryRow& row) {
 }
 } // namespace
 
-PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
+PushJournalDialog::PushJournalDialog(QSqlDatabase db, QWidget* parent) : QDialog(parent), db(std::move(db)) {
     setObjectName(QStringLiteral("pushJournalWindow"));
     setWindowTitle(QStringLiteral("同步记录"));
     resize(980, 600);
@@ -84,17 +84,17 @@ PushJournalWindow::PushJournalWindow(QSqlDatabase db, QWidget* parent) : QDialog
     layout->addLayout(bar);
     layout->addWidget(split, 1);
 
-    connect(runs, &QTreeWidget::currentItemChanged, this, &PushJournalWindow::runChosen);
-    connect(searchButton, &QPushButton::clicked, this, &PushJournalWindow::search);
-    connect(searchBox, &QLineEdit::returnPressed, this, &PushJournalWindow::search);
-    connect(exportButton, &QPushButton::clicked, this, &PushJournalWindow::exportEntries);
+    connect(runs, &QTreeWidget::currentItemChanged, this, &PushJournalDialog::runChosen);
+    connect(searchButton, &QPushButton::clicked, this, &PushJournalDialog::search);
+    connect(searchBox, &QLineEdit::returnPressed, this, &PushJournalDialog::search);
+    connect(exportButton, &QPushButton::clicked, this, &PushJournalDialog::exportEntries);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(undoButton, &QPushButton::clicked, this, &PushJournalWindow::undoChosenRun);
-    connect(settleButton, &QPushButton::clicked, this, &PushJournalWindow::settleOpenDoubts);
+    connect(undoButton, &QPushButton::clicked, this, &PushJournalDialog::undoChosenRun);
+    connect(settleButton, &QPushButton::clicked, this, &PushJournalDialog::settleOpenDoubts);
     reload();
 }
 
-void PushJournalWindow::reload() {
+void PushJournalDialog::reload() {
     runs->clear();
     entries->clear();
     try {
@@ -115,7 +115,7 @@ void PushJournalWindow::reload() {
     showOpenDoubtCount();
 }
 
-void PushJournalWindow::showOpenDoubtCount() {
+void PushJournalDialog::showOpenDoubtCount() {
     qsizetype open = 0;
     try {
         open = ReadOpenDoubts(db).size();
@@ -126,7 +126,7 @@ void PushJournalWindow::showOpenDoubtCount() {
     settleButton->setEnabled(open > 0);
 }
 
-void PushJournalWindow::settleOpenDoubts() {
+void PushJournalDialog::settleOpenDoubts() {
     try {
         for (const OpenDoubt& doubt : ReadOpenDoubts(db)) {
             const DialogAnswer answer = Dialogs::instance().message(
@@ -145,7 +145,7 @@ void PushJournalWindow::settleOpenDoubts() {
     reload();
 }
 
-void PushJournalWindow::runChosen() {
+void PushJournalDialog::runChosen() {
     const QTreeWidgetItem* item = runs->currentItem();
     undoButton->setEnabled(item && PushJournal::canUndo(item->data(1, Qt::UserRole).toString()));
     if (!item)
@@ -157,7 +157,7 @@ void PushJournalWindow::runChosen() {
     }
 }
 
-void PushJournalWindow::search() {
+void PushJournalDialog::search() {
     const QString text = searchBox->text().trimmed();
     if (text.isEmpty()) {
         runChosen();
@@ -170,7 +170,7 @@ void PushJournalWindow::search() {
     }
 }
 
-void PushJournalWindow::showEntries(const QList<PushEntryRow>& rows) {
+void PushJournalDialog::showEntries(const QList<PushEntryRow>& rows) {
     entries->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
@@ -183,13 +183,13 @@ void PushJournalWindow::showEntries(const QList<PushEntryRow>& rows) {
     entries->addTopLevelItems(items);
 }
 
-void PushJournalWindow::exportEntries() {
+void PushJournalDialog::exportEntries() {
     ExportRows(QStringLiteral("jExport"), kEntryCaptions, AllRows(entries->topLevelItemCount()),
                [this](int row, int column) { return entries->topLevelItem(row)->text(column); },
                QStringLiteral("导出同步记录完成,请确认."));
 }
 
-void PushJournalWindow::undoChosenRun() {
+void PushJournalDialog::undoChosenRun() {
     const QTreeWidgetItem* item = runs->currentItem();
     if (!item)
         return;

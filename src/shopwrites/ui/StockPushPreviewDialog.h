@@ -10,10 +10,10 @@ class QHBoxLayout;
 class QPushButton;
 class QTreeWidget;
 
-class StockPushPreviewWindow : public QDialog {
+class StockPushPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    StockPushPreviewWindow(StockPushPreview preview, QWidget* parent = nullptr);
+    StockPushPreviewDialog(StockPushPreview preview, QWidget* parent = nullptr);
 
     // Before a sync plan starts: "开始同步计划" accepts, "取消" rejects.
     void offerPlanStart();

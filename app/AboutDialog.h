@@ -5,10 +5,10 @@
 
 class QLabel;
 
-class AboutBox : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutBox(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     // "版本：" + `version` (a full-width colon).
     void setVersion(const QString& version);

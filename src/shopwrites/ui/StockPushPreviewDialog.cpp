@@ -1,4 +1,4 @@
-#include "shopwrites/ui/StockPushPreviewWindow.h"
+#include "shopwrites/ui/StockPushPreviewDialog.h"
 
 #include "export/ui/ListCommands.h"
 
@@ -27,7 +27,7 @@ QStringList textsOf(const PlannedStockPush& call) {
 }
 } // namespace
 
-StockPushPreviewWindow::StockPushPreviewWindow(StockPushPreview shown, QWidget* parent)
+StockPushPreviewDialog::StockPushPreviewDialog(StockPushPreview shown, QWidget* parent)
     : QDialog(parent), preview(std::move(shown)) {
     setObjectName(QStringLiteral("stockPushPreview"));
     setWindowTitle(QStringLiteral("预览上传(不会发送到店铺)"));
@@ -65,11 +65,11 @@ StockPushPreviewWindow::StockPushPreviewWindow(StockPushPreview shown, QWidget* 
     layout->addWidget(summary);
     layout->addWidget(calls, 1);
     layout->addLayout(buttonRow);
-    connect(exportButton, &QPushButton::clicked, this, &StockPushPreviewWindow::exportCalls);
+    connect(exportButton, &QPushButton::clicked, this, &StockPushPreviewDialog::exportCalls);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void StockPushPreviewWindow::offerPlanStart() {
+void StockPushPreviewDialog::offerPlanStart() {
     setWindowTitle(QStringLiteral("同步计划将上传以下库存(预览)"));
     closeButton->setText(QStringLiteral("取消"));
     disconnect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -81,7 +81,7 @@ void StockPushPreviewWindow::offerPlanStart() {
     connect(startButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void StockPushPreviewWindow::exportCalls() {
+void StockPushPreviewDialog::exportCalls() {
     ExportRows(QStringLiteral("uPreview"), kCaptions, AllRows(int(preview.calls.size())),
                [this](int row, int column) { return textsOf(preview.calls[row]).value(column); },
                QStringLiteral("导出预览完成,请确认."));

@@ -6,10 +6,10 @@
 
 class QTreeWidget;
 
-class DoNotSyncWindow : public QDialog {
+class DoNotSyncDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit DoNotSyncWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit DoNotSyncDialog(QSqlDatabase db, QWidget* parent = nullptr);
 
     // Whether a mark was taken off: the list must be read again.
     bool marksChanged() const { return changed; }

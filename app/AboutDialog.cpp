@@ -53,8 +53,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
     versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     texts->addWidget(versionLabel);
     texts->addStretch();
-    for (const QString& line : {QStringLiteral("电子邮件: support@lanquesoft.com"), QStringLiteral("QQ: 800061234"),
-                                QStringLiteral("网址: www.lanquesoft.com")})
+    for (const QString& line : {QStringLiteral("电子邮件: support@lanquesoft.com"),
+                                QStringLiteral("QQ: 800061234"), QStringLiteral("网址: www.lanquesoft.com")})
         texts->addWidget(whiteLine(line, picture));
     for (QLabel* label : picture->findChildren<QLabel*>())
         label->installEventFilter(this);
@@ -69,8 +69,8 @@ void AboutDialog::setVersion(const QString& version) {
 
 // A click on the picture or a text closes the box.
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        !dragging) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !dragging) {
         accept();
         return true;
     }
@@ -78,7 +78,8 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
         dragging = false;
         dragStart = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - frameGeometry().topLeft();
     }
-    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+    if (event->type() == QEvent::MouseMove &&
+        (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
         dragging = true;
         move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragStart);
     }

@@ -115,8 +115,8 @@ private:
     UnattendedAccessController* unattendedAccess = nullptr;
     CheckStatisticsDialog* statisticsWindow = nullptr;   // made at first use
     AssociationCheckDialog* associationWindow = nullptr; // made at first use
-    TargetDataDialog* targetDataWindow = nullptr;         // made at first use
-    AboutDialog* aboutBox = nullptr;                         // made at first use
+    TargetDataDialog* targetDataWindow = nullptr;        // made at first use
+    AboutDialog* aboutBox = nullptr;                     // made at first use
     AuthorizationController* authorizationController = nullptr;
     LinkListsController* linksController = nullptr;
     DownloadsController* downloadsController = nullptr;

@@ -531,7 +531,8 @@ void CompareMatchingTest::quantityToSendAgreesWithTheList() {
             s.quantity = QuantityFormula{formulaOn, 0.5, 2, QuantityRounding::Round};
             s.reserve = reserve;
             const SqlStatement expression = quantityToSendSql(s, QStringLiteral("num"));
-            QSqlQuery q = runSql(appDb(), "select num," + expression.text() + " from TB_Source", expression.values);
+            QSqlQuery q =
+                runSql(appDb(), "select num," + expression.text() + " from TB_Source", expression.values);
             while (q.next()) {
                 const qint64 quantity = q.value(0).toLongLong();
                 if (q.value(1).toLongLong() != s.quantityToSend(quantity))

@@ -1,16 +1,16 @@
 // The sync plan in the real window against the sandbox: its settings dialog, the checks before a
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
-#include "fixtures/DownloadFixture.h"
+#include "accounts/ui/AuthorizationController.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
-#include "support/WindowParts.h"
+#include "fixtures/DownloadFixture.h"
 #include "shopwrites/StockUpload.h"
 #include "shopwrites/ui/StockPushPreviewDialog.h"
 #include "shopwrites/ui/UploadController.h"
+#include "support/WindowParts.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/SyncPlanStart.h"
-#include "accounts/ui/AuthorizationController.h"
 #include "syncplan/ui/SyncPlanController.h"
 #include "syncplan/ui/SyncPlanSettingsDialog.h"
 #include "syncplan/ui/TrayAnimation.h"

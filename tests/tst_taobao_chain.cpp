@@ -63,7 +63,8 @@ struct DownloadRun {
                              if (on)
                                  retryLabels << QString::number(panel) + u':' + text;
                          });
-        chain = std::make_unique<ApiRequestChain>(session, operations, Dialogs::instance(), std::move(settings));
+        chain =
+            std::make_unique<ApiRequestChain>(session, operations, Dialogs::instance(), std::move(settings));
         ApiFlowHandlers on;
         on.response = [this](const QString& text, const QVariant& context) {
             answered << context.toString();

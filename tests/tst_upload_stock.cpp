@@ -6,16 +6,16 @@
 
 #include "common/AppInfo.h"
 #include "common/AppSettings.h"
-#include "downloads/DataCompleteness.h"
 #include "comparison/ComparisonSettings.h"
-#include "taobao/ApiTexts.h"
-#include "taobao/PlatformRefusal.h"
 #include "comparison/ui/DoNotSyncDialog.h"
+#include "downloads/DataCompleteness.h"
 #include "journal/OpenDoubts.h"
-#include "shopwrites/RunUndo.h"
 #include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/RunUndo.h"
 #include "shopwrites/StockPushPreview.h"
 #include "shopwrites/ui/StockPushPreviewDialog.h"
+#include "taobao/ApiTexts.h"
+#include "taobao/PlatformRefusal.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -624,13 +624,15 @@ void PushStockTest::freshDownloadSettlesWithTheShopsQuantity() {
     // What a target download stores: the account's rows replaced by the shop's.
     runSql(appDb(), "delete from TB_Object where UserID=?", {kSeller});
     runSql(appDb(),
-           "insert into TB_Object(UserID,title,outer_id,color,sku,num,price,approve_status,bCheck,num_iid,sku_id) "
+           "insert into "
+           "TB_Object(UserID,title,outer_id,color,sku,num,price,approve_status,bCheck,num_iid,sku_id) "
            "values(?,?,'UP01',?,'S',11,59,'onsale',1,?,?)",
            {kSeller, QStringLiteral("连衣裙"), QStringLiteral("黑色"), kDressId, kSkuS});
     const QList<OpenDoubt> doubts = ReadOpenDoubts(appDb(), kSeller);
     QCOMPARE(doubts.size(), 1);
     QCOMPARE(doubts.first().shopNow, QStringLiteral("11"));
-    QVERIFY2(DoubtLine(doubts.first()).endsWith(QStringLiteral("; 重新下载后店铺库存 11 (发送前 10, 生效后应为 13)")),
+    QVERIFY2(DoubtLine(doubts.first())
+                 .endsWith(QStringLiteral("; 重新下载后店铺库存 11 (发送前 10, 生效后应为 13)")),
              qPrintable(DoubtLine(doubts.first())));
     SettleDoubt(appDb(), doubts.first(), true);
     QCOMPARE(storedRow(kDressId), QStringLiteral("11|0"));

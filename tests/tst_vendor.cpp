@@ -201,7 +201,8 @@ void VendorTest::askedAgainAtEveryTrigger() {
         {"price upload", [&] { app.shopWriteEnded(app.uploads().priceUpload()->rowRun(), false); }},
         {"undo", [&] { app.shopWriteEnded(app.runUndo().writeRun(), false); }},
         {"listing", [&] { app.shopWriteEnded(app.listings().run(ListingKind::Listing)->rowRun(), false); }},
-        {"delisting", [&] { app.shopWriteEnded(app.listings().run(ListingKind::Delisting)->rowRun(), false); }},
+        {"delisting",
+         [&] { app.shopWriteEnded(app.listings().run(ListingKind::Delisting)->rowRun(), false); }},
         {"panel clicked", [&] { QTest::mouseClick(panel(), Qt::LeftButton); }},
         {"account picked", [&] { emit app.accounts().accountChanged(); }},
     };

@@ -12,7 +12,8 @@ constexpr int kPanel = OperationState::TargetPanel;
 
 AuthorizationFlow::AuthorizationFlow(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
                                      AuthorizationSurface& surface, AuthEndpoints endpoints)
-    : session(session), operations(operations), dialogs(dialogs), surface(surface), ends(std::move(endpoints)) {}
+    : session(session), operations(operations), dialogs(dialogs), surface(surface),
+      ends(std::move(endpoints)) {}
 
 void AuthorizationFlow::login() {
     if (operations.isBusy())
@@ -147,8 +148,8 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
     case ContainerPage::Error:
         surface.setPanelTall(false);
         surface.centrePanel();
-        dialogs.showError(kHintCaption,
-                  ContainerErrorMessage(body, session.accountName(), ends.platformSite, shortMark == 1));
+        dialogs.showError(kHintCaption, ContainerErrorMessage(body, session.accountName(), ends.platformSite,
+                                                              shortMark == 1));
         operations.hidePanel(kPanel);
         return;
     case ContainerPage::Result:
@@ -178,7 +179,7 @@ void AuthorizationFlow::takeResult(const QString& source) {
     if (!key) {
         // A result without a session key authorizes nothing: say so rather than report success.
         dialogs.showError(kHintCaption,
-                  shortMark != 0 ? AuthText::kShortAuthorizationFailed : AuthText::kLoginFailed);
+                          shortMark != 0 ? AuthText::kShortAuthorizationFailed : AuthText::kLoginFailed);
         operations.hidePanel(kPanel);
         return;
     }

@@ -8,8 +8,8 @@
 // Whatever is on the screen (the two browsers, the authorization panel, the main window's controls) it
 // reaches through AuthorizationSurface, which the main window's controller implements over Qt WebEngine and
 // tests may implement with a fake.
-#include "common/Dialogs.h"
 #include "accounts/AuthorizationPages.h"
+#include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "taobao/TaobaoSession.h"
 
@@ -48,8 +48,8 @@ public:
 
 class AuthorizationFlow {
 public:
-    AuthorizationFlow(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, AuthorizationSurface& surface,
-                      AuthEndpoints endpoints = AuthEndpoints::fromSettings());
+    AuthorizationFlow(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                      AuthorizationSurface& surface, AuthEndpoints endpoints = AuthEndpoints::fromSettings());
 
     // The login button: login start when logged out, logout when logged in.
     void login();

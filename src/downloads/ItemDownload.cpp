@@ -18,9 +18,10 @@ const QString ItemDownload::kFields = QStringLiteral(
     "nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
     "sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao");
 
-ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                           ApiFlowSettings settings, QObject* parent)
-    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(db)), panel(settings.panel) {
+ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                           QSqlDatabase db, ApiFlowSettings settings, QObject* parent)
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(db)),
+      panel(settings.panel) {
     chain = new ApiRequestChain(session, operations, dialogs, std::move(settings), this);
     ApiFlowHandlers handlers;
     handlers.response = [this](const QString& text, const QVariant&) { answerArrived(text); };

@@ -22,8 +22,8 @@ ApiFlowSettings sourceFlow() {
 }
 } // namespace
 
-SourceDownload::SourceDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                               QObject* parent)
+SourceDownload::SourceDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                               QSqlDatabase db, QObject* parent)
     : ItemDownload(session, operations, dialogs, std::move(db), sourceFlow(), parent) {}
 
 bool SourceDownload::start(bool simpleSku, bool unattendedRun) {

@@ -23,8 +23,8 @@ ApiFlowSettings targetFlow() {
 }
 } // namespace
 
-TargetDownload::TargetDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                               QObject* parent)
+TargetDownload::TargetDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                               QSqlDatabase db, QObject* parent)
     : ItemDownload(session, operations, dialogs, std::move(db), targetFlow(), parent) {}
 
 bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
@@ -38,7 +38,8 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
     try {
         const QStringList ids = CheckedLinkIds(db, kTargetLinkTag);
         if (ids.isEmpty()) {
-            dialogs.showWarning(QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选"));
+            dialogs.showWarning(
+                QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选"));
             return false;
         }
         if (!dialogs.askYesNo(QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?")))

@@ -12,9 +12,10 @@ QString ShopListingDownload::kindWord(int kind) {
     return kind == Warehouse ? QStringLiteral("仓库中") : QStringLiteral("销售中");
 }
 
-ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, int panel,
-                                         QSqlDatabase db, QObject* parent)
-    : QObject(parent), session(session), operations(operations), dialogs(dialogs), panel(panel), db(std::move(db)) {
+ShopListingDownload::ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                                         int panel, QSqlDatabase db, QObject* parent)
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), panel(panel),
+      db(std::move(db)) {
     ApiFlowSettings settings;
     settings.panel = panel;
     settings.failureText = kDownloadFailureText;
@@ -113,7 +114,7 @@ void ShopListingDownload::finish() {
         dialogs.showInfo(done + QStringLiteral(",请确认."));
     } else {
         dialogs.showWarning(done + QStringLiteral(",其中 ") + QString::number(failedSoFar) +
-                    QStringLiteral(" 个宝贝保存失败,请确认.\r\n错误原因: ") + firstStoreError);
+                            QStringLiteral(" 个宝贝保存失败,请确认.\r\n错误原因: ") + firstStoreError);
     }
     operations.hidePanel(panel);
     emit completed();

@@ -25,8 +25,8 @@ public:
     // "销售中" / "仓库中".
     static QString kindWord(int kind);
 
-    ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, int panel, QSqlDatabase db,
-                        QObject* parent = nullptr);
+    ShopListingDownload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, int panel,
+                        QSqlDatabase db, QObject* parent = nullptr);
     ~ShopListingDownload() override;
 
     // Shows the panel and requests page 1. `condition` (trimmed) goes out as "q" when not empty.

@@ -3,8 +3,8 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 
-ListingRun::ListingRun(ListingKind which, TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                       ComparisonModel& list, QObject* parent)
+ListingRun::ListingRun(ListingKind which, TaobaoSession& session, OperationState& operations,
+                       Dialogs& dialogs, QSqlDatabase db, ComparisonModel& list, QObject* parent)
     : QObject(parent), dialogs(dialogs), list(list), kind(which, list, db) {
     run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &ListingRun::finished);

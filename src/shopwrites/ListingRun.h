@@ -15,8 +15,8 @@
 class ListingRun : public QObject {
     Q_OBJECT
 public:
-    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-               ComparisonModel& list, QObject* parent = nullptr);
+    ListingRun(ListingKind kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+               QSqlDatabase db, ComparisonModel& list, QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started.
     bool start(bool planRunning);

@@ -3,8 +3,8 @@
 #include "common/Dialogs.h"
 #include "comparison/ComparisonModel.h"
 
-PriceUpload::PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                         ComparisonModel& list, QObject* parent)
+PriceUpload::PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                         QSqlDatabase db, ComparisonModel& list, QObject* parent)
     : QObject(parent), dialogs(dialogs), list(list), kind(list, db) {
     run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &PriceUpload::finished);

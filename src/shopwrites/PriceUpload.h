@@ -16,8 +16,8 @@
 class PriceUpload : public QObject {
     Q_OBJECT
 public:
-    PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, ComparisonModel& list,
-                QObject* parent = nullptr);
+    PriceUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
+                ComparisonModel& list, QObject* parent = nullptr);
 
     // Starts a run: false when refused (another operation, a run going) or when nothing started (no
     // checked row, the question answered No). While a sync plan runs, no checked row is not

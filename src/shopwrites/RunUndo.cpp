@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-RunUndo::RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, QObject* parent)
+RunUndo::RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
+                 QObject* parent)
     : QObject(parent), dialogs(dialogs), db(db), kind(db) {
     run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), nullptr, this);
     connect(run, &ShopWriteRun::finished, this, &RunUndo::finished);

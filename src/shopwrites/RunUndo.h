@@ -15,7 +15,8 @@
 class RunUndo : public QObject {
     Q_OBJECT
 public:
-    RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, QObject* parent = nullptr);
+    RunUndo(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
+            QObject* parent = nullptr);
 
     // Asks, then starts taking back run `runId`. False when refused (another operation, a kind that
     // cannot be undone, nothing to take back) or declined.

@@ -19,8 +19,8 @@ bool neverSent(QNetworkReply::NetworkError error) {
 }
 } // namespace
 
-ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
-                           QSqlDatabase db, ComparisonModel* list, QObject* parent)
+ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations,
+                           Dialogs& dialogs, QSqlDatabase db, ComparisonModel* list, QObject* parent)
     : QObject(parent), kind(kind), operations(operations), dialogs(dialogs), db(std::move(db)), list(list) {
     chain = new ApiRequestChain(session, operations, dialogs, kind.flow(), this);
     ApiFlowHandlers handlers;

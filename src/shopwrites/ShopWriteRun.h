@@ -15,8 +15,8 @@
 // Cancel: the busy panel's cancel marks the run's own operation; the run sends nothing more, and an
 // answer already on its way is still recorded.
 #include "common/Dialogs.h"
-#include "shopwrites/ShopWriteKind.h"
 #include "common/OperationState.h"
+#include "shopwrites/ShopWriteKind.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -32,8 +32,8 @@ class ShopWriteRun : public QObject {
     Q_OBJECT
 public:
     // Over the checked rows of `list`, or (without a list) over a queue of the kind's own.
-    ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                 ComparisonModel* list, QObject* parent);
+    ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                 QSqlDatabase db, ComparisonModel* list, QObject* parent);
 
     // Refused while another operation holds the window, a run is going or a retry counts down.
     bool canStart() const;

@@ -12,9 +12,11 @@
 
 #include <QSet>
 
-StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
-                         ComparisonModel& list, const ComparisonOptions& options, QObject* parent)
-    : QObject(parent), session(session), dialogs(dialogs), list(list), options(options), db(db), kind(list, options) {
+StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                         QSqlDatabase db, ComparisonModel& list, const ComparisonOptions& options,
+                         QObject* parent)
+    : QObject(parent), session(session), dialogs(dialogs), list(list), options(options), db(db),
+      kind(list, options) {
     run = new ShopWriteRun(kind, session, operations, dialogs, std::move(db), &list, this);
     connect(run, &ShopWriteRun::finished, this, &StockUpload::finished);
     connect(run, &ShopWriteRun::progressShown, this, [this](const QString& caption) {
@@ -33,7 +35,8 @@ bool StockUpload::start(bool unattended) {
         return false;
     // A reserve or limit the settings file holds but that cannot be read is never guessed at.
     if (const QString unreadable = ReadGuardSettings().error; !unreadable.isEmpty()) {
-        dialogs.showError(unattended ? kHintCaption : kErrorCaption, QStringLiteral("库存上传没有开始.\r\n") + unreadable);
+        dialogs.showError(unattended ? kHintCaption : kErrorCaption,
+                          QStringLiteral("库存上传没有开始.\r\n") + unreadable);
         return false;
     }
     // The price list has no stock of its own: its rows would push the shop's stock back through
@@ -116,8 +119,7 @@ QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
 }
 
 QString StockUpload::massChangeReasons() const {
-    const StockPushPreview preview =
-        PreviewStockPush(list, options.incremental(), options.stockByItem());
+    const StockPushPreview preview = PreviewStockPush(list, options.incremental(), options.stockByItem());
     MassChangeFigures figures;
     figures.changing = preview.changing;
     figures.goingToZero = preview.goingToZero;

@@ -27,8 +27,8 @@ class StockUpload : public QObject {
     Q_OBJECT
 public:
     // The run reads the committed stock-update mode from `options` when it starts.
-    StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db, ComparisonModel& list,
-                const ComparisonOptions& options, QObject* parent = nullptr);
+    StockUpload(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase db,
+                ComparisonModel& list, const ComparisonOptions& options, QObject* parent = nullptr);
 
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
     // when nothing started (no checked row, the question answered No).

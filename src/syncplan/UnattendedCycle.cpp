@@ -9,10 +9,11 @@
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockUpload.h"
 
-UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, QSqlDatabase database,
-                                 const ComparisonOptions& options, bool dryRun, QObject* parent)
-    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(database)), options(options),
-      dryRun(dryRun) {
+UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                                 QSqlDatabase database, const ComparisonOptions& options, bool dryRun,
+                                 QObject* parent)
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(database)),
+      options(options), dryRun(dryRun) {
     download = new SourceDownload(session, operations, dialogs, db, this);
     upload = new StockUpload(session, operations, dialogs, db, rows, this->options, this);
     connect(download, &ItemDownload::finished, this, &UnattendedCycle::downloadFinished);

@@ -46,9 +46,10 @@ ApiFlowSettings ShopWriteFlow(const QString& failureText, PlatformErrorPolicy pl
     return settings;
 }
 
-ApiRequestChain::ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, ApiFlowSettings settings,
-                                 QObject* parent)
-    : QObject(parent), session(session), operations(operations), dialogs(dialogs), config(std::move(settings)) {
+ApiRequestChain::ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                                 ApiFlowSettings settings, QObject* parent)
+    : QObject(parent), session(session), operations(operations), dialogs(dialogs),
+      config(std::move(settings)) {
     stepTimer.setSingleShot(true);
     connect(&stepTimer, &QTimer::timeout, this, &ApiRequestChain::stepTick);
     connect(&banTimer, &QTimer::timeout, this, &ApiRequestChain::banTick);

@@ -129,8 +129,8 @@ class ApiRequestChain : public QObject {
 public:
     // `session` and `operations` must outlive the chain. A chain whose settings name a retry flow registers
     // itself with `operations` as that flow's resume target (the last chain made for a flow wins).
-    ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs, ApiFlowSettings settings,
-                    QObject* parent = nullptr);
+    ApiRequestChain(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
+                    ApiFlowSettings settings, QObject* parent = nullptr);
     ~ApiRequestChain() override;
 
     void setHandlers(ApiFlowHandlers handlers) { on = std::move(handlers); }

@@ -1,8 +1,8 @@
 #include "accounts/ui/AuthorizationController.h"
 
-#include "common/Dialogs.h"
 #include "accounts/AuthorizationTexts.h"
 #include "accounts/ui/AuthorizationPanels.h"
+#include "common/Dialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,7 +10,8 @@
 
 AuthorizationController::AuthorizationController(TaobaoSession& session, OperationState& operations,
                                                  QMainWindow& window, QComboBox* accountChoice)
-    : QObject(&window), main(window), accountChoice(accountChoice), browserPanels(new AuthorizationPanels(window)),
+    : QObject(&window), main(window), accountChoice(accountChoice),
+      browserPanels(new AuthorizationPanels(window)),
       authorization(session, operations, Dialogs::instance(), *this) {
     connect(browserPanels, &AuthorizationPanels::closeClicked, this,
             [this] { deliver([this] { authorization.closeBrowserPanel(); }); });

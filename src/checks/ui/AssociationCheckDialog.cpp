@@ -35,9 +35,11 @@ AssociationCheckDialog::AssociationCheckDialog(QSqlDatabase database, QWidget* p
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(new QLabel(QStringLiteral("以下是源宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("以下是源宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this));
     layout->addWidget(sourceList, 1);
-    layout->addWidget(new QLabel(QStringLiteral("以下是目标宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("以下是目标宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this));
     layout->addWidget(targetList, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -48,7 +50,8 @@ AssociationCheckDialog::AssociationCheckDialog(QSqlDatabase database, QWidget* p
         SetCheckListMenu(list, [this, list](QMenu& menu) {
             const CheckKey key = CheckKeyOf(mode);
             // The key of the row under the cursor: one row only.
-            menu.addAction(key.column == u"oldcode" ? QStringLiteral("复制货号(&C)") : QStringLiteral("复制主商家编码(&C)"),
+            menu.addAction(key.column == u"oldcode" ? QStringLiteral("复制货号(&C)")
+                                                    : QStringLiteral("复制主商家编码(&C)"),
                            list, [list] {
                                if (QTreeWidgetItem* item = list->currentItem())
                                    QApplication::clipboard()->setText(item->text(1));
@@ -58,9 +61,11 @@ AssociationCheckDialog::AssociationCheckDialog(QSqlDatabase database, QWidget* p
     }
 }
 
-bool AssociationCheckDialog::load(AssociationMode associationMode, const QString& modeCaption, const QString& account) {
+bool AssociationCheckDialog::load(AssociationMode associationMode, const QString& modeCaption,
+                                  const QString& account) {
     mode = associationMode;
-    heading->setText(QStringLiteral("当前唯一值设置:<b><font color=\"red\">%1</font></b>").arg(modeCaption.toHtmlEscaped()));
+    heading->setText(QStringLiteral("当前唯一值设置:<b><font color=\"red\">%1</font></b>")
+                         .arg(modeCaption.toHtmlEscaped()));
     const QString caption = CheckKeyOf(mode).caption;
     for (QTreeWidget* list : {sourceList, targetList})
         list->headerItem()->setText(1, caption);

@@ -52,9 +52,11 @@ CheckStatisticsDialog::CheckStatisticsDialog(QSqlDatabase database, QWidget* par
                             QStringLiteral("目标:个数")},
                            QStringLiteral("summaryList"), this);
     sourceTitle = new QLabel(shopSource->text(), this);
-    sourceDetail = NewCheckList(detailCaptions(QStringLiteral("主商家编码")), QStringLiteral("sourceDetail"), this);
+    sourceDetail =
+        NewCheckList(detailCaptions(QStringLiteral("主商家编码")), QStringLiteral("sourceDetail"), this);
     sourceDetail->setStyleSheet(QStringLiteral("QTreeWidget { background: #fffbf0; }"));
-    targetDetail = NewCheckList(detailCaptions(QStringLiteral("主商家编码")), QStringLiteral("targetDetail"), this);
+    targetDetail =
+        NewCheckList(detailCaptions(QStringLiteral("主商家编码")), QStringLiteral("targetDetail"), this);
     targetDetail->setStyleSheet(QStringLiteral("QTreeWidget { background: #ffffe1; }"));
     for (QTreeWidget* detail : {sourceDetail, targetDetail}) {
         for (auto [column, width] : {std::pair{0, 36}, std::pair{1, 84}, std::pair{2, 64}})
@@ -100,21 +102,27 @@ CheckStatisticsDialog::CheckStatisticsDialog(QSqlDatabase database, QWidget* par
             sourceTitle->setText(radio->text());
             compute();
         });
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{differencesOnly, bySource, byTarget})
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{differencesOnly, bySource, byTarget})
         connect(button, &QAbstractButton::clicked, this, [this] { compute(); });
-    connect(summary, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { showDetails(item); });
+    connect(summary, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { showDetails(item); });
 
     SetCheckListMenu(summary, [this](QMenu& menu) {
-        menu.addAction(QStringLiteral("复制主商家编码(&C)"), this, [this] { CopySelectedColumn(summary, 1); });
+        menu.addAction(QStringLiteral("复制主商家编码(&C)"), this,
+                       [this] { CopySelectedColumn(summary, 1); });
         menu.addAction(QStringLiteral("导出列表数据(&E)..."), this, [this] { ExportCheckList(summary); });
         menu.addAction(QStringLiteral("复制URL链接"), this, [this] { copyUrls(); });
     });
     for (QTreeWidget* detail : {sourceDetail, targetDetail}) {
         SetCheckListMenu(detail, [detail](QMenu& menu) {
-            menu.addAction(QStringLiteral("复制 商家编码"), detail, [detail] { CopySelectedColumn(detail, 1); });
+            menu.addAction(QStringLiteral("复制 商家编码"), detail,
+                           [detail] { CopySelectedColumn(detail, 1); });
             menu.addAction(QStringLiteral("复制 颜色"), detail, [detail] { CopySelectedColumn(detail, 2); });
-            menu.addAction(QStringLiteral("复制 SKU尺码"), detail, [detail] { CopySelectedColumn(detail, 3); });
-            menu.addAction(QStringLiteral("导出列表数据(&E)..."), detail, [detail] { ExportCheckList(detail); });
+            menu.addAction(QStringLiteral("复制 SKU尺码"), detail,
+                           [detail] { CopySelectedColumn(detail, 3); });
+            menu.addAction(QStringLiteral("导出列表数据(&E)..."), detail,
+                           [detail] { ExportCheckList(detail); });
         });
     }
 }

@@ -10,8 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,7 +25,8 @@ namespace {
 constexpr int kLoadDelayMs = 200;
 } // namespace
 
-TargetDataDialog::TargetDataDialog(QSqlDatabase database, QWidget* parent) : QDialog(parent), db(std::move(database)) {
+TargetDataDialog::TargetDataDialog(QSqlDatabase database, QWidget* parent)
+    : QDialog(parent), db(std::move(database)) {
     setObjectName(QStringLiteral("targetDataWindow"));
     setWindowTitle(QStringLiteral("目标店铺(我的店铺)已下载数据"));
     resize(943, 576);
@@ -49,8 +50,8 @@ TargetDataDialog::TargetDataDialog(QSqlDatabase database, QWidget* parent) : QDi
     keyword->setObjectName(QStringLiteral("keywordEdit"));
     auto* search = new QPushButton(QStringLiteral("搜索"), bar);
     search->setObjectName(QStringLiteral("searchButton"));
-    for (QWidget* w : std::initializer_list<QWidget*>{firstRowsOnly, searchOnly, field, new QLabel(QStringLiteral("关键字:"), bar),
-                                                      keyword, search})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             firstRowsOnly, searchOnly, field, new QLabel(QStringLiteral("关键字:"), bar), keyword, search})
         bar->addWidget(w);
 
     model = new TargetDataModel(this);
@@ -129,7 +130,8 @@ void TargetDataDialog::load() {
 }
 
 void TargetDataDialog::showTotal() {
-    total->setText(QStringLiteral(" 当前显示共 ") + QString::number(model->rowCount()) + QStringLiteral(" 项"));
+    total->setText(QStringLiteral(" 当前显示共 ") + QString::number(model->rowCount()) +
+                   QStringLiteral(" 项"));
 }
 
 QList<int> TargetDataDialog::selectedRows() const {
@@ -142,14 +144,19 @@ void TargetDataDialog::buildMenu() {
         QMenu menu(this);
         menu.addAction(QStringLiteral("全选(&A)"), list, &QTreeView::selectAll);
         QMenu* copy = menu.addMenu(QStringLiteral("复制文本"));
-        const QList<std::pair<const char*, int>> copies{
-            {"复制宝贝名称", TargetDataModel::Title},   {"复制主商家编码", TargetDataModel::OuterId},
-            {"复制颜色", TargetDataModel::Color},       {"复制SKU(尺码)", TargetDataModel::Sku},
-            {"复制数量", TargetDataModel::Quantity},    {"复制价格", TargetDataModel::Price},
-            {"复制SKU商家编码", TargetDataModel::OuterIdSku}, {"复制商品数字ID", TargetDataModel::NumIid},
-            {"复制SKUID", TargetDataModel::SkuId},      {"复制货号", TargetDataModel::OldCode}};
+        const QList<std::pair<const char*, int>> copies{{"复制宝贝名称", TargetDataModel::Title},
+                                                        {"复制主商家编码", TargetDataModel::OuterId},
+                                                        {"复制颜色", TargetDataModel::Color},
+                                                        {"复制SKU(尺码)", TargetDataModel::Sku},
+                                                        {"复制数量", TargetDataModel::Quantity},
+                                                        {"复制价格", TargetDataModel::Price},
+                                                        {"复制SKU商家编码", TargetDataModel::OuterIdSku},
+                                                        {"复制商品数字ID", TargetDataModel::NumIid},
+                                                        {"复制SKUID", TargetDataModel::SkuId},
+                                                        {"复制货号", TargetDataModel::OldCode}};
         for (const auto& [caption, column] : copies)
-            copy->addAction(QString::fromUtf8(caption), this, [this, column = column] { copyColumn(column); });
+            copy->addAction(QString::fromUtf8(caption), this,
+                            [this, column = column] { copyColumn(column); });
         copy->addAction(QStringLiteral("复制URL链接"), this, [this] {
             QStringList pages;
             for (int row : selectedRows())
@@ -203,9 +210,10 @@ void TargetDataDialog::exportRows(bool selectedOnly) {
     QHash<int, int> numberOf;
     for (int i = 0; i < rows.size(); ++i)
         numberOf.insert(rows[i], i + 1);
-    ExportRows(QStringLiteral("sExport"), captions, rows,
-               [this, &numberOf](int row, int column) {
-                   return column == 0 ? QString::number(numberOf.value(row)) : model->text(row, column - 1);
-               },
-               selectedOnly ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"));
+    ExportRows(
+        QStringLiteral("sExport"), captions, rows,
+        [this, &numberOf](int row, int column) {
+            return column == 0 ? QString::number(numberOf.value(row)) : model->text(row, column - 1);
+        },
+        selectedOnly ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"));
 }

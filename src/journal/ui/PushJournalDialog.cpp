@@ -1,11 +1,11 @@
 #include "journal/ui/PushJournalDialog.h"
 
+#include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "export/ui/ListCommands.h"
+#include "journal/OpenDoubts.h"
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
-#include "journal/OpenDoubts.h"
-#include "common/AppInfo.h"
 #include "store/SqlRun.h"
 
 #include <QHBoxLayout>
@@ -18,14 +18,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kRunCaptions{QStringLiteral("开始时间"), QStringLiteral("操作"),     QStringLiteral("帐号"),
-                               QStringLiteral("发起"),     QStringLiteral("成功"),     QStringLiteral("失败"),
+const QStringList kRunCaptions{QStringLiteral("开始时间"), QStringLiteral("操作"), QStringLiteral("帐号"),
+                               QStringLiteral("发起"),     QStringLiteral("成功"), QStringLiteral("失败"),
                                QStringLiteral("结果未知")};
-const QStringList kEntryCaptions{QStringLiteral("开始时间"),   QStringLiteral("操作"),     QStringLiteral("商品数字ID"),
-                                 QStringLiteral("SKUID"),      QStringLiteral("商家编码"), QStringLiteral("原值"),
-                                 QStringLiteral("新值"),       QStringLiteral("方式"),     QStringLiteral("结果"),
-                                 QStringLiteral("说明"),       QStringLiteral("发出时间"), QStringLiteral("应答时间"),
-                                 QStringLiteral("调用")};
+const QStringList kEntryCaptions{
+    QStringLiteral("开始时间"), QStringLiteral("操作"),     QStringLiteral("商品数字ID"),
+    QStringLiteral("SKUID"),    QStringLiteral("商家编码"), QStringLiteral("原值"),
+    QStringLiteral("新值"),     QStringLiteral("方式"),     QStringLiteral("结果"),
+    QStringLiteral("说明"),     QStringLiteral("发出时间"), QStringLiteral("应答时间"),
+    QStringLiteral("调用")};
 
 QTreeWidget* newList(const QStringList& captions, const QString& name, QWidget* parent) {
     auto* list = new QTreeWidget(parent);
@@ -62,7 +63,8 @@ PushJournalDialog::PushJournalDialog(QSqlDatabase db, QWidget* parent) : QDialog
     undoButton->setEnabled(false);
     settleButton = new QPushButton(QStringLiteral("核对结果未知..."), this);
     settleButton->setObjectName(QStringLiteral("journalSettleButton"));
-    settleButton->setToolTip(QStringLiteral("增量库存更新结果未知的SKU不会再上传,到店铺核对后在这里确认是否已生效"));
+    settleButton->setToolTip(
+        QStringLiteral("增量库存更新结果未知的SKU不会再上传,到店铺核对后在这里确认是否已生效"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("查找:"), this));
     bar->addWidget(searchBox, 1);
@@ -99,10 +101,10 @@ void PushJournalDialog::reload() {
     entries->clear();
     try {
         for (const PushRunSummary& run : ReadPushRuns(db)) {
-            auto* item = new QTreeWidgetItem(
-                runs, {run.startTime, PushKindCaption(run.kind), run.account,
-                       PushStarterCaption(run.startedBy),
-                       QString::number(run.ok), QString::number(run.failed), QString::number(run.unknown)});
+            auto* item =
+                new QTreeWidgetItem(runs, {run.startTime, PushKindCaption(run.kind), run.account,
+                                           PushStarterCaption(run.startedBy), QString::number(run.ok),
+                                           QString::number(run.failed), QString::number(run.unknown)});
             item->setData(0, Qt::UserRole, run.id);
             item->setData(1, Qt::UserRole, run.kind);
         }
@@ -122,7 +124,8 @@ void PushJournalDialog::showOpenDoubtCount() {
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
-    settleButton->setText(open > 0 ? QStringLiteral("核对结果未知(%1)...").arg(open) : QStringLiteral("核对结果未知..."));
+    settleButton->setText(open > 0 ? QStringLiteral("核对结果未知(%1)...").arg(open)
+                                   : QStringLiteral("核对结果未知..."));
     settleButton->setEnabled(open > 0);
 }
 
@@ -175,18 +178,19 @@ void PushJournalDialog::showEntries(const QList<PushEntryRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const PushEntryRow& row : rows) {
-        items << new QTreeWidgetItem(QStringList{row.runStartTime, PushKindCaption(row.kind), row.numIid, row.skuId,
-                                                 row.outerId, row.oldValue, row.newValue, modeCaption(row),
-                                                 PushOutcomeCaption(row.outcome), row.detail, row.sentTime,
-                                                 row.answeredTime, QString::number(row.call)});
+        items << new QTreeWidgetItem(
+            QStringList{row.runStartTime, PushKindCaption(row.kind), row.numIid, row.skuId, row.outerId,
+                        row.oldValue, row.newValue, modeCaption(row), PushOutcomeCaption(row.outcome),
+                        row.detail, row.sentTime, row.answeredTime, QString::number(row.call)});
     }
     entries->addTopLevelItems(items);
 }
 
 void PushJournalDialog::exportEntries() {
-    ExportRows(QStringLiteral("jExport"), kEntryCaptions, AllRows(entries->topLevelItemCount()),
-               [this](int row, int column) { return entries->topLevelItem(row)->text(column); },
-               QStringLiteral("导出同步记录完成,请确认."));
+    ExportRows(
+        QStringLiteral("jExport"), kEntryCaptions, AllRows(entries->topLevelItemCount()),
+        [this](int row, int column) { return entries->topLevelItem(row)->text(column); },
+        QStringLiteral("导出同步记录完成,请确认."));
 }
 
 void PushJournalDialog::undoChosenRun() {

@@ -3,12 +3,12 @@
 
 #include "common/Dialogs.h"
 #include "common/Timings.h"
-#include "widgets/BusyPanel.h"
-#include "widgets/MenuButtons.h"
 #include "links/LinkMode.h"
 #include "links/ShopListingDownload.h"
 #include "links/ui/CheckedGroupBox.h"
 #include "links/ui/LinkListView.h"
+#include "widgets/BusyPanel.h"
+#include "widgets/MenuButtons.h"
 
 #include <QAction>
 #include <QCheckBox>

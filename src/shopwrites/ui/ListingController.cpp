@@ -3,11 +3,12 @@
 #include "common/Dialogs.h"
 #include "store/Database.h"
 
-ListingController::ListingController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
-                                     QObject* parent)
-    : QObject(parent),
-      listing(new ListingRun(ListingKind::Listing, session, operations, Dialogs::instance(), appDb(), rows, this)),
-      delisting(new ListingRun(ListingKind::Delisting, session, operations, Dialogs::instance(), appDb(), rows, this)) {}
+ListingController::ListingController(TaobaoSession& session, OperationState& operations,
+                                     ComparisonModel& rows, QObject* parent)
+    : QObject(parent), listing(new ListingRun(ListingKind::Listing, session, operations, Dialogs::instance(),
+                                              appDb(), rows, this)),
+      delisting(new ListingRun(ListingKind::Delisting, session, operations, Dialogs::instance(), appDb(),
+                               rows, this)) {}
 
 void ListingController::start(ListingKind kind, bool planRunning) {
     run(kind)->start(planRunning);

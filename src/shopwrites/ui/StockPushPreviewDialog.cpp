@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kCaptions{QStringLiteral("调用"),       QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
-                            QStringLiteral("宝贝名称"),   QStringLiteral("商家编码"),   QStringLiteral("当前数量"),
-                            QStringLiteral("上传数量"),   QStringLiteral("上传后数量"), QStringLiteral("方式")};
+const QStringList kCaptions{
+    QStringLiteral("调用"),     QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
+    QStringLiteral("宝贝名称"), QStringLiteral("商家编码"),   QStringLiteral("当前数量"),
+    QStringLiteral("上传数量"), QStringLiteral("上传后数量"), QStringLiteral("方式")};
 
 QStringList textsOf(const PlannedStockPush& call) {
     return {QString::number(call.call),
@@ -82,7 +83,8 @@ void StockPushPreviewDialog::offerPlanStart() {
 }
 
 void StockPushPreviewDialog::exportCalls() {
-    ExportRows(QStringLiteral("uPreview"), kCaptions, AllRows(int(preview.calls.size())),
-               [this](int row, int column) { return textsOf(preview.calls[row]).value(column); },
-               QStringLiteral("导出预览完成,请确认."));
+    ExportRows(
+        QStringLiteral("uPreview"), kCaptions, AllRows(int(preview.calls.size())),
+        [this](int row, int column) { return textsOf(preview.calls[row]).value(column); },
+        QStringLiteral("导出预览完成,请确认."));
 }

@@ -3,11 +3,11 @@
 #include "common/AppInfo.h"
 #include "common/Dialogs.h"
 #include "comparison/ComparisonOptions.h"
-#include "store/Database.h"
-#include "shopwrites/PriceUpload.h"
 #include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/PriceUpload.h"
 #include "shopwrites/StockUpload.h"
 #include "shopwrites/ui/StockPushPreviewDialog.h"
+#include "store/Database.h"
 
 UploadController::UploadController(TaobaoSession& session, OperationState& operations, ComparisonModel& rows,
                                    const ComparisonOptions& options, QObject* parent)
@@ -40,8 +40,8 @@ bool UploadController::guardSettingsReadable() {
 void UploadController::previewStockUpload(QWidget* window) {
     if (!guardSettingsReadable())
         return;
-    StockPushPreviewDialog preview(
-        PreviewStockPush(rows, options.incremental(), options.stockByItem()), window);
+    StockPushPreviewDialog preview(PreviewStockPush(rows, options.incremental(), options.stockByItem()),
+                                   window);
     preview.exec();
 }
 

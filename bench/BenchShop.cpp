@@ -1,6 +1,7 @@
 #include "bench/BenchShop.h"
 
 #include "bench/BenchStore.h"
+#include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonOptions.h"
@@ -143,7 +144,7 @@ double PushEveryRow(BenchShop& shop, bool byItem) {
     if (list.rowCount() != shop.rowCount())
         qFatal("the list holds %d rows, not %d", list.rowCount(), shop.rowCount());
     OperationState operations;
-    StockUpload upload(shop.session(), operations, appDb(), list, options);
+    StockUpload upload(shop.session(), operations, Dialogs::instance(), appDb(), list, options);
     QEventLoop loop;
     bool completed = false;
     QObject::connect(&upload, &StockUpload::finished, &loop, [&](bool done) {

@@ -410,7 +410,7 @@ void AuthBrowserTest::shortAuthorizationMayChangePrices() {
     auto updatePrice = [this](const QString& price) {
         ApiFlowSettings settings;
         settings.session = SessionRule::Always;
-        ApiRequestChain chain(startedApp().session(), startedApp().operations(), settings);
+        ApiRequestChain chain(startedApp().session(), startedApp().operations(), Dialogs::instance(), settings);
         QString answer;
         bool done = false;
         ApiFlowHandlers handlers;

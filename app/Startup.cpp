@@ -4,7 +4,6 @@
 #include "common/AppSettings.h"
 #include "common/Dialogs.h"
 #include "common/ProgramFolder.h"
-#include "common/Timings.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
@@ -59,8 +58,11 @@ bool Startup::begin() {
         return false;
     if (onStoreOpened)
         onStoreOpened();
+    // The splash stands while the window is built, and no longer: painted now, since building
+    // the window holds the event loop.
     splashWindow->show();
-    QTimer::singleShot(Timings::current().splashMs, this, &Startup::showMainWindow);
+    splashWindow->repaint();
+    QTimer::singleShot(0, this, &Startup::showMainWindow);
     return true;
 }
 

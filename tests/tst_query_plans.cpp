@@ -5,6 +5,7 @@
 #include "comparison/TargetRowEdits.h"
 #include "downloads/DownloadLinks.h"
 #include "downloads/ItemRowStore.h"
+#include "downloads/TargetDownload.h"
 #include "links/PastedLinks.h"
 #include "links/ShopListingPage.h"
 #include "store/Database.h"
@@ -140,6 +141,8 @@ void runPerItemFlows() {
                     [&](const QString& line) { return ItemIdOfLine(line, prefixes); });
     StoreListingPage(db, {{"600000000003", "标题", "B1", "店主", "onsale"}}, 0, prefixes.taobao);
     DeleteTargetRows(db, {1, 2});
+    // Once per target download, but over the whole table: the account's old rows go.
+    ClearTargetAccountRows(db, QStringLiteral("店主"));
 }
 
 // Every list refresh: each association mode, view and uniqueness filter.

@@ -130,8 +130,9 @@ void StoreTest::oldestLayoutReachesFullSchemaKeepingRows() {
     QCOMPARE(scalarSql(appDb(), "select IsTower || IsRetry || SelectKey from _AppKey").toString(), QStringLiteral("100"));
     QVERIFY(!scalarSql(appDb(), "select IP from _AppKey").toString().isEmpty());
     QCOMPARE(scalarSql(appDb(), "select count(*) from _Account").toInt(), 1);
-    // The item-id lookups of the downloads and link windows get their indexes on an old store too.
-    for (const char* index : {"IX_URL_01", "IX_Source_09", "IX_Object_09"})
+    // The item-id lookups of the downloads and link windows, and the target download's delete by
+    // account, get their indexes on an old store too.
+    for (const char* index : {"IX_URL_01", "IX_Source_09", "IX_Object_09", "IX_Object_10"})
         QVERIFY2(scalarSql(appDb(), "select 1 from sqlite_master where type='index' and name=?", {QString(index)}).isValid(), index);
     QCOMPARE(dialogs.problems(), QString());
 }

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/AppSettings.h"
+#include "common/Timings.h"
 #include "downloads/SourceDownload.h"
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
@@ -64,6 +65,7 @@ private slots:
     void askedAgainAtEveryTrigger();
     void noticeOfThePreviousRun();
     void noNoticeFile();
+    void noticeRestsAfterItsPasses();
 
 private:
     // The program on a store with the given accounts (the first one remembered), first load done.
@@ -253,6 +255,31 @@ void VendorTest::noNoticeFile() {
     QCOMPARE(startedApp().vendorDisplays().noticePane()->text(), QString());
     QTest::mouseClick(part<QLabel>(window, "noticeGlyph"), Qt::LeftButton);
     QCOMPARE(dialogs.problems(), QString());
+}
+
+// The notice passes through a few times and then rests: an idle window repaints nothing. Hidden
+// it does not scroll; pointed at, it passes once more.
+void VendorTest::noticeRestsAfterItsPasses() {
+    Timings::reset();
+    Timings::shrink(20);
+    ScrollingNotice notice;
+    notice.resize(60, 20);
+    notice.setText(QStringLiteral("通知"));
+    QVERIFY(!notice.scrolling()); // not shown yet
+    notice.show();
+    QVERIFY(notice.scrolling());
+    notice.hide();
+    QVERIFY(!notice.scrolling());
+    notice.show();
+    // Every pass crosses 60 + the text's width in steps of 3 pixels, one step every 3 ms here.
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.scrolling(), 20000);
+    QTest::qWait(100);
+    QVERIFY(!notice.scrolling());
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&notice, &enter);
+    QVERIFY(notice.scrolling());
+    notice.setText(QString());
+    QVERIFY(!notice.scrolling());
 }
 
 QTEST_MAIN(VendorTest)

@@ -14,7 +14,6 @@ void Timings::shrink(int factor) {
     if (factor <= 1)
         return;
     auto scale = [factor](int& ms) { ms = std::max(1, ms / factor); };
-    scale(timings.splashMs);
     scale(timings.deferredLoadMs);
     scale(timings.tipsStartMs);
     scale(timings.targetPacingMs);

@@ -2,7 +2,6 @@
 // Every timer interval of the program, in one place, so that tests can shrink them and
 // a 30-retry run or a five-minute plan runs in milliseconds.
 struct Timings {
-    int splashMs = 1000;          // splash window before the main window
     int deferredLoadMs = 20;      // first load after the main window shows (its reads run on a worker)
     int tipsStartMs = 1000;       // vendor notice job
     int targetPacingMs = 100;     // between target download batches

@@ -134,6 +134,8 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_URL_01", "TB_URL", "Tag, num_iid"},
         {"IX_Source_09", "TB_Source", "num_iid"},
         {"IX_Object_09", "TB_Object", "num_iid"},
+        // A target download replaces one account's rows: without this its delete reads the table.
+        {"IX_Object_10", "TB_Object", "UserID"},
         // The push journal's entries are read run by run.
         {"IX_PushEntry_01", "TB_PushEntry", "RunId"},
         {"IX_NoSync_01", "TB_NoSync", "num_iid, sku_id"},
@@ -215,6 +217,7 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         [&] { addColumnIfMissing(db, "TB_PushEntry", "RowId", intColumn("RowId")); },
         // How the seller settled a request whose outcome nobody knew ("applied", "not applied").
         [&] { addColumnIfMissing(db, "TB_PushEntry", "Settled", textColumn("Settled", 16)); },
+        [&] { index("IX_Object_10"); },
     };
 
     for (const auto& step : steps) {

@@ -4,6 +4,11 @@
 
 #include <QPainter>
 
+namespace {
+// 3 pixels every 60 ms: the speed of one pixel every 20 ms at a third of the repaints.
+constexpr int kStepPixels = 3;
+} // namespace
+
 ScrollingNotice::ScrollingNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("noticePane"));
     setMinimumHeight(fontMetrics().height());
@@ -13,21 +18,48 @@ ScrollingNotice::ScrollingNotice(QWidget* parent) : QWidget(parent) {
 void ScrollingNotice::setText(const QString& text) {
     notice = text;
     setToolTip(text);
-    offset = width();
-    // Nothing to scroll: the timer only runs while there is a text.
-    if (notice.isEmpty())
-        timer.stop();
-    else
-        timer.start(Timings::current().statusScrollMs);
+    scrollAgain(kPasses);
+}
+
+void ScrollingNotice::scrollAgain(int passes) {
+    timer.stop();
+    passesLeft = notice.isEmpty() ? 0 : passes;
+    offset = passesLeft > 0 ? width() : 0;
+    if (passesLeft > 0 && isVisible())
+        timer.start(Timings::current().statusScrollMs * kStepPixels);
     update();
 }
 
 void ScrollingNotice::step() {
-    --offset;
-    // Gone past the left edge: start again from the right.
-    if (offset < -fontMetrics().horizontalAdvance(notice))
-        offset = width();
+    offset -= kStepPixels;
+    // Gone past the left edge: start again from the right, or rest once the passes are done.
+    if (offset < -fontMetrics().horizontalAdvance(notice)) {
+        if (--passesLeft > 0) {
+            offset = width();
+        } else {
+            timer.stop();
+            offset = 0;
+        }
+    }
     update();
+}
+
+void ScrollingNotice::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (passesLeft > 0 && !timer.isActive())
+        timer.start(Timings::current().statusScrollMs * kStepPixels);
+}
+
+void ScrollingNotice::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer.stop();
+}
+
+// Pointing at a resting notice lets it pass once more.
+void ScrollingNotice::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (!timer.isActive() && !notice.isEmpty())
+        scrollAgain(1);
 }
 
 void ScrollingNotice::paintEvent(QPaintEvent*) {
@@ -35,5 +67,10 @@ void ScrollingNotice::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setPen(QColor(0, 0, 128)); // navy
-    painter.drawText(rect().translated(offset, 0), Qt::AlignLeft | Qt::AlignVCenter, notice);
+    const QRect area = rect().translated(offset, 0);
+    if (passesLeft > 0)
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, notice);
+    else
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(notice, Qt::ElideRight, width()));
 }

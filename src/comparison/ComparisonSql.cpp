@@ -71,7 +71,9 @@ void addAccounts(const ComparisonSettings& s, SqlStatement& st) {
         marks << QStringLiteral("?");
         st.values << account;
     }
-    st.lines << QStringLiteral("and a.UserID in (%1)").arg(marks.join(u','));
+    // "+" keeps the planner off the account index: read through it, the list would look its
+    // sources up by a key the source table may not index, once for every row.
+    st.lines << QStringLiteral("and +a.UserID in (%1)").arg(marks.join(u','));
 }
 
 QString searchColumn(SearchField field) {

@@ -58,7 +58,7 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
 }
 
 void TargetDownload::replaceOldRows() {
-    runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
+    ClearTargetAccountRows(db, account);
     SetDataIncomplete(ItemTable::Target, true, db);
 }
 

@@ -135,7 +135,9 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_Source_09", "TB_Source", "num_iid"},
         {"IX_Object_09", "TB_Object", "num_iid"},
         // A target download replaces one account's rows: without this its delete reads the table.
-        {"IX_Object_10", "TB_Object", "UserID"},
+        // With the item id, a lookup of one item of one account finds it here whichever column the
+        // planner starts from.
+        {"IX_Object_10", "TB_Object", "UserID, num_iid"},
         // The push journal's entries are read run by run.
         {"IX_PushEntry_01", "TB_PushEntry", "RunId"},
         {"IX_NoSync_01", "TB_NoSync", "num_iid, sku_id"},

@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QMainWindow>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -73,6 +76,7 @@ QFrame* makePanel(QWidget* parent, QSize size) {
 } // namespace
 
 AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window), window(window) {
+    prepareWindowForBrowsers();
     frameForContainer = makePanel(&window, kContainerPanelSize);
     frameForContainer->setObjectName(QStringLiteral("containerBrowserPanel"));
     // Behind everything is not enough: the toolbars and the source area paint no background of their
@@ -88,6 +92,25 @@ AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window)
     containerReader = new PageReader(this);
     authReader = new PageReader(this);
     centre();
+}
+
+// The browser views draw through OpenGL. A window already on screen that meets its first such
+// child is created anew by Qt, and the whole window flashes black for a frame at the first login.
+// A hidden child of that kind from the start has the window made ready for them before it is shown.
+// Only where OpenGL works: without it such a child would keep the window from showing at all
+// (the shared context is valid exactly when it does). The offscreen platform never recreates a
+// window and cannot show such a child.
+void AuthorizationPanels::prepareWindowForBrowsers() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
+        return;
+    auto* openGlReady = new QOpenGLWidget(&window);
+    openGlReady->setObjectName(QStringLiteral("openGlReady"));
+    openGlReady->resize(1, 1);
+    openGlReady->hide();
 }
 
 AuthorizationPanels::~AuthorizationPanels() {

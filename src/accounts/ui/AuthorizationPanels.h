@@ -67,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void prepareWindowForBrowsers();
     void createViews();
     AuthorizationWebPage* newPage(PageReader* reader, bool container);
     void loadingChanged(AuthorizationWebPage* page, PageReader* reader, bool container,

@@ -1,17 +1,7 @@
 #include "shopwrites/PriceRequest.h"
 
-#include <cmath>
-
 #include "comparison/Formula.h"
 #include "store/SqlRun.h"
-
-std::optional<qint64> PriceUnits(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e14)
-        return std::nullopt;
-    return std::llround(value * 10000.0);
-}
 
 QString PriceText(qint64 tenThousandths) {
     return NumberText::moneyUnits(tenThousandths).view().toString();

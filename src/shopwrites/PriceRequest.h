@@ -5,6 +5,8 @@
 // The platform keeps an item's own price within its SKUs' prices, so a SKU row of an item with more
 // than one SKU in stock also sends item_price: the row's current price when other SKUs in stock
 // share it (the item keeps its price), else the new price (the item follows the SKU).
+#include "common/PlatformPrice.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,10 +35,9 @@ InStockCounts InStockCountsOf(const QSqlDatabase& db, const QString& numIid, con
                               const QString& targetPrice);
 
 PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& counts);
-// A price as the requests and the store take it: exact, shortest form ("55", "59.9").
+// A price as the requests and the store take it: exact, shortest form ("55", "59.9"). PriceUnits
+// (common/PlatformPrice.h) reads it back.
 QString PriceText(qint64 tenThousandths);
-// The other way round: "55", "55.00" and "55.0000" are one price; nothing when the text is not one.
-std::optional<qint64> PriceUnits(const QString& text);
 
 inline const QString kSkuPriceMethod = QStringLiteral("taobao.item.sku.price.update");
 inline const QString kItemPriceMethod = QStringLiteral("taobao.item.price.update");

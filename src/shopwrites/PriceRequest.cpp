@@ -30,3 +30,18 @@ PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& 
     }
     return request;
 }
+
+QString PriceRequest::refusal() const {
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView name = QStringView(line).left(equals);
+        if (name != u"price" && name != u"item_price")
+            continue;
+        const QString value = line.mid(equals + 1);
+        if (!IsPlatformPriceText(value)) {
+            const QString caption = name == u"price" ? QStringLiteral("价格") : QStringLiteral("宝贝价格");
+            return caption + kPriceOutOfRangeText + QStringLiteral(",没有发送: ") + value;
+        }
+    }
+    return {};
+}

@@ -28,6 +28,10 @@ struct InStockCounts {
 struct PriceRequest {
     QString method;
     QStringList lines; // "name=value" parameters of the call
+
+    // Why the request must not go out: a price or item_price in it the platform cannot hold (a
+    // formula's result, or a price an older release stored); empty when it can be sent.
+    QString refusal() const;
 };
 
 // Reads the counts from the store for the item's rows of `account`. Throws SqlError.

@@ -187,6 +187,14 @@ void CustomListsTest::import_data() {
                                                << kFailed + "第 3 行: 有 3 个字段,应为 2 个" << oldPrice;
     QTest::newRow("price not a number") << price << gbk("A1,1\r\nA2,abc") << false << true
                                         << kFailed + "第 2 行: 价格不是数字: abc" << oldPrice;
+    // The list's prices replace the source's and are pushed: only what the platform holds is taken.
+    for (const char* bad : {"-1", "0", "0.00", "0.001", "100000000.01", "99999999999999999999.99"}) {
+        QTest::addRow("price %s", bad) << price << gbk(QStringLiteral("A1,1\r\nA2,") + bad) << false << true
+                                       << kFailed + "第 2 行: 价格不在 0.01 到 100000000 之间: " + bad << oldPrice;
+    }
+    QTest::newRow("prices at the platform's bounds") << price << gbk("A1,0.01\r\nA2, 100000000.00") << false
+                                                     << false << kPriceImported + "2 项"
+                                                     << QStringList{"A1|0.01", "A2|100000000"};
     QTest::newRow("quantity not whole") << stock << gbk("A,红,M,A-M,H1,12.5") << false << false
                                         << kFailed + "第 1 行: 数量不是整数: 12.5" << oldStock;
     QTest::newRow("code too long") << price << QByteArray(129, 'x') + ",1" << false << false
@@ -278,7 +286,7 @@ void CustomListsTest::edits_data() {
     QTest::addColumn<QString>("refusal"); // the warning that says why nothing was written
     const int price = int(CustomListKind::Price);
     const int stock = int(CustomListKind::Stock);
-    const QString notAPrice = QStringLiteral("价格须为不小于 0 的数字,如 12.8");
+    const QString notAPrice = QStringLiteral("价格须为 0.01 到 100000000 之间的数字,如 12.8");
     const QString notAQuantity = QStringLiteral("数量须为整数,如 5 或 -3");
     // Price row "A1|10"; stock row "A1|红|M|A1-M|H1|5".
     QTest::newRow("code changed") << price << 0 << "O'Neil" << "O'Neil|10" << "";
@@ -288,6 +296,10 @@ void CustomListsTest::edits_data() {
     QTest::newRow("price negative") << price << 1 << "-5" << "" << notAPrice;
     QTest::newRow("price leading point") << price << 1 << ".5" << "" << notAPrice;
     QTest::newRow("price trailing point") << price << 1 << "5." << "" << notAPrice;
+    for (const char* beyond : {"0", "0.00", "0.001", "100000000.01", "99999999999999999999.99"})
+        QTest::addRow("price %s", beyond) << price << 1 << beyond << "" << notAPrice;
+    QTest::newRow("price of a cent") << price << 1 << "0.01" << "A1|0.01" << "";
+    QTest::newRow("highest price") << price << 1 << "100000000" << "A1|100000000" << "";
     QTest::newRow("quantity truncated") << stock << 5 << "12.8" << "A1|红|M|A1-M|H1|12" << "";
     QTest::newRow("quantity unchanged") << stock << 5 << "5" << "" << "";
     QTest::newRow("quantity unchanged once truncated") << stock << 5 << "5.9" << "" << "";

@@ -89,6 +89,8 @@ private slots:
     void itemsAndSkusInOrder();
     void badNumbersStopTheStore_data();
     void badNumbersStopTheStore();
+    void pricesThePlatformHoldsAreStored_data();
+    void pricesThePlatformHoldsAreStored();
     void storeErrorKeepsTheRowsBefore();
     void answersStoredTogetherStopWhereOneStops();
     void foreignSellerStopsAtItsItem();
@@ -322,6 +324,12 @@ void DownloadParserTest::badNumbersStopTheStore_data() {
                                        << "-3";
     QTest::newRow("distribution flag beyond 64 bits") << "is_fenxiao"
                                                       << "99999999999999999999";
+    // Source prices the price upload would push: the platform holds 0.01 to 100000000.
+    const QList<std::pair<const char*, const char*>> prices{
+        {"price", "-1"},         {"skuprice", "0"},          {"price", "0.00"},
+        {"skuprice", "0.001"},   {"price", "100000000.01"}, {"skuprice", "99999999999999999999.99"}};
+    for (const auto& [field, value] : prices)
+        QTest::addRow("%s %s", field, value) << field << value;
 }
 
 // The item after two good ones carries the bad value: the two stay, nothing after it is stored, and
@@ -351,12 +359,15 @@ void DownloadParserTest::badNumbersStopTheStore() {
     runSql(appDb(),
            "insert into TB_URL(Tag,num_iid,outer_id) values(0,'600000000002',''),(0,'600000000003','')");
 
-    const ItemStoreOutcome outcome =
-        StoreItems(appDb(), ParseItemResponse(answer({good1, good2, bad, after}), true), {});
+    const QList<ParsedItem> items = ParseItemResponse(answer({good1, good2, bad, after}), true);
+    QVERIFY(!StoresWhole(items, {}));
+    const ItemStoreOutcome outcome = StoreItems(appDb(), items, {});
     QCOMPARE(outcome.kind, ItemStoreOutcome::Failed);
-    QVERIFY2(outcome.error.contains(QStringLiteral("600000000003")), qPrintable(outcome.error));
-    QVERIFY2(outcome.error.contains(u'"' + value + u'"'), qPrintable(outcome.error));
-    const int rowsOfBad = field == QLatin1String("quantity") || field == QLatin1String("skuprice") ? 1 : 0;
+    const bool ofSku = field == QLatin1String("quantity") || field == QLatin1String("skuprice");
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("宝贝 600000000003 ") + (ofSku ? "(SKU 32) " : "") + u'的'),
+             qPrintable(outcome.error));
+    QVERIFY2(outcome.error.endsWith(u'"' + value + u'"'), qPrintable(outcome.error));
+    const int rowsOfBad = ofSku ? 1 : 0;
     QCOMPARE(outcome.rows, 3 + rowsOfBad);
     QCOMPARE(rowCount("TB_Source"), 3 + rowsOfBad);
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Source where num_iid='600000000004'").toInt(), 0);
@@ -365,6 +376,38 @@ void DownloadParserTest::badNumbersStopTheStore() {
              QStringLiteral("ZY02"));
     QCOMPARE(scalarSql(appDb(), "select outer_id from TB_URL where num_iid='600000000003'").toString(),
              QString());
+}
+
+void DownloadParserTest::pricesThePlatformHoldsAreStored_data() {
+    QTest::addColumn<bool>("target");
+    QTest::addColumn<QString>("price");
+    for (const char* price : {"0.01", "12.5", "100000000", "100000000.00"})
+        QTest::addRow("source %s", price) << false << price;
+    // The shop's own prices are only read, never pushed: kept whatever they are.
+    QTest::newRow("target 0") << true << "0";
+    QTest::newRow("target -1") << true << "-1";
+}
+
+// An item without SKUs and a SKU at the price: both stored as sent.
+void DownloadParserTest::pricesThePlatformHoldsAreStored() {
+    QFETCH(bool, target);
+    QFETCH(QString, price);
+    ItemXml plain;
+    plain.price = price;
+    ItemXml withSku = skuItem("600000000002", {"21"});
+    withSku.skus[0][2] = price;
+    const ItemStoreOptions options{target ? ItemTable::Target : ItemTable::Source, plain.nick, false, {}};
+    const QList<ParsedItem> items = ParseItemResponse(answer({plain, withSku}), true);
+    QVERIFY(StoresWhole(items, options));
+    const ItemStoreOutcome outcome = StoreItems(appDb(), items, options);
+    QCOMPARE(outcome.kind, ItemStoreOutcome::Stored);
+    const QString table = target ? QStringLiteral("TB_Object") : QStringLiteral("TB_Source");
+    QSqlQuery rows = runSql(appDb(), QStringLiteral("select price from %1").arg(table));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toDouble(), price.toDouble());
+    }
+    QVERIFY(!rows.next());
 }
 
 void DownloadParserTest::storeErrorKeepsTheRowsBefore() {

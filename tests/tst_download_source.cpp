@@ -41,6 +41,8 @@ private slots:
     void cancelBetweenBatchesKeepsStoredRows();
     void waitingAnswersAreStoredWithinASecond();
     void storeFailureEndsTheRun();
+    void priceBeyondThePlatformEndsTheRun_data();
+    void priceBeyondThePlatformEndsTheRun();
     void unattendedRun_data();
     void unattendedRun();
     void unreadableAnswerIsAFailedRequest_data();
@@ -283,6 +285,55 @@ void DownloadSourceTest::storeFailureEndsTheRun() {
     QVERIFY(!startedApp().operations().isBusy());
     QCOMPARE(requestedBatches(*sandbox).size(), 3);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
+    QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
+}
+
+void DownloadSourceTest::priceBeyondThePlatformEndsTheRun_data() {
+    QTest::addColumn<QString>("itemPrice");
+    QTest::addColumn<QString>("skuPrice"); // empty: an item without SKUs
+    QTest::addColumn<QString>("message");
+    QTest::newRow("item price below 0") << "-1" << ""
+                                        << QStringLiteral("下载失败.\r\n错误原因: 宝贝 690000000002 的 price 不在 0.01 "
+                                                          "到 100000000 之间: \"-1\"");
+    QTest::newRow("SKU price beyond the platform's")
+        << "12.50" << "99999999999999999999.99"
+        << QStringLiteral("下载失败.\r\n错误原因: 宝贝 690000000002 (SKU 4312875605763) 的 price 不在 0.01 到 "
+                          "100000000 之间: \"99999999999999999999.99\"");
+}
+
+// The supplier's second answer holds a price the platform cannot hold, after a good item: the run
+// ends as for a bad quantity, with the first batch and the good item kept and the bad one not.
+void DownloadSourceTest::priceBeyondThePlatformEndsTheRun() {
+    QFETCH(QString, itemPrice);
+    QFETCH(QString, skuPrice);
+    QFETCH(QString, message);
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    addLinks(0, supplierIds(0, 45));
+    const QString skus =
+        skuPrice.isEmpty()
+            ? QString()
+            : QStringLiteral("<skus><sku><price>%1</price><properties>20509:28314</properties>"
+                             "<properties_name>20509:28314:尺码:M</properties_name><quantity>3</quantity>"
+                             "<sku_id>4312875605763</sku_id></sku></skus>")
+                  .arg(skuPrice);
+    const QString body =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><items_list_get_response><items>"
+                       "<item><approve_status>onsale</approve_status><nick>%1</nick><num>3</num>"
+                       "<num_iid>690000000001</num_iid><outer_id>A</outer_id><price>12.50</price><title>好</title>"
+                       "</item><item><approve_status>onsale</approve_status><nick>%1</nick><num>3</num>"
+                       "<num_iid>690000000002</num_iid><outer_id>B</outer_id><price>%2</price>%3<title>坏</title>"
+                       "</item></items></items_list_get_response>")
+            .arg(kSupplier, itemPrice, skus);
+    QVERIFY(sandbox->injectFault("taobao.items.list.get", "malformed", 1, {{"after", 1}, {"body", body}}));
+    p.dialogs.expect("提示", DialogIcon::Error, message);
+    QCOMPARE(p.runSource(), std::optional<bool>(false));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(!startedApp().operations().isBusy());
+    QCOMPARE(requestedBatches(*sandbox).size(), 2);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
+    QCOMPARE(count("select count(*) from TB_Source where num_iid='690000000001'"), 1);
+    QCOMPARE(count("select count(*) from TB_Source where num_iid='690000000002'"), 0);
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }
 

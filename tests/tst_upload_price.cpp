@@ -49,6 +49,9 @@ private slots:
     void answerAfterCancelLandsOnItsOwnRow();
     void undoRestoresThePrices();
     void refusedSessionEndsTheRunEvenWhenSkippingErrors();
+    void pricesThePlatformCannotHoldAreNotSent_data();
+    void pricesThePlatformCannotHoldAreNotSent();
+    void undoDoesNotSendAPriceThePlatformCannotHold();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -389,6 +392,100 @@ void PushPriceTest::undoRestoresThePrices() {
                        {run})
                  .toString(),
              PushJournal::kindText(PushKind::Price) + "|undo|4");
+}
+
+void PushPriceTest::pricesThePlatformCannotHoldAreNotSent_data() {
+    QTest::addColumn<QString>("badId");        // the tee (its S) or the tote carries the bad price
+    QTest::addColumn<QString>("sourcePrice");  // as an older release may have stored it
+    QTest::addColumn<QString>("storedTarget"); // the bad item's prices in the store; empty: as in the shop
+    QTest::addColumn<QString>("detail");
+    const QString refused = QStringLiteral("价格不在 0.01 到 100000000 之间,没有发送: ");
+    for (const char* price : {"-1", "0", "0.001", "100000000.01"})
+        QTest::addRow("SKU price %s", price) << kTeeId << price << "" << refused + price;
+    // The shop would take this one for an item without SKUs.
+    QTest::newRow("item price 100000000.01") << kToteId << "100000000.01" << "" << refused + "100000000.01";
+    // Too large to read: the list holds 0 for it.
+    QTest::newRow("item price 99999999999999999999.99") << kToteId << "99999999999999999999.99" << ""
+                                                        << refused + "0";
+    // The other SKUs share the row's stored price, so the item would keep it as item_price.
+    QTest::newRow("item price 0 kept from the store")
+        << kTeeId << "55" << "0" << QStringLiteral("宝贝价格不在 0.01 到 100000000 之间,没有发送: 0");
+}
+
+// One row carries a price the platform cannot hold, the other (the tee's S or the tote) a good one;
+// errors are not skipped. The bad one is not sent and fails in the journal with the reason, its row
+// unchecked with its old price during the run; the run goes on to the good one and completes. The
+// shop keeps the bad item's prices.
+void PushPriceTest::pricesThePlatformCannotHoldAreNotSent() {
+    QFETCH(QString, badId);
+    QFETCH(QString, sourcePrice);
+    QFETCH(QString, storedTarget);
+    QFETCH(QString, detail);
+    QList<ShopRow> rows = shopRows();
+    const QString goodId = badId == kTeeId ? kToteId : kTeeId;
+    const QString size = QStringLiteral("S");
+    ShopRow& bad = rowOf(rows, badId, badId == kTeeId ? size : QString());
+    ShopRow& good = rowOf(rows, goodId, goodId == kTeeId ? size : QString());
+    bad.sourcePrice = sourcePrice;
+    good.sourcePrice = QStringLiteral("52");
+    bad.sourceNum = good.sourceNum = 3;
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, rows));
+    if (!storedTarget.isEmpty()) {
+        runSql(appDb(), "update TB_Object set price=? where num_iid=?", {storedTarget, badId});
+        startedApp().comparisonPage().reload(QString());
+    }
+    const QMap<QString, QString> before = shopPrices(*sandbox, rows);
+    QCOMPARE(p.list().checkedRows().size(), 2);
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
+
+    QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QVERIFY(!startedApp().operations().isBusy());
+
+    const QList<QJsonObject> calls = callsOf(*sandbox, kPriceMethods);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first()["num_iid"].toString(), goodId);
+    QMap<QString, QString> expected = before;
+    expected[good.skuId.isEmpty() ? goodId : goodId + u'/' + good.skuId] = QStringLiteral("52.00");
+    QCOMPARE(shopPrices(*sandbox, rows), expected);
+
+    const QString badTarget = storedTarget.isEmpty() ? bad.targetPrice : storedTarget;
+    QCOMPARE(scalarSql(appDb(), "select Outcome||'|'||Detail from TB_PushEntry where num_iid=?", {badId}).toString(),
+             QStringLiteral("error|") + detail);
+    QCOMPARE(scalarSql(appDb(), "select Outcome from TB_PushEntry where num_iid=?", {goodId}).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(storedPrice(bad), badTarget);
+    QCOMPARE(p.writtenTo(bad), badTarget + QStringLiteral("|销售中|unchecked"));
+    QCOMPARE(storedPrice(good), QStringLiteral("52"));
+}
+
+// The tote's store price is 0 (an older release) when 42 is pushed: taking the run back would set
+// 0. That write back is not sent and fails in the journal; the undo completes and the shop keeps 42.
+void PushPriceTest::undoDoesNotSendAPriceThePlatformCannotHold() {
+    QList<ShopRow> rows = shopRows();
+    ShopRow& tote = rowOf(rows, kToteId);
+    tote.sourcePrice = QStringLiteral("42");
+    tote.sourceNum = 3;
+    ShopWriteProgram p;
+    QVERIFY(p.startWith(*sandbox, rows));
+    runSql(appDb(), "update TB_Object set price=0 where num_iid=?", {kToteId});
+    startedApp().comparisonPage().reload(QString());
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kPriceUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.runFlow(Command::UploadPrices, p.prices()), std::optional<bool>(true));
+    QCOMPARE(shopPrice(*sandbox, kToteId), QStringLiteral("42.00"));
+    const qint64 run = lastJournalRun();
+    sandbox->clearCalls();
+
+    p.dialogs.expect(kHintCaption, DialogIcon::Question,
+                     QStringLiteral("是否要撤销此次同步?\r\n将按同步前的价格写回 1 个SKU(共 1 个宝贝)."), DialogAnswer::Yes);
+    QCOMPARE(undoJournalRun(run), std::optional<bool>(true));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(callsOf(*sandbox, kPriceMethods).size(), 0);
+    QCOMPARE(shopPrice(*sandbox, kToteId), QStringLiteral("42.00"));
+    QCOMPARE(storedPrice(tote), QStringLiteral("42"));
+    QCOMPARE(scalarSql(appDb(), "select Outcome||'|'||Detail from TB_PushEntry where RunId>?", {run}).toString(),
+             QStringLiteral("error|价格不在 0.01 到 100000000 之间,没有发送: 0"));
 }
 
 QTEST_MAIN(PushPriceTest)

@@ -1,6 +1,7 @@
 #include "comparison/ComparisonRow.h"
 
-#include <cmath>
+#include "common/PlatformPrice.h"
+
 #include <optional>
 
 namespace {
@@ -9,15 +10,6 @@ std::optional<qint64> wholeNumber(const QString& text) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// Decimal numbers in ten-thousandths.
-std::optional<qint64> moneyUnits(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e14)
-        return std::nullopt;
-    return std::llround(value * 10000.0);
 }
 
 std::optional<ComparisonRow::SourceState> sourceStateOf(const QString& text) {
@@ -142,7 +134,7 @@ bool ComparisonRow::setText(int position, const QString& value) {
     }
     case TargetPrice:
     case SourcePrice: {
-        const std::optional<qint64> units = moneyUnits(value);
+        const std::optional<qint64> units = PriceUnits(value);
         if (!units)
             return false;
         (position == TargetPrice ? numbers.targetPrice : numbers.sourcePrice) = *units;

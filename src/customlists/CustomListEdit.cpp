@@ -1,5 +1,6 @@
 #include "customlists/CustomListEdit.h"
 
+#include "common/PlatformPrice.h"
 #include "common/TextHelpers.h"
 #include "comparison/Formula.h"
 #include "customlists/CustomListImport.h"
@@ -41,11 +42,12 @@ EditAnswer AcceptEditAnswer(const CustomListShape& shape, int field, const QStri
     }
     if (shape.numberIsInteger)
         return quantityAnswer(shape, current, answer);
-    if (!IsDecimalText(answer))
-        return refused(shape.columns[field].caption + QStringLiteral("须为不小于 0 的数字,如 12.8"));
+    if (!IsDecimalText(answer) || !IsPlatformPriceText(answer))
+        return refused(shape.columns[field].caption +
+                       QStringLiteral("须为 0.01 到 100000000 之间的数字,如 12.8"));
     if (answer == current)
         return {};
-    const double price = answer.toDouble();
+    const double price = double(*PriceUnits(answer)) / 10000.0;
     return {AcceptedEdit{price, moneyText(price)}, {}};
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a typed answer to "修改…" is taken, and what is then stored and shown. A text column
 // takes any changed answer that fits it; the price a changed decimal (digits with at most one inner
-// point); the quantity a whole number, negative too (incremental stock mode subtracts it), typed
-// decimals cut toward zero, that differs from the current one. An unchanged answer changes nothing
-// and says nothing; a refused one says why.
+// point) that the platform can hold; the quantity a whole number, negative too (incremental stock
+// mode subtracts it), typed decimals cut toward zero, that differs from the current one. An
+// unchanged answer changes nothing and says nothing; a refused one says why.
 #include "customlists/CustomListKind.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "customlists/CustomListImport.h"
 
+#include "common/PlatformPrice.h"
 #include "customlists/CsvRecordReader.h"
 #include "customlists/CsvTextDecoding.h"
 #include "customlists/CustomListRow.h"
@@ -113,13 +114,18 @@ CustomNumber ParseCustomNumber(const CustomListShape& shape, QStringView field) 
         }
         n.quantity = value;
     } else {
-        bool fits = false;
-        const double value = text.toDouble(&fits);
-        if (!isPlainNumber(text, false) || !fits || value > 1e12 || value < -1e12) {
+        if (!isPlainNumber(text, false)) {
             n.reason = QStringLiteral("%1不是数字: %2").arg(caption, field.toString());
             return n;
         }
-        n.price = value;
+        // The list's price replaces the source's and is pushed as it stands. A number too large to
+        // read is beyond the range too.
+        const std::optional<qint64> units = PriceUnits(text);
+        if (!units || !IsPlatformPrice(*units)) {
+            n.reason = caption + kPriceOutOfRangeText + QStringLiteral(": ") + field.toString();
+            return n;
+        }
+        n.price = double(*units) / 10000.0;
     }
     n.ok = true;
     return n;

@@ -1,8 +1,8 @@
 #pragma once
 // Imports a comma-separated file into one of the custom lists as one transaction: every line is
-// read and checked first (field count, text lengths, the price or quantity a number), then the
-// table is emptied (unless appending) and the rows are inserted. Any failure leaves the table as
-// it was and names the line and the reason.
+// read and checked first (field count, text lengths, the quantity a whole number, the price one the
+// platform can hold), then the table is emptied (unless appending) and the rows are inserted. Any
+// failure leaves the table as it was and names the line and the reason.
 #include "customlists/CustomListKind.h"
 
 #include <QSqlDatabase>

@@ -1,5 +1,6 @@
 #include "downloads/ItemRowStore.h"
 
+#include "common/PlatformPrice.h"
 #include "common/TextHelpers.h"
 #include "downloads/BoundStatement.h"
 #include "downloads/LinkRefresh.h"
@@ -43,13 +44,13 @@ public:
     // The item's own row, for an item without SKUs.
     QVariantList itemRow(const ParsedItem& item) const {
         return {item.title, item.articleNumber, whole(item, "is_fenxiao", item.isFenxiao), item.nick,
-                item.approveStatus, item.outerId, quantity(item, "num", item.num),
-                decimal(item, "price", item.price), item.numIid};
+                item.approveStatus, item.outerId, quantity({item}, "num", item.num),
+                price({item}, item.price), item.numIid};
     }
     QVariantList skuRow(const ParsedItem& item, const QVariant& isFenxiao, const ParsedSku& sku) const {
         return {item.title, item.articleNumber, isFenxiao, sku.properties, item.nick, sku.outerId,
                 item.approveStatus, item.outerId, sku.colour, sku.skuText,
-                quantity(item, "quantity", sku.quantity), decimal(item, "price", sku.price),
+                quantity({item, &sku}, "quantity", sku.quantity), price({item, &sku}, sku.price),
                 item.numIid, sku.skuId};
     }
     QVariant isFenxiao(const ParsedItem& item) const { return whole(item, "is_fenxiao", item.isFenxiao); }
@@ -59,41 +60,56 @@ public:
     }
 
 private:
+    // The row a value belongs to: the item, and the SKU for a SKU's own value.
+    struct ValueOf {
+        const ParsedItem& item;
+        const ParsedSku* sku = nullptr;
+    };
+
     // A whole number, signed; one that does not fit 64 bits is out of range, never 0.
     QVariant whole(const ParsedItem& item, const char* field, const QString& value) const {
         if (!isDigits(value.startsWith(u'-') ? QStringView(value).mid(1) : QStringView(value)))
-            throw badValue(item, field, value);
+            throw badValue({item}, field, value);
         bool fits = false;
         const qlonglong number = value.toLongLong(&fits);
         if (!fits)
-            throw outOfRange(item, field, value);
+            throw outOfRange({item}, field, value);
         return number;
     }
     // A stock quantity: what the upload pushes to the shop, so a value that cannot be one (below
     // 0, or beyond int where the comparison and the upload compute) stops the store.
-    QVariant quantity(const ParsedItem& item, const char* field, const QString& value) const {
+    QVariant quantity(ValueOf of, const char* field, const QString& value) const {
         if (value.startsWith(u'-') && isDigits(QStringView(value).mid(1)))
-            throw badValue(item, field, value, QStringLiteral("是负数"));
+            throw badValue(of, field, value, QStringLiteral("是负数"));
         if (!isDigits(value))
-            throw badValue(item, field, value);
+            throw badValue(of, field, value);
         bool fits = false;
         const int number = value.toInt(&fits);
         if (!fits)
-            throw outOfRange(item, field, value);
+            throw outOfRange(of, field, value);
         return number;
     }
-    QVariant decimal(const ParsedItem& item, const char* field, const QString& value) const {
+    // A source price is what the price upload pushes, so one the platform cannot hold stops the
+    // store as a bad quantity does. The shop's own prices are only read and kept as sent.
+    QVariant price(ValueOf of, const QString& value) const {
         if (!isDecimalNumber(value))
-            throw badValue(item, field, value);
+            throw badValue(of, "price", value);
+        if (table == ItemTable::Source && !IsPlatformPriceText(value))
+            throw badValue(of, "price", value, kPriceOutOfRangeText);
         return value;
     }
-    StoreFailure badValue(const ParsedItem& item, const char* field, const QString& value,
+    // "宝贝 600000000003 的 num 是负数: "-3"", with "(SKU 32)" after the item for a SKU's value.
+    StoreFailure badValue(ValueOf of, const char* field, const QString& value,
                           const QString& what = QStringLiteral("不是数字")) const {
-        return {QStringLiteral("宝贝 %1 的 %2 %3: \"%4\"").arg(item.numIid, QLatin1String(field), what, value),
+        QString row = of.item.numIid;
+        if (of.sku)
+            row += QStringLiteral(" (SKU %1)").arg(of.sku->skuId.isEmpty() ? of.sku->properties
+                                                                           : of.sku->skuId);
+        return {QStringLiteral("宝贝 %1 的 %2 %3: \"%4\"").arg(row, QLatin1String(field), what, value),
                 QStringLiteral("insert into %1").arg(tableName())};
     }
-    StoreFailure outOfRange(const ParsedItem& item, const char* field, const QString& value) const {
-        return badValue(item, field, value, QStringLiteral("超出范围"));
+    StoreFailure outOfRange(ValueOf of, const char* field, const QString& value) const {
+        return badValue(of, field, value, QStringLiteral("超出范围"));
     }
 
     ItemTable table;

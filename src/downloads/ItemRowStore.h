@@ -1,8 +1,8 @@
 #pragma once
 // Stores the items of one item answer: one row per SKU (or per item without SKUs) into
 // `TB_Source` or `TB_Object`, and the item's link in `TB_URL` refreshed. Every value is bound;
-// a number field that is not a number, a negative quantity or one beyond the int range stops the
-// store as a bad value.
+// a number field that is not a number, a negative quantity, one beyond the int range or a source
+// price the platform cannot hold (PlatformPrice.h) stops the store as a bad value.
 #include "downloads/ItemResponseParser.h"
 
 #include <QSqlDatabase>

@@ -1,17 +1,7 @@
 #include "shopwrites/PriceRequest.h"
 
-#include <cmath>
-
 #include "comparison/Formula.h"
 #include "store/SqlRun.h"
-
-std::optional<qint64> PriceUnits(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e14)
-        return std::nullopt;
-    return std::llround(value * 10000.0);
-}
 
 QString PriceText(qint64 tenThousandths) {
     return NumberText::moneyUnits(tenThousandths).view().toString();
@@ -39,4 +29,19 @@ PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& 
         request.lines << QStringLiteral("item_price=") + (othersShareThePrice ? PriceText(row.targetPrice) : price);
     }
     return request;
+}
+
+QString PriceRequest::refusal() const {
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView name = QStringView(line).left(equals);
+        if (name != u"price" && name != u"item_price")
+            continue;
+        const QString value = line.mid(equals + 1);
+        if (!IsPlatformPriceText(value)) {
+            const QString caption = name == u"price" ? QStringLiteral("价格") : QStringLiteral("宝贝价格");
+            return caption + kPriceOutOfRangeText + QStringLiteral(",没有发送: ") + value;
+        }
+    }
+    return {};
 }

@@ -5,6 +5,8 @@
 // The platform keeps an item's own price within its SKUs' prices, so a SKU row of an item with more
 // than one SKU in stock also sends item_price: the row's current price when other SKUs in stock
 // share it (the item keeps its price), else the new price (the item follows the SKU).
+#include "common/PlatformPrice.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@ struct InStockCounts {
 struct PriceRequest {
     QString method;
     QStringList lines; // "name=value" parameters of the call
+
+    // Why the request must not go out: a price or item_price in it the platform cannot hold (a
+    // formula's result, or a price an older release stored); empty when it can be sent.
+    QString refusal() const;
 };
 
 // Reads the counts from the store for the item's rows of `account`. Throws SqlError.
@@ -33,10 +39,9 @@ InStockCounts InStockCountsOf(const QSqlDatabase& db, const QString& numIid, con
                               const QString& targetPrice);
 
 PriceRequest BuildPriceRequest(const PriceRequestRow& row, const InStockCounts& counts);
-// A price as the requests and the store take it: exact, shortest form ("55", "59.9").
+// A price as the requests and the store take it: exact, shortest form ("55", "59.9"). PriceUnits
+// (common/PlatformPrice.h) reads it back.
 QString PriceText(qint64 tenThousandths);
-// The other way round: "55", "55.00" and "55.0000" are one price; nothing when the text is not one.
-std::optional<qint64> PriceUnits(const QString& text);
 
 inline const QString kSkuPriceMethod = QStringLiteral("taobao.item.sku.price.update");
 inline const QString kItemPriceMethod = QStringLiteral("taobao.item.price.update");

@@ -36,6 +36,7 @@ ShopCall PriceWriteKind::callAt(int position) {
     ShopCall call;
     call.method = built.method;
     call.lines = built.lines;
+    call.refusal = built.refusal();
     call.rows << row;
     return call;
 }

@@ -31,7 +31,9 @@ struct RowWrite {
 };
 
 // One request and the rows it writes. A call without a method sends nothing: its rows take the
-// outcome `settled` gave them (another row of an item already written in the run).
+// outcome `settled` gave them (another row of an item already written in the run). A call with a
+// `refusal` is not sent either: its rows are journaled as failed with that reason, go on as a
+// skipped error, and the run goes on.
 struct ShopCall {
     QString method;
     QStringList lines;
@@ -39,6 +41,7 @@ struct ShopCall {
     QList<RowWrite> rows;
     bool settled = false;
     bool settledDone = false; // with `settled`: the item was done (else its error was skipped)
+    QString refusal;
 };
 Q_DECLARE_METATYPE(ShopCall)
 

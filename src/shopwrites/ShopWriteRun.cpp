@@ -130,6 +130,9 @@ void ShopWriteRun::sendCallAt(int position) {
         for (qsizetype i = 0; i < call.rows.size(); ++i) {
             call.rows[i].entry.callOf = callOf;
             call.rows[i].key.journalEntry = PushJournal::recordSending(store, journalRun, call.rows[i].entry);
+            if (!call.refusal.isEmpty())
+                PushJournal::recordOutcome(store, call.rows[i].key.journalEntry, PushOutcome::Error,
+                                           call.refusal);
             if (i == 0 && call.rows.size() > 1)
                 callOf = call.rows[i].key.journalEntry;
         }
@@ -137,6 +140,10 @@ void ShopWriteRun::sendCallAt(int position) {
     });
     if (!journaled)
         return;
+    if (!call.refusal.isEmpty()) {
+        refuse(call);
+        return;
+    }
     sentMethod = call.method;
     chain->send(call.method, call.lines, QVariant::fromValue(call), call.delivery);
 }
@@ -180,6 +187,19 @@ void ShopWriteRun::settle(const ShopCall& call) {
         listFollows(row, RowOutcome{}, !call.settledDone);
     if (goesOn(int(call.rows.size())))
         chain->scheduleNextStep();
+}
+
+void ShopWriteRun::refuse(const ShopCall& call) {
+    DebugLog::instance().append(QStringLiteral("商品数字ID ") + call.rows.first().entry.numIid +
+                                QStringLiteral(": ") + call.refusal);
+    for (const RowWrite& row : call.rows)
+        listFollows(row, RowOutcome{RowVerdict::Failed, {}, call.refusal}, true);
+    // The next step goes on or completes the run, never this one: the first call of a run is made
+    // before begin() returns.
+    rowsDone += int(call.rows.size());
+    if (!list)
+        current += int(call.rows.size());
+    chain->scheduleNextStep();
 }
 
 void ShopWriteRun::answered(const QString& answer, const QVariant& context) {

@@ -68,6 +68,7 @@ private:
     void sendNextCall();
     void sendCallAt(int position);
     void settle(const ShopCall& call);
+    void refuse(const ShopCall& call);
     void answered(const QString& answer, const QVariant& context);
     void skipped(const QVariant& context);
     bool platformError(const QString& errorText, const QVariant& context);

@@ -76,6 +76,7 @@ ShopCall UndoWriteKind::callAt(int position) {
         const PriceRequest request = BuildPriceRequest(row, counts);
         call.method = request.method;
         call.lines = request.lines;
+        call.refusal = request.refusal();
         break;
     }
     case PushKind::Listing:

@@ -1,6 +1,6 @@
 #include "shopwrites/WriteAnswer.h"
 
-#include "shopwrites/PriceRequest.h"
+#include "common/PlatformPrice.h"
 
 #include <QXmlStreamReader>
 

@@ -102,7 +102,7 @@ struct RunnerProgram : DownloadProgram {
         if (runTarget() != std::optional<bool>(true) || !dialogs.problems().isEmpty())
             return false;
         AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
-        if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSession::Place::File)
+        if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSecret::Place::File)
             return false;
         // One row, one call, unless a test says otherwise: the stop tests hold the third call.
         SetParameter(Parameter::StockUploadByItem, QStringLiteral("0"));
@@ -214,7 +214,7 @@ private:
 void SyncRunnerTest::initTestCase() {
     // Kept sessions go into the program folder, for this process and the runners it starts.
     qputenv("ORVELLO_NO_KEYRING", "1");
-    UnattendedSessions::setKeyringEnabled(false);
+    SecretKeeper::setKeyringEnabled(false);
     sandbox = std::make_unique<SandboxProcess>();
     QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
 }
@@ -312,7 +312,7 @@ void SyncRunnerTest::exitCodes() {
     else if (situation == u"no session")
         UnattendedSessions::forget(kSeller);
     else if (situation == u"bad session")
-        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSession::Place::File);
+        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSecret::Place::File);
     else if (situation == u"guard")
         RunnerProgram::allowMassChangesInFile(false);
     else if (situation == u"download error")

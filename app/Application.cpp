@@ -337,8 +337,11 @@ void Application::runCreationSteps() {
         frame->setProgramVersion(version);
         QSqlDatabase db = appDb();
         QString credentialsError;
-        if (!loadCredentials(db, taobaoSession, &credentialsError) && !credentialsError.isEmpty())
+        QString secretProblem;
+        if (!loadCredentials(db, taobaoSession, &credentialsError, &secretProblem) && !credentialsError.isEmpty())
             showUnexpectedError(credentialsError);
+        if (!secretProblem.isEmpty())
+            showWarning(secretProblem);
         // Old runs leave the push journal at the start, before its window can show them.
         bool daysRead = false;
         const int keepDays = AppSettings::value(Setting::JournalKeepDays).toInt(&daysRead);

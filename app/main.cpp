@@ -1,4 +1,5 @@
 // Orvello: keeps a Taobao/Tmall shop's stock, prices and on-sale state in step with its sources.
+#include "common/CoreDumps.h"
 #include "common/LargeMemoryPages.h"
 #include "accounts/ui/EmbeddedBrowserStartup.h"
 #include "common/AppSettings.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    disableCoreDumps();
     preferLargeMemoryPages();
     PrepareEmbeddedBrowser(); // before the application exists
     QApplication app(argc, argv);

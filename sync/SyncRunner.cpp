@@ -94,10 +94,13 @@ std::optional<int> SyncRunner::prepare() {
         return ExitBadStart;
     }
     QString credentialsError;
-    if (!loadCredentials(db, session, &credentialsError)) {
+    QString secretProblem;
+    if (!loadCredentials(db, session, &credentialsError, &secretProblem)) {
         output.event(QStringLiteral("error"), QStringLiteral("无法读取应用设置: ") + credentialsError);
         return ExitBadStart;
     }
+    if (!secretProblem.isEmpty())
+        output.event(QStringLiteral("warning"), secretProblem);
     if (!options.sandboxHost.isEmpty()) {
         AppCredentials onSandbox = session.credentials();
         onSandbox.relayAddress = options.sandboxHost;

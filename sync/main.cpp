@@ -1,5 +1,6 @@
 // orvello-sync: the sync plan's cycle without a window, for a server or a timer. See RunnerOptions.h
 // for its command line and SyncRunner.h for what it does.
+#include "common/CoreDumps.h"
 #include "common/LargeMemoryPages.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    disableCoreDumps();
     preferLargeMemoryPages();
     QCoreApplication app(argc, argv);
     QString problem;

@@ -2,6 +2,8 @@
 // the parameter store and the optimisation command.
 #include "app/StoreCommands.h"
 #include "common/AppInfo.h"
+#include "common/AppSettings.h"
+#include "common/ProgramFolder.h"
 #include "store/Database.h"
 #include "store/ParameterStore.h"
 #include "store/SchemaUpgrade.h"
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 // Tables, columns (name, not null, default) and indexes (name, table, columns), lower-cased.
@@ -49,6 +52,14 @@ QByteArray fileBytes(const QString& path) {
     return f.readAll();
 }
 
+// The permission bits of `path`, -1 when it is missing.
+int modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -79,6 +90,8 @@ private slots:
     void openingReportsItsOutcomeWithoutDialogs_data();
     void openingReportsItsOutcomeWithoutDialogs();
     void cursorReadsAsRunSqlBinds();
+    void storeAndSettingsAreOwnerOnly_data();
+    void storeAndSettingsAreOwnerOnly();
 };
 
 void StoreTest::freshDatabaseHasDeliveredRowsAndFullSchema() {
@@ -464,6 +477,59 @@ void StoreTest::cursorReadsAsRunSqlBinds() {
         failed = e.text().contains(QStringLiteral("nowhere"));
     }
     QVERIFY(failed);
+}
+
+void StoreTest::storeAndSettingsAreOwnerOnly_data() {
+    QTest::addColumn<int>("modeBefore"); // of the files an earlier start left; 0: a new program folder
+    QTest::newRow("new program folder") << 0;
+    QTest::newRow("left readable by everyone") << 0644;
+    QTest::newRow("left readable by the group") << 0660;
+}
+
+// The store (with its log and shared-memory index, which another connection keeps open) and the
+// settings file hold secrets: a new one is the owner's only, one left readable is tightened.
+void StoreTest::storeAndSettingsAreOwnerOnly() {
+    QFETCH(int, modeBefore);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    const QString top = program.folder();
+    if (modeBefore == 0)
+        ProgramFolder::set(top + "made/here"); // the program makes its folder too
+    const QString store = program.databaseFile();
+    const QStringList storeFiles = {store, store + "-wal", store + "-shm"};
+    QSqlDatabase other;
+    if (modeBefore != 0) {
+        QVERIFY(program.openStore());
+        Database::close();
+        other = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        other.setDatabaseName(store);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec("select count(*) from _Parameter"));
+        writeFile(ProgramFolder::settingsFile(), "[guard]\nreserve=2\n");
+        for (const QString& file : storeFiles + QStringList{ProgramFolder::settingsFile()})
+            QVERIFY2(::chmod(QFile::encodeName(file).constData(), mode_t(modeBefore)) == 0, qPrintable(file));
+    }
+    QVERIFY(program.openStore());
+    QVERIFY(AppSettings::load());
+    QVERIFY(scalarSql(appDb(), "select count(*) from _Parameter").toInt() > 0);
+    for (const QString& file : storeFiles)
+        QCOMPARE(modeOf(file), 0600);
+    if (modeBefore == 0) {
+        for (const QString& folder : {top + "made", top + "made/here", QFileInfo(store).absolutePath()})
+            QCOMPARE(modeOf(folder), 0700);
+    } else {
+        QCOMPARE(modeOf(ProgramFolder::settingsFile()), 0600);
+        QCOMPARE(AppSettings::value(Setting::GuardReserve), QStringLiteral("2"));
+        QFile::remove(ProgramFolder::settingsFile());
+        AppSettings::load();
+    }
+    Database::close();
+    if (other.isValid()) {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("reader");
+    }
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 QTEST_MAIN(StoreTest)

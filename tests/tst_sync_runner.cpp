@@ -11,6 +11,7 @@
 #include "accounts/ui/AccountsController.h"
 #include "accounts/ui/AuthorizationController.h"
 #include "common/AppInfo.h"
+#include "common/CoreDumps.h"
 #include "common/ProgramFolder.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
@@ -22,6 +23,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace download_fixture;
 
@@ -48,6 +53,38 @@ QStringList jsonLines(const QByteArray& out, QList<QJsonObject>& events) {
     }
     return lines;
 }
+
+// The core size limits of a running process as /proc shows them: "soft hard".
+QString coreLimitsOf(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return QString::fromLatin1(line.mid(26).simplified()).section(u' ', 0, 1);
+    }
+    return {};
+}
+
+// Lets the processes started from here inherit a core limit above 0 for as long as it lives, so
+// that a 0 seen in one is its own doing.
+class CoreLimitRaised {
+public:
+    CoreLimitRaised() {
+        ::getrlimit(RLIMIT_CORE, &before);
+        rlimit raised = before;
+        raised.rlim_cur = before.rlim_max;
+        ::setrlimit(RLIMIT_CORE, &raised);
+    }
+    ~CoreLimitRaised() { ::setrlimit(RLIMIT_CORE, &before); }
+    bool raised() const {
+        rlimit now{};
+        return ::getrlimit(RLIMIT_CORE, &now) == 0 && now.rlim_cur > 0;
+    }
+
+private:
+    rlimit before{};
+};
 
 QList<QJsonObject> eventsNamed(const RunnerEnd& end, const QString& name) {
     QList<QJsonObject> found;
@@ -102,7 +139,7 @@ struct RunnerProgram : DownloadProgram {
         if (runTarget() != std::optional<bool>(true) || !dialogs.problems().isEmpty())
             return false;
         AccountStore(appDb()).add(kSeller, ProtectPassword(QStringLiteral("xiaolu@123")).stored, QString());
-        if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSession::Place::File)
+        if (UnattendedSessions::keep(kSeller, kSellerSession).place != KeptSecret::Place::File)
             return false;
         // One row, one call, unless a test says otherwise: the stop tests hold the third call.
         SetParameter(Parameter::StockUploadByItem, QStringLiteral("0"));
@@ -204,6 +241,7 @@ private slots:
     void killedIncrementIsNeverSentAgain();
     void waitsForTheDesktopsWrite();
     void intervalRunsUntilStopped();
+    void disabledCoreDumpsStayOff();
     void desktopKeepsTheSessionForTheRunner();
     void shortAuthorizationLeavesTheRunnersSession();
 
@@ -214,7 +252,7 @@ private:
 void SyncRunnerTest::initTestCase() {
     // Kept sessions go into the program folder, for this process and the runners it starts.
     qputenv("ORVELLO_NO_KEYRING", "1");
-    UnattendedSessions::setKeyringEnabled(false);
+    SecretKeeper::setKeyringEnabled(false);
     sandbox = std::make_unique<SandboxProcess>();
     QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
 }
@@ -312,7 +350,7 @@ void SyncRunnerTest::exitCodes() {
     else if (situation == u"no session")
         UnattendedSessions::forget(kSeller);
     else if (situation == u"bad session")
-        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSession::Place::File);
+        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSecret::Place::File);
     else if (situation == u"guard")
         RunnerProgram::allowMassChangesInFile(false);
     else if (situation == u"download error")
@@ -514,20 +552,45 @@ void SyncRunnerTest::waitsForTheDesktopsWrite() {
 }
 
 // Every minute until SIGTERM: stopped while it waits for its next cycle, it ends at once with 0.
+// While it waits it holds the session key and the app secret, and writes no core file whatever
+// limit it was started with.
 void SyncRunnerTest::intervalRunsUntilStopped() {
     RunnerProgram p;
     QVERIFY(p.prepare(*sandbox));
+    const CoreLimitRaised startedWithCores;
+    QString coreLimits;
     const RunnerEnd end = p.runRunner({QStringLiteral("--interval"), QStringLiteral("1")},
                                       [&](QProcess& runner, const QByteArray& out) {
                                           if (!out.contains("\"event\":\"cycle\""))
                                               return true;
+                                          coreLimits = coreLimitsOf(runner.processId());
                                           ::kill(pid_t(runner.processId()), SIGTERM);
                                           return false;
                                       });
     QVERIFY2(end.exitCode == 0, qPrintable(end.output));
+    if (startedWithCores.raised())
+        QCOMPARE(coreLimits, QStringLiteral("0 0"));
     QCOMPARE(eventsNamed(end, "cycle").size(), 1);
     QCOMPARE(eventsNamed(end, "cycle").first()["nextInMinutes"].toInt(), 1);
     QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
+}
+
+// In a process of its own (a child of this one, started with a core limit above 0 where the
+// system allows one): no core size left, and not dumpable.
+void SyncRunnerTest::disabledCoreDumpsStayOff() {
+    const CoreLimitRaised startedWithCores;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool disabled = disableCoreDumps();
+        rlimit core{1, 1};
+        ::getrlimit(RLIMIT_CORE, &core);
+        ::_exit(disabled && core.rlim_cur == 0 && core.rlim_max == 0 && ::prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 // "允许无人值守运行" in the window: ticked while logged in, the session goes into an owner-only file;

@@ -1,12 +1,14 @@
 // The credential dialog: validation, what is saved, and the record used by the next request.
 #include "common/AppInfo.h"
 #include "common/AppSettings.h"
+#include "common/ProgramFolder.h"
 #include "app/MainWindow.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "support/WindowParts.h"
+#include "taobao/CustomAppSecret.h"
 #include "taobao/ui/AppKeyDialog.h"
 
 #include <QAction>
@@ -29,6 +31,18 @@ void whenDialogShows(std::function<void(AppKeyDialog*)> steps) {
     });
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Where the keeper's file fallback would write, a plain file: the secret has nowhere to go.
+void blockKeeper() {
+    QFile blocker(ProgramFolder::path() + QStringLiteral("secrets"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+}
+
 QString rowText() {
     return scalarSql(appDb(), "select bCheck || '|' || appkey || '|' || AppSecret || '|' || SelectKey || '|' || IsTower "
                               "|| '|' || IsRetry || '|' || IP from _AppKey").toString();
@@ -43,6 +57,8 @@ private slots:
     void builtInPairSavesFieldsAndSwitchesRoute();
     void customPairWithQuoteReadsBack();
     void cancelStillRebuildsContainer();
+    void secretOfAnOlderStoreLeavesIt_data();
+    void secretOfAnOlderStoreLeavesIt();
 };
 
 void AppKeyTest::validationKeepsDialogOpen_data() {
@@ -99,7 +115,8 @@ void AppKeyTest::builtInPairSavesFieldsAndSwitchesRoute() {
         d->okButton->click();
     });
     menuAction(w, Command::AppKeySettings)->trigger();
-    QCOMPARE(rowText(), QStringLiteral("0|555|sss|1|0|1|127.0.0.1:8080"));
+    QCOMPARE(rowText(), QStringLiteral("0|555||1|0|1|127.0.0.1:8080"));
+    QCOMPARE(CustomAppSecret::kept(), QStringLiteral("sss"));
     QCOMPARE(startedApp().session().credentials().appKey, AppSettings::value(Setting::BuiltInKey2));
     QCOMPARE(startedApp().session().credentials().gatewayUrl, AppSettings::value(Setting::GatewayRestUrl));
     QCOMPARE(startedApp().session().credentials().gatewayReferer,
@@ -140,7 +157,13 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
     menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(startedApp().session().credentials().appKey, QStringLiteral("12345678"));
     QCOMPARE(startedApp().session().credentials().appSecret, QStringLiteral("ab'cd"));
+    // Kept apart, owner-only; nowhere in the store or its log.
+    QCOMPARE(rowText(), QStringLiteral("1|12345678||0|1|0|") + scalarSql(appDb(), "select IP from _AppKey").toString());
+    QCOMPARE(QFile::permissions(CustomAppSecret::place().file),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     program.stop();
+    for (const QString& file : {program.databaseFile(), program.databaseFile() + "-wal"})
+        QVERIFY2(!fileBytes(file).contains("ab'cd"), qPrintable(file));
 
     w = program.start();
     QVERIFY(w);
@@ -150,6 +173,7 @@ void AppKeyTest::customPairWithQuoteReadsBack() {
         QVERIFY(d->customPair->isChecked());
         QVERIFY(d->appKey->isEnabled());
         QCOMPARE(d->appSecret->text(), QStringLiteral("ab'cd"));
+        QCOMPARE(d->appSecret->echoMode(), QLineEdit::Password);
     });
     menuAction(w, Command::AppKeySettings)->trigger();
     QCOMPARE(dialogs.problems(), QString());
@@ -170,6 +194,58 @@ void AppKeyTest::cancelStillRebuildsContainer() {
              AppSettings::value(Setting::ContainerUrl) +
                  "?appkey=" + startedApp().session().credentials().appKey);
     QCOMPARE(dialogs.problems(), QString());
+}
+
+void AppKeyTest::secretOfAnOlderStoreLeavesIt_data() {
+    QTest::addColumn<bool>("keeperBlocked");
+    QTest::newRow("kept apart") << false;
+    QTest::newRow("keeper cannot take it") << true;
+}
+
+// An earlier release left the custom secret in the row. It moves to the keeper at start and the
+// row forgets it; when the keeper cannot take it, the seller hears so and the row keeps it, and a
+// new secret the dialog cannot keep is not saved either. The requests sign with it all along.
+void AppKeyTest::secretOfAnOlderStoreLeavesIt() {
+    QFETCH(bool, keeperBlocked);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    QVERIFY(program.openStore());
+    runSql(appDb(), "update _AppKey set bCheck=1, appkey='12345', AppSecret=' old-secret '");
+    Database::close();
+    if (keeperBlocked) {
+        blockKeeper();
+        dialogs.expectPrefix(kHintCaption, DialogIcon::Warning,
+                             "自定义 App Secret 仍以明文保存在数据库中: 无法把它转存到系统钥匙串或文件(");
+    }
+    MainWindow* w = program.start();
+    QVERIFY(w);
+    QVERIFY(program.waitForFirstLoad());
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(startedApp().session().credentials().appKey, QStringLiteral("12345"));
+    QCOMPARE(startedApp().session().credentials().appSecret, QStringLiteral("old-secret"));
+    const QString relay = scalarSql(appDb(), "select IP from _AppKey").toString();
+    QCOMPARE(rowText(), QStringLiteral("1|12345|%1|0|1|0|%2").arg(keeperBlocked ? " old-secret " : "", relay));
+    QCOMPARE(CustomAppSecret::kept(), keeperBlocked ? QString() : QStringLiteral("old-secret"));
+    if (!keeperBlocked) {
+        // Not even in the page's free space or the log.
+        program.stop();
+        for (const QString& file : {program.databaseFile(), program.databaseFile() + "-wal"})
+            QVERIFY2(!fileBytes(file).contains("old-secret"), qPrintable(file));
+        return;
+    }
+
+    dialogs.expectPrefix(kHintCaption, DialogIcon::Warning, "自定义 App Secret 仍以明文保存在数据库中")
+        .expectPrefix(kHintCaption, DialogIcon::Warning, "无法保存 App Secret(无法写入文件 ");
+    whenDialogShows([](AppKeyDialog* d) {
+        QCOMPARE(d->appSecret->text(), QStringLiteral("old-secret"));
+        d->appSecret->setText("new-secret");
+        d->okButton->click();
+        QVERIFY(d->isVisible());
+    });
+    menuAction(w, Command::AppKeySettings)->trigger();
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(rowText(), QStringLiteral("1|12345| old-secret |0|1|0|") + relay);
+    QCOMPARE(startedApp().session().credentials().appSecret, QStringLiteral("old-secret"));
 }
 
 QTEST_MAIN(AppKeyTest)

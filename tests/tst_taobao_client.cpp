@@ -1,7 +1,9 @@
 // Request signing and encoding, response flattening and credential loading.
 #include "common/AppSettings.h"
 #include "common/Clock.h"
+#include "common/ProgramFolder.h"
 #include "taobao/Credentials.h"
+#include "taobao/CustomAppSecret.h"
 #include "taobao/RequestSigning.h"
 #include "taobao/ResponseParsing.h"
 
@@ -9,8 +11,10 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 
 namespace {
 const QString kSecret1 = QStringLiteral("6be93c07a1d54f28e6b0c7a3914d8f52");
@@ -88,6 +92,8 @@ private slots:
 
 private:
     QSqlDatabase openAppKeyTable();
+    // The custom secret is kept below the program folder: a fresh one for every test.
+    std::unique_ptr<QTemporaryDir> programFolder;
 };
 
 void TopClientTest::init() {
@@ -96,6 +102,8 @@ void TopClientTest::init() {
     AppSettings::override(Setting::GatewayRestUrl, QStringLiteral("http://gw.test/router/rest"));
     AppSettings::override(Setting::GatewayRootUrl, QStringLiteral("http://gw.test"));
     AppSettings::override(Setting::ContainerUrl, QStringLiteral("http://container.test/container"));
+    programFolder = std::make_unique<QTemporaryDir>();
+    ProgramFolder::set(programFolder->path());
 }
 
 void TopClientTest::cleanup() {
@@ -555,6 +563,15 @@ void TopClientTest::loadCredentials() {
     QCOMPARE(loaded.directGatewayUrl, QStringLiteral("http://gw.test/router/rest"));
     QCOMPARE(loaded.directGatewayRoot, QStringLiteral("http://gw.test"));
     QCOMPARE(loaded.containerUrl, QStringLiteral("http://container.test/container?appkey=") + loaded.appKey);
+    // A secret found in the row, used or not, leaves the store for the keeper.
+    QSqlQuery left(db);
+    QVERIFY(left.exec(QStringLiteral("select count(*) from _AppKey where AppSecret<>''")) && left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
+    QCOMPARE(CustomAppSecret::kept(), secret.trimmed());
+    // Read again, the custom pair signs with the kept secret.
+    TaobaoSession again;
+    QVERIFY(::loadCredentials(db, again));
+    QCOMPARE(again.credentials(), loaded);
 }
 
 void TopClientTest::loadCredentialsWithoutTable() {

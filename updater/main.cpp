@@ -1,6 +1,7 @@
 // Update: brings the installed Orvello program file up to the update server's newest release.
 #include "UpdateWindow.h"
 #include "common/AppSettings.h"
+#include "common/CoreDumps.h"
 #include "common/ProgramFolder.h"
 #include "common/SandboxRoute.h"
 #include "widgets/QtDialogs.h"
@@ -17,6 +18,8 @@ QString argumentAfter(const QStringList& arguments, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // It reads the settings file, whose secrets may be set there.
+    disableCoreDumps();
     QApplication app(argc, argv);
     installQtChineseTexts(&app);
     QtDialogs dialogs;

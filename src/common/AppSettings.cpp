@@ -1,5 +1,6 @@
 #include "common/AppSettings.h"
 
+#include "common/OwnerOnlyFiles.h"
 #include "common/ProgramFolder.h"
 
 #include <QFile>
@@ -98,6 +99,9 @@ QStringList keysOnLines(const QString& path) {
 bool AppSettings::load() {
     loaded.clear();
     const QString path = ProgramFolder::settingsFile();
+    // The program only reads the file, but the seller may put secrets in it (the built-in pairs,
+    // the password key): one written with the default rights is made owner-only.
+    OwnerOnlyFiles::tighten(path);
     QSettings file(path, QSettings::IniFormat);
     for (const Entry& e : kEntries) {
         const QString key = QString::fromLatin1(e.key);

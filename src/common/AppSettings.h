@@ -49,8 +49,9 @@ inline constexpr auto GuardReserve = "guard/reserve";
 
 class AppSettings {
 public:
-    // Reads the settings file of the program folder (missing file: all defaults). False when the
-    // file could not be read whole (keys it holds were not read, and keep their defaults).
+    // Reads the settings file of the program folder (missing file: all defaults), taking group's
+    // and others' rights off it first. False when the file could not be read whole (keys it holds
+    // were not read, and keep their defaults).
     static bool load();
     // The value of `key`, or its compiled-in default.
     static QString value(const char* key);

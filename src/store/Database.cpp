@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "common/OwnerOnlyFiles.h"
 #include "store/SchemaUpgrade.h"
 #include "store/SqlRun.h"
 
@@ -62,6 +63,15 @@ bool acceptsChanges(QSqlDatabase& db, QString* error) {
     QSqlQuery(db).exec(QStringLiteral("rollback"));
     return ok;
 }
+
+// The store holds the shop passwords: only its owner may read it, its log and its shared-memory
+// index (which SQLite creates with the rights of the store file). An older store made with the
+// default rights is tightened once it is known to be a store. Another user's store that this one
+// may write (a folder a team shares) keeps its rights: it is theirs to set.
+void tightenStoreFiles(const QString& file) {
+    for (const QString& part : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        OwnerOnlyFiles::tighten(part);
+}
 } // namespace
 
 bool tuneConnection(QSqlDatabase& db, QString* error) {
@@ -72,7 +82,7 @@ bool tuneConnection(QSqlDatabase& db, QString* error) {
 bool Database::open(const QString& file, QString* error) {
     close();
     const QFileInfo info(file);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!OwnerOnlyFiles::makeFolder(info.absolutePath())) {
         if (error)
             *error = QStringLiteral("无法创建数据文件夹: %1").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
@@ -105,6 +115,8 @@ bool Database::open(const QString& file, QString* error) {
         ok = ok && exec(db, QStringLiteral("select count(*) from sqlite_master"), &failure);
         ok = ok && layoutKnown(db, &failure);
         ok = ok && acceptsChanges(db, &failure);
+        if (ok)
+            tightenStoreFiles(file);
         ok = ok && exec(db, QStringLiteral("pragma journal_mode=WAL"), &failure);
         ok = ok && exec(db, QStringLiteral("pragma synchronous=NORMAL"), &failure);
         ok = ok && tuneConnection(db, &failure);

@@ -1,6 +1,7 @@
 #include "taobao/Credentials.h"
 
 #include "common/AppSettings.h"
+#include "taobao/CustomAppSecret.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,7 +47,7 @@ AppCredentials withContainerUrl(AppCredentials credentials) {
     return credentials;
 }
 
-AppCredentials readCredentials(QSqlDatabase& db, bool* found, QString* error) {
+AppCredentials readCredentials(QSqlDatabase& db, bool* found, QString* error, QString* secretProblem) {
     AppCredentials read;
     read.directGatewayUrl = AppSettings::value(Setting::GatewayRestUrl);
     read.directGatewayRoot = AppSettings::value(Setting::GatewayRootUrl);
@@ -60,27 +61,32 @@ AppCredentials readCredentials(QSqlDatabase& db, bool* found, QString* error) {
     if (rowRead) {
         const bool custom = flagValue(query.value(0));
         const int selectKey = query.value(3).toInt();
-        if (custom) {
-            read.appKey = query.value(1).toString().trimmed();
-            read.appSecret = query.value(2).toString().trimmed();
-        } else {
-            const CredentialPair pair = builtInCredentials(selectKey);
-            read.appKey = pair.key;
-            read.appSecret = pair.secret;
-        }
+        const QString clearSecret = query.value(2).toString().trimmed();
+        read.appKey = query.value(1).toString().trimmed();
         if (selectKey == 0 || selectKey == 1)
             read.selectedKeyIndex = selectKey;
         read.useRelay = flagValue(query.value(4));
         read.retryOnIspError = flagValue(query.value(5));
         read.relayAddress = query.value(6).toString().trimmed();
+        query.finish();
+        QString problem = CustomAppSecret::moveOutOfRow(db, clearSecret);
+        if (custom) {
+            read.appSecret = clearSecret.isEmpty() ? CustomAppSecret::kept(&problem) : clearSecret;
+        } else {
+            const CredentialPair pair = builtInCredentials(selectKey);
+            read.appKey = pair.key;
+            read.appSecret = pair.secret;
+        }
+        if (secretProblem)
+            *secretProblem = problem;
     }
     if (found)
         *found = rowRead;
     return withContainerUrl(withGatewayRoute(std::move(read)));
 }
 
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error) {
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error, QString* secretProblem) {
     bool found = false;
-    session.setCredentials(readCredentials(db, &found, error));
+    session.setCredentials(readCredentials(db, &found, error, secretProblem));
     return found;
 }

@@ -12,11 +12,15 @@
 // from AppSettings. `found`, when given, says whether the row could be read; without it the
 // address fields are filled all the same. When the select itself fails (a table or column missing
 // from an older store) `error`, when given, receives the engine's message; a table without a row
-// leaves it empty.
-AppCredentials readCredentials(QSqlDatabase& db, bool* found = nullptr, QString* error = nullptr);
+// leaves it empty. The custom secret is the kept one (CustomAppSecret); one still in the row is moved
+// out first. `secretProblem`, when given, receives what the seller should hear about it (it could
+// not be moved, or the custom pair has none): the rest is read all the same.
+AppCredentials readCredentials(QSqlDatabase& db, bool* found = nullptr, QString* error = nullptr,
+                               QString* secretProblem = nullptr);
 
 // readCredentials handed to `session`. False when the row cannot be read.
-bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error = nullptr);
+bool loadCredentials(QSqlDatabase& db, TaobaoSession& session, QString* error = nullptr,
+                     QString* secretProblem = nullptr);
 
 // Built-in pair no. `index` + 1 (0 or 1): key and secret from AppSettings.
 struct CredentialPair {

@@ -52,13 +52,13 @@ void UnattendedAccessController::entryToggled(bool on) {
 
 void UnattendedAccessController::keepSession() {
     const QString account = session.accountName().trimmed();
-    const KeptSession kept = UnattendedSessions::keep(account, session.loginSessionKey());
-    if (kept.place == KeptSession::Place::Nowhere) {
+    const KeptSecret kept = UnattendedSessions::keep(account, session.loginSessionKey());
+    if (kept.place == KeptSecret::Place::Nowhere) {
         showWarning(QStringLiteral("无法保存无人值守运行的会话: ") + kept.reason);
         return;
     }
     try {
-        if (kept.place == KeptSession::Place::File &&
+        if (kept.place == KeptSecret::Place::File &&
             EnsureParameter(Parameter::UnattendedFileNotice, QStringLiteral("1"),
                             QStringLiteral("已提示无人值守会话保存在文件中")))
             showInfo(QStringLiteral("系统钥匙串不可用(%1),无人值守运行的会话已保存在只有当前用户能读取的文件中:\r\n%2")

@@ -42,6 +42,8 @@ AppKeyDialog::AppKeyDialog(TaobaoSession& session, QWidget* parent) : QDialog(pa
     auto* grid = new QGridLayout;
     appKey = new QLineEdit(this);
     appSecret = new QLineEdit(this);
+    // Pasted from the platform's console, never shown.
+    appSecret->setEchoMode(QLineEdit::Password);
     grid->addWidget(new QLabel(QStringLiteral("App Key:"), this), 0, 0);
     grid->addWidget(appKey, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("App Secret:"), this), 1, 0);
@@ -93,9 +95,12 @@ void AppKeyDialog::showEvent(QShowEvent* event) {
 
 void AppKeyDialog::loadFromStore() {
     try {
-        const std::optional<AppKeyRow> row = readAppKeyRow(appDb());
+        QString secretProblem;
+        const std::optional<AppKeyRow> row = readAppKeyRow(appDb(), &secretProblem);
         if (!row)
             return;
+        if (!secretProblem.isEmpty())
+            showWarning(secretProblem);
         customPair->setChecked(row->custom);
         appKey->setText(row->appKey);
         appSecret->setText(row->appSecret);
@@ -139,7 +144,11 @@ void AppKeyDialog::okClicked() {
         }
     }
     try {
-        saveAppKeyRow(appDb(), row);
+        if (const QString unkept = saveAppKeyRow(appDb(), row); !unkept.isEmpty()) {
+            showWarning(unkept);
+            appSecret->setFocus();
+            return;
+        }
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
         return;

@@ -86,6 +86,8 @@ private slots:
     void refusedSessionEndsTheRunWithoutRetries();
 
 private:
+    bool loseTheAnswerOfAnIncrement(UploadProgram& p);
+
     std::unique_ptr<SandboxProcess> sandbox;
 };
 
@@ -575,16 +577,21 @@ void PushStockTest::answersThatDoNotConfirmAreUnknown() {
     QVERIFY(!startedApp().operations().isBusy());
 }
 
+// The dress's +3 pushed in incremental mode, and its answer lost after the shop added it.
+bool PushStockTest::loseTheAnswerOfAnIncrement(UploadProgram& p) {
+    if (!p.start(*sandbox, {dressS()}, 1) || !sandbox->injectFault(kQuantityMethod, "apply-then-drop", 1))
+        return false;
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
+        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(kDressId, {kSkuS}));
+    return p.run() == std::optional<bool>(false);
+}
+
 // An increment whose answer was lost after the shop added it: the next push (as a timer would start
 // it) sends nothing for that SKU: it is named, unchecked and marked in the list, and the shop holds
 // the increment once. Settled as applied, the store takes it and the row counts as pushed.
 void PushStockTest::unknownIncrementIsHeldBackUntilSettled() {
     UploadProgram p;
-    QVERIFY(p.start(*sandbox, {dressS()}, 1));
-    QVERIFY(sandbox->injectFault(kQuantityMethod, "apply-then-drop", 1));
-    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
-        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(kDressId, {kSkuS}));
-    QCOMPARE(p.run(), std::optional<bool>(false));
+    QVERIFY(loseTheAnswerOfAnIncrement(p));
     QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 13);
 
     // The list as the next start reads it: the row would be checked again from its stored flag.
@@ -614,11 +621,7 @@ void PushStockTest::unknownIncrementIsHeldBackUntilSettled() {
 // (an order took 2 meanwhile: 11, not 13).
 void PushStockTest::freshDownloadSettlesWithTheShopsQuantity() {
     UploadProgram p;
-    QVERIFY(p.start(*sandbox, {dressS()}, 1));
-    QVERIFY(sandbox->injectFault(kQuantityMethod, "apply-then-drop", 1));
-    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes)
-        .expect(kHintCaption, DialogIcon::Error, UnknownOutcomeText(kDressId, {kSkuS}));
-    QCOMPARE(p.run(), std::optional<bool>(false));
+    QVERIFY(loseTheAnswerOfAnIncrement(p));
     QCOMPARE(ReadOpenDoubts(appDb(), kSeller).value(0).shopNow, QString());
 
     // What a target download stores: the account's rows replaced by the shop's.

@@ -102,8 +102,8 @@ void DownloadSourceTest::batchesOfTwentyWithProgress() {
     const qint64 rows = count("select count(*) from TB_Source");
     const qint64 coded = count("select count(*) from TB_Source where outer_id<>''");
     QVERIFY(rows > 0);
-    QCOMPARE(part<QLabel>(p.window, "sourceTotals")->text(),
-             QStringLiteral(" 共 %1 项,其中有商家编码 %2 项,无商家编码 %3 项").arg(rows).arg(coded).arg(rows - coded));
+    QTRY_COMPARE(part<QLabel>(p.window, "sourceTotals")->text(),
+                 QStringLiteral(" 共 %1 项,其中有商家编码 %2 项,无商家编码 %3 项").arg(rows).arg(coded).arg(rows - coded));
     QCOMPARE(part<QLabel>(p.window, "sourceUpdateTime")->text(), QStringLiteral("更新时间:") + kRunTimeText);
     // Never a session, even with one at hand.
     for (const QJsonValue& call : sandbox->calls())

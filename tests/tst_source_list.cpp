@@ -137,7 +137,7 @@ void SourceListTest::expandingLoadsAndCollapsingEmpties() {
     QVERIFY(w);
     QAction* refresh = toolbarAction(w, Command::RefreshSource);
     QVERIFY(!refresh->isEnabled());
-    QCOMPARE(totals(w), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+    QTRY_COMPARE(totals(w), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
 
     expand(w);
     QCOMPARE(toolbarAction(w, Command::ShowSourceList)->text(), QStringLiteral("隐藏源宝贝列表"));
@@ -165,7 +165,7 @@ void SourceListTest::expandingLoadsAndCollapsingEmpties() {
     QCOMPARE(toolbarAction(w, Command::ShowSourceList)->text(), QStringLiteral("显示源宝贝列表"));
     QVERIFY(!refresh->isEnabled());
     QCOMPARE(listView(w)->model()->rowCount(), 0);
-    QCOMPARE(totals(w), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+    QTRY_COMPARE(totals(w), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
     QCOMPARE(dialogs.problems(), QString());
 }
 
@@ -193,7 +193,7 @@ void SourceListTest::filters() {
     expand(w);
     part<QRadioButton>(w, qPrintable(choice))->click();
     QCOMPARE(titles(w), expected);
-    QCOMPARE(::totals(w), totals);
+    QTRY_COMPARE(::totals(w), totals);
     QCOMPARE(dialogs.problems(), QString());
 }
 

@@ -5,13 +5,18 @@
 #include "sourcelists/SourceTotals.h"
 #include "sourcelists/ui/SourceListPage.h"
 #include "store/Database.h"
+#include "store/OwnConnection.h"
 #include "store/SqlRun.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 // The area's height while its pages show.
@@ -114,16 +119,35 @@ void SourceArea::showLoaded(int rowsShown, bool allRows) {
 }
 
 void SourceArea::showRowsLeft(int rowsShown) {
-    if (listShown())
-        totals->setText(QStringLiteral(" 当前显示共 %1 项").arg(rowsShown));
+    if (!listShown())
+        return;
+    ++totalsAsked; // a reading of the totals still under way would cover this count
+    totals->setText(QStringLiteral(" 当前显示共 %1 项").arg(rowsShown));
 }
 
+// The counts read the whole source table (a few hundred milliseconds at a shop's size): on a
+// worker with a connection of its own, so the window keeps answering. Only the newest reading is
+// shown, and none that a count of the list's rows came after.
 void SourceArea::showTotals() {
     try {
-        totals->setText(ReadSourceTotals(appDb()).countText());
         updateTime->setText(SourceUpdateTimeText());
     } catch (const SqlError&) {
     }
+    const int asked = ++totalsAsked;
+    const QString file = appDb().databaseName();
+    QPointer<SourceArea> area(this);
+    QThreadPool::globalInstance()->start([file, asked, area] {
+        std::optional<SourceTotals> read;
+        try {
+            OwnConnection connection(file);
+            read = ReadSourceTotals(connection.db());
+        } catch (const SqlError&) {
+        }
+        QMetaObject::invokeMethod(qApp, [read, asked, area] {
+            if (area && read && asked == area->totalsAsked)
+                area->totals->setText(read->countText());
+        });
+    });
 }
 
 void SourceArea::showUpdateTime() {

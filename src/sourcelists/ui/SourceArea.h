@@ -17,8 +17,8 @@ public:
 
     // The stored options go into the controls and the area collapses. Throws SqlError.
     void loadStoredOptions();
-    // The totals strip from the store; a store that cannot be read leaves the last texts (the
-    // lists' own loads report it).
+    // The totals strip from the store, the counts read on a worker (they come a moment later); a
+    // store that cannot be read leaves the last texts (the lists' own loads report it).
     void showTotals();
     // The last download time only; a store error is reported.
     void showUpdateTime();
@@ -55,4 +55,5 @@ private:
     QWidget* totalBar = nullptr;
     QLabel* totals = nullptr;
     QLabel* updateTime = nullptr;
+    int totalsAsked = 0; // the newest reading of the totals; older ones are not shown
 };

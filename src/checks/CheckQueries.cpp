@@ -47,7 +47,7 @@ QList<KeyCounts> CountRowsPerKey(const QSqlDatabase& db, const CheckKey& key, Ch
                           .arg(k, sourceTable(source)),
                       {});
         fillWorkTable(db, QStringLiteral("Tmp_Object"),
-                      QStringLiteral("select coalesce(%1,''),count(*) from TB_Object where UserID=? group by coalesce(%1,'')")
+                      QStringLiteral("select coalesce(%1,''),count(*) from TB_Object where +UserID=? group by coalesce(%1,'')")
                           .arg(k),
                       {account});
         tx.commit();
@@ -105,7 +105,7 @@ QList<DuplicateValue> DuplicateAssociationValues(const QSqlDatabase& db, Associa
     const QString sql = QStringLiteral("select min(%1),min(%2),count(*) from %3 %4 group by %1 collate nocase,%2 "
                                        "having count(*)>1 order by 1,2")
                             .arg(k, value, account ? QStringLiteral("TB_Object") : QStringLiteral("TB_Source"),
-                                 account ? QStringLiteral("where UserID=?") : QString());
+                                 account ? QStringLiteral("where +UserID=?") : QString());
     QSqlQuery q = runSql(db, sql, account ? QVariantList{*account} : QVariantList{});
     QList<DuplicateValue> rows;
     while (q.next())

@@ -17,7 +17,7 @@ TargetRowsRead ReadTargetRows(const QSqlDatabase& db, const TargetRowFilter& fil
                               const std::function<bool(qint64 rowsRead, qint64 rowCount)>& progress) {
     QString sql = QStringLiteral("select UserID,title,outer_id,color,sku,outer_id_sku,num_iid,sku_id,sku_properties,"
                                  "oldcode,Uniqid,num,price,trim(approve_status)='onsale',is_fenxiao from TB_Object "
-                                 "where UserID in (%1)")
+                                 "where +UserID in (%1)")
                       .arg(QStringList(qMax<qsizetype>(1, filter.accounts.size()), QStringLiteral("?")).join(u','));
     QVariantList values;
     for (const QString& account : filter.accounts)

@@ -200,7 +200,7 @@ SqlStatement uniquenessScanStatement(const ComparisonSettings& s) {
     SqlStatement st;
     st.lines << QStringLiteral("select %1%2 from TB_Object")
                     .arg(s.noMainOuterId ? QString() : QStringLiteral("outer_id,"), keyColumns(s.mode, QString()))
-             << QStringLiteral("where UserID=?");
+             << QStringLiteral("where +UserID=?");
     st.values << s.accounts;
     return st;
 }
@@ -225,7 +225,7 @@ QList<SqlStatement> uniquenessFilterStatements(const ComparisonSettings& s) {
     }
     list << SqlStatement{{QStringLiteral("delete from TB_Object_Tmp")}, {}};
     list << SqlStatement{
-        {QStringLiteral("insert into TB_Object_Tmp(PKValue) select %1 from TB_Object where UserID=? "
+        {QStringLiteral("insert into TB_Object_Tmp(PKValue) select %1 from TB_Object where +UserID=? "
                         "Group by %1 having count(*)=1")
              .arg(key)},
         {s.accounts}};

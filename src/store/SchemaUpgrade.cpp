@@ -136,7 +136,8 @@ const QList<IndexDefinition>& indexDefinitions() {
         {"IX_Object_09", "TB_Object", "num_iid"},
         // A target download replaces one account's rows: without this its delete reads the table.
         // With the item id, a lookup of one item of one account finds it here whichever column the
-        // planner starts from.
+        // planner starts from. Statements that read a whole account write "+UserID": a scan of the
+        // table in order is faster than this index's lookups, and keeps their plans as they were.
         {"IX_Object_10", "TB_Object", "UserID, num_iid"},
         // The push journal's entries are read run by run.
         {"IX_PushEntry_01", "TB_PushEntry", "RunId"},

@@ -206,14 +206,17 @@ void AuthBrowserTest::panelCentredOnResize() {
     for (const QSize size : {QSize(1101, 700), QSize(1300, 901)}) {
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        QCOMPARE(panel->pos(),
-                 QPoint(qRound(size.width() / 2.0 - 447 / 2.0), qRound(size.height() / 2.0 - 313 / 2.0)));
+        QCOMPARE(panel->pos(), window->mapToGlobal(QPoint(qRound(size.width() / 2.0 - 447 / 2.0),
+                                                          qRound(size.height() / 2.0 - 313 / 2.0))));
     }
+    window->move(window->pos() + QPoint(40, 30));
+    QTRY_COMPARE(panel->pos(),
+                 window->mapToGlobal(AuthorizationPanels::centredPosition(window->size(), panel->size())));
     QVERIFY(!panels().hasSession()); // the engine does not run before a login
-    // The container browser's panel never shows through the window's unpainted regions.
-    auto* container = window->findChild<QFrame*>(QStringLiteral("containerBrowserPanel"));
-    QVERIFY(container);
-    QVERIFY(!window->rect().intersects(container->geometry()));
+    // The browser's panel is a window of its own, hidden until the seller has to act: the main
+    // window keeps its plain painting path.
+    QVERIFY(panel->isWindow());
+    QVERIFY(!panel->isVisible());
 }
 
 void AuthBrowserTest::plainLoginAndLogout() {
@@ -316,8 +319,8 @@ void AuthBrowserTest::userConfirmsStep() {
     QVERIFY(pageText().contains(marker));
     QCOMPARE(panels().authorizationPanel()->height(), panelHeight);
     QFrame* panel = panels().authorizationPanel();
-    QCOMPARE(panel->pos(), QPoint(qRound(window->width() / 2.0 - panel->width() / 2.0),
-                                  qRound(window->height() / 2.0 - panel->height() / 2.0)));
+    QCOMPARE(panel->pos(),
+             window->mapToGlobal(AuthorizationPanels::centredPosition(window->size(), panel->size())));
     QVERIFY(!loggedIn());
 
     runInPage(pressOn);

@@ -5,7 +5,6 @@
 #include "common/Dialogs.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QMainWindow>
 
 AuthorizationController::AuthorizationController(TaobaoSession& session, OperationState& operations,
@@ -32,7 +31,6 @@ AuthorizationController::AuthorizationController(TaobaoSession& session, Operati
         deliver(
             [this, address] { authorization.authorizationLoadFailed(address.toString(QUrl::FullyEncoded)); });
     });
-    main.installEventFilter(this);
 }
 
 void AuthorizationController::loginClicked() {
@@ -43,15 +41,7 @@ void AuthorizationController::shortAuthorizationClicked() {
     deliver([this] { authorization.requestShortAuthorization(); });
 }
 
-AuthorizationController::~AuthorizationController() {
-    main.removeEventFilter(this);
-}
-
-bool AuthorizationController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &main && event->type() == QEvent::Resize)
-        browserPanels->centre();
-    return QObject::eventFilter(watched, event);
-}
+AuthorizationController::~AuthorizationController() = default;
 
 void AuthorizationController::deliver(std::function<void()> event) {
     if (handling) {

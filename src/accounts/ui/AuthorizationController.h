@@ -41,7 +41,6 @@ signals:
     void comparisonReloadRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Page events wait while the flow is busy with another one (a message box runs its own loop).

@@ -7,10 +7,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QLabel>
-#include <QOpenGLWidget>
 #include <QMainWindow>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -61,27 +58,23 @@ QString fillScript(const QString& userName, const QString& password, bool submit
         .arg(args);
 }
 
-QFrame* makePanel(QWidget* parent, QSize size) {
-    auto* panel = new QFrame(parent);
+// A frameless window of its own that floats over the main window. The browser view inside it draws
+// through OpenGL; in a window of its own it leaves the main window on its plain raster path (a
+// child of that kind would send every repaint of the main window through OpenGL and have Qt create
+// the main window anew, flashing black, at the first login).
+QFrame* makePanel(QWidget* owner, QSize size) {
+    auto* panel = new QFrame(owner, Qt::Tool | Qt::FramelessWindowHint);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, Qt::white);
     panel->setPalette(pal);
     panel->resize(size);
-    panel->show();
-    panel->lower();
     return panel;
 }
 } // namespace
 
 AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window), window(window) {
-    prepareWindowForBrowsers();
-    frameForContainer = makePanel(&window, kContainerPanelSize);
-    frameForContainer->setObjectName(QStringLiteral("containerBrowserPanel"));
-    // Behind everything is not enough: the toolbars and the source area paint no background of their
-    // own, so the panel would show through them. It works just as well outside the visible area.
-    frameForContainer->move(-kContainerPanelSize.width(), -kContainerPanelSize.height());
     authPanel = makePanel(&window, QSize(kPanelWidth, kShortPanelHeight));
     authPanel->setObjectName(QStringLiteral("authorizationPanel"));
     closer = new QLabel(QStringLiteral("关闭"), authPanel);
@@ -91,26 +84,8 @@ AuthorizationPanels::AuthorizationPanels(QMainWindow& window) : QObject(&window)
     closer->installEventFilter(this);
     containerReader = new PageReader(this);
     authReader = new PageReader(this);
+    window.installEventFilter(this);
     centre();
-}
-
-// The browser views draw through OpenGL. A window already on screen that meets its first such
-// child is created anew by Qt, and the whole window flashes black for a frame at the first login.
-// A hidden child of that kind from the start has the window made ready for them before it is shown.
-// Only where OpenGL works: without it such a child would keep the window from showing at all
-// (the shared context is valid exactly when it does). The offscreen platform never recreates a
-// window and cannot show such a child.
-void AuthorizationPanels::prepareWindowForBrowsers() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return;
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (!shared || !shared->isValid())
-        return;
-    auto* openGlReady = new QOpenGLWidget(&window);
-    openGlReady->setObjectName(QStringLiteral("openGlReady"));
-    openGlReady->resize(1, 1);
-    openGlReady->hide();
 }
 
 AuthorizationPanels::~AuthorizationPanels() {
@@ -128,12 +103,7 @@ QWebEnginePage* AuthorizationPanels::containerPage() const {
     return frameContainerPage;
 }
 
-void AuthorizationPanels::createViews() {
-    containerView = new QWebEngineView(frameForContainer);
-    containerView->setGeometry((kContainerPanelSize.width() - kContainerBrowserSize.width()) / 2,
-                               (kContainerPanelSize.height() - kContainerBrowserSize.height()) / 2,
-                               kContainerBrowserSize.width(), kContainerBrowserSize.height());
-    containerView->show();
+void AuthorizationPanels::createView() {
     authView = new QWebEngineView(authPanel);
     authView->setGeometry(4, 33, 438,
                           authPanel->height() == kTallPanelHeight ? kTallBrowserHeight : kShortBrowserHeight);
@@ -141,8 +111,8 @@ void AuthorizationPanels::createViews() {
 }
 
 void AuthorizationPanels::startNewSession() {
-    if (!containerView)
-        createViews();
+    if (!authView)
+        createView();
     containerReader->cancel();
     authReader->cancel();
     // No storage name: off the record, nothing written to disk, nothing shared with the old session.
@@ -152,7 +122,9 @@ void AuthorizationPanels::startNewSession() {
     QWebEngineProfile* oldProfile = std::exchange(profile, fresh);
     frameContainerPage = newPage(containerReader, true);
     authPage = newPage(authReader, false);
-    containerView->setPage(frameContainerPage);
+    // The container page has no view: nothing of it is ever seen. It counts as visible to its
+    // scripts, as it did when it sat in a corner of the window.
+    frameContainerPage->setVisible(true);
     authView->setPage(authPage);
     delete oldContainerPage;
     delete oldAuthPage;
@@ -222,12 +194,14 @@ void AuthorizationPanels::fillLoginForm(const QString& userName, const QString& 
 }
 
 void AuthorizationPanels::bringToFront() {
+    centre();
     authPanel->show();
     authPanel->raise();
+    authPanel->activateWindow();
 }
 
 void AuthorizationPanels::sendToBack() {
-    authPanel->lower();
+    authPanel->hide();
 }
 
 void AuthorizationPanels::setTall(bool tall) {
@@ -236,20 +210,42 @@ void AuthorizationPanels::setTall(bool tall) {
         authView->resize(authView->width(), tall ? kTallBrowserHeight : kShortBrowserHeight);
 }
 
+QPoint AuthorizationPanels::centredPosition(QSize windowSize, QSize panelSize) {
+    return {int(std::lround(windowSize.width() / 2.0 - panelSize.width() / 2.0)),
+            int(std::lround(windowSize.height() / 2.0 - panelSize.height() / 2.0))};
+}
+
 void AuthorizationPanels::centre() {
-    authPanel->move(int(std::lround(window.width() / 2.0 - authPanel->width() / 2.0)),
-                    int(std::lround(window.height() / 2.0 - authPanel->height() / 2.0)));
+    authPanel->move(window.mapToGlobal(centredPosition(window.size(), authPanel->size())));
 }
 
 bool AuthorizationPanels::authorizationPanelInFront() const {
-    const QObjectList& stacking = window.children(); // back to front
-    return stacking.indexOf(authPanel) > stacking.indexOf(window.centralWidget());
+    return authPanel->isVisible();
 }
 
 bool AuthorizationPanels::eventFilter(QObject* watched, QEvent* event) {
     if (watched == closer && event->type() == QEvent::MouseButtonRelease) {
         emit closeClicked();
         return true;
+    }
+    // The panel floats over the window: it follows the window, and leaves and comes back with it.
+    if (watched == &window) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+            centre();
+            break;
+        case QEvent::Hide:
+            frontWhenHidden = authPanel->isVisible();
+            authPanel->hide();
+            break;
+        case QEvent::Show:
+            if (std::exchange(frontWhenHidden, false))
+                bringToFront();
+            break;
+        default:
+            break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

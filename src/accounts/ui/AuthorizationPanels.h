@@ -1,6 +1,6 @@
 #pragma once
-// The two floating browser panels of the main window: the small container browser that stays
-// behind everything, and the authorization panel (browser, label "关闭") that comes to the front
+// The two browsers of a login: the container page, which is never seen, and the authorization
+// panel (browser, label "关闭"), a frameless window centred over the main window that shows
 // when the user has to act. Both browsers share one off-the-record browser session, replaced by a
 // fresh one at every login start, so no cookie or cached page of one login reaches the next.
 //
@@ -26,8 +26,6 @@ public:
     explicit AuthorizationPanels(QMainWindow& window);
     ~AuthorizationPanels() override;
 
-    static constexpr QSize kContainerPanelSize{177, 65};
-    static constexpr QSize kContainerBrowserSize{160, 47};
     static constexpr int kPanelWidth = 447;
     static constexpr int kShortPanelHeight = 313;
     static constexpr int kShortBrowserHeight = 269;
@@ -44,13 +42,14 @@ public:
     void bringToFront();
     void sendToBack();
     void setTall(bool tall);
-    // Centres the authorization panel in the main window.
+    // Centres the authorization panel over the main window.
     void centre();
+    // Where a panel of `panelSize` sits, in the coordinates of a window of `windowSize`.
+    static QPoint centredPosition(QSize windowSize, QSize panelSize);
 
-    // Whether the authorization panel is stacked above the window's own controls.
+    // Whether the authorization panel shows over the window.
     bool authorizationPanelInFront() const;
     QFrame* authorizationPanel() const { return authPanel; }
-    QFrame* containerPanel() const { return frameForContainer; }
     QWebEngineView* authorizationView() const { return authView; }
     QWebEnginePage* authorizationPage() const;
     QWebEnginePage* containerPage() const;
@@ -67,22 +66,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void prepareWindowForBrowsers();
-    void createViews();
+    void createView();
     AuthorizationWebPage* newPage(PageReader* reader, bool container);
     void loadingChanged(AuthorizationWebPage* page, PageReader* reader, bool container,
                         const QWebEngineLoadingInfo& info);
-    void setPageHeights(int panelHeight, int browserHeight);
 
     QMainWindow& window;
-    QFrame* frameForContainer = nullptr;
     QFrame* authPanel = nullptr;
     QLabel* closer = nullptr;
-    QWebEngineView* containerView = nullptr;
     QWebEngineView* authView = nullptr;
     QWebEngineProfile* profile = nullptr;
     QPointer<AuthorizationWebPage> frameContainerPage;
     QPointer<AuthorizationWebPage> authPage;
     PageReader* containerReader = nullptr;
     PageReader* authReader = nullptr;
+    // In front when the main window was hidden (to the tray): shown again with it.
+    bool frontWhenHidden = false;
 };

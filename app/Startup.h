@@ -1,5 +1,5 @@
 #pragma once
-// Program start: title, splash, data module, and after the splash timer the main window.
+// Program start: title, splash, the store, then the main window as soon as it is built.
 #include <QObject>
 #include <functional>
 #include <memory>

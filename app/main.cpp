@@ -9,6 +9,7 @@
 #include "widgets/QtDialogs.h"
 #include "widgets/QtTranslations.h"
 #include "widgets/WindowsFitScreen.h"
+#include "app/StartReport.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
             });
         });
     }
+    if (args.contains(QStringLiteral("--report-start")))
+        reportStartMoments(startup);
     if (demo.enabled())
         demo.applySettings();
     if (!startup.begin())

@@ -5,6 +5,8 @@
 #include <map>
 
 void benchStartup();
+void benchIdle();
+void benchStall();
 void benchCompare();
 void benchIngest();
 void benchCustomCodes();
@@ -18,6 +20,8 @@ namespace {
 const std::map<QString, std::function<void()>>& scenarios() {
     static const std::map<QString, std::function<void()>> all = {
         {QStringLiteral("startup"), benchStartup},
+        {QStringLiteral("idle"), benchIdle},
+        {QStringLiteral("stall"), benchStall},
         {QStringLiteral("compare"), benchCompare},
         {QStringLiteral("ingest"), benchIngest},
         {QStringLiteral("customcodes"), benchCustomCodes},

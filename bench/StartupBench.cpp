@@ -1,60 +1,83 @@
 // What a seller waits for at the start, on a shop-sized store (200,000 target rows of the chosen
-// account paired with 200,000 source rows): from opening the store until the main window is shown
-// (open, upgrade checks, window creation, first show), and until the deferred first load is done
-// with the comparison list filled. The splash delay is not part of the work.
+// account paired with 200,000 source rows): the real program is started as a process and watched
+// from outside, from the process start until its main window has shown and until the list is
+// filled; its peak memory by then; and the longest time its window did not answer in between.
+// `idle` then leaves the filled window alone and counts the CPU it burns.
 #include "bench/BenchStore.h"
-#include "app/Application.h"
-#include "app/MainWindow.h"
+#include "bench/ProgramRun.h"
 #include "app/StoreCommands.h"
 #include "common/ProgramFolder.h"
-#include "common/Timings.h"
 #include "store/Database.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 
 namespace {
 constexpr int kRows = 200000;
-constexpr double kShownGoalMs = 150;
-constexpr double kFilledGoalMs = 600;
-} // namespace
+constexpr double kShownGoalMs = 500;
+constexpr double kFilledGoalMs = 1200;
+constexpr double kPeakGoalMb = 250;
+constexpr double kIdleGoalSeconds = 0.1;
+constexpr int kIdleSeconds = 10;
 
-void benchStartup() {
-    Timings::current().tipsStartMs = 3600 * 1000; // the tips job is not part of the start
-    // A folder of its own: each run opens the store anew.
-    QTemporaryDir dir;
+// A program folder whose store holds the shop, with its account chosen; closed again, so the
+// program opens it as it would at any start.
+void prepareShopFolder(const QTemporaryDir& dir) {
     ProgramFolder::set(dir.path());
-    openStoreReportingErrors(ProgramFolder::databaseFile());
+    if (!openStoreReportingErrors(ProgramFolder::databaseFile()))
+        qFatal("the bench store cannot be opened");
     fillPairs(kRows);
     chooseBenchAccount();
     Database::close();
+}
+} // namespace
 
-    double shown = 1e12, filled = 1e12;
+void benchStartup() {
+    QTemporaryDir dir;
+    prepareShopFolder(dir);
+    double shown = 1e12, filled = 1e12, stall = 1e12, peakMb = 1e12;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        openStoreReportingErrors(ProgramFolder::databaseFile());
-        {
-            Application application;
-            QEventLoop loop;
-            QObject::connect(&application, &Application::firstLoadFinished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            application.window().show();
-            QCoreApplication::processEvents();
-            shown = std::min(shown, timer.nsecsElapsed() / 1e6);
-            loop.exec();
-            filled = std::min(filled, timer.nsecsElapsed() / 1e6);
-        }
-        Database::close();
+        ProgramRun program(dir.path());
+        program.startAndWaitUntilFilled();
+        shown = std::min(shown, program.shownMs());
+        filled = std::min(filled, program.filledMs());
+        stall = std::min(stall, program.stallMs());
+        peakMb = std::min(peakMb, program.peakBytes() / 1048576.0);
     }
-    printRatio(QStringLiteral("startup: 200,000 target + 200,000 source rows, account chosen: window shown %1 "
-                              "(goal under %2 ms), list filled %3 (goal under %4 ms), best of 5; ratio of the "
-                              "list's time to its goal")
-                   .arg(ms(shown))
-                   .arg(kShownGoalMs)
-                   .arg(ms(filled))
+    const QString shop = QStringLiteral("%1 target + %1 source rows, account chosen, the real program offscreen, "
+                                        "from the process start, best of 5")
+                             .arg(kRows);
+    printRatio(QStringLiteral("startup shown: %1: window shown %2, goal under %3 ms")
+                   .arg(shop, ms(shown))
+                   .arg(kShownGoalMs),
+               shown / kShownGoalMs);
+    printRatio(QStringLiteral("startup filled: %1: list filled %2, goal under %3 ms")
+                   .arg(shop, ms(filled))
                    .arg(kFilledGoalMs),
                filled / kFilledGoalMs);
+    printRatio(QStringLiteral("startup stall: %1: the window did not answer for at most %2 between shown and "
+                              "filled, goal under 100 ms")
+                   .arg(shop, ms(stall)),
+               stall / 100);
+    printRatio(QStringLiteral("startup memory: %1: peak memory %2 MB when filled, goal under %3 MB")
+                   .arg(shop, QString::number(peakMb, 'f', 1))
+                   .arg(kPeakGoalMb),
+               peakMb / kPeakGoalMb);
+}
+
+void benchIdle() {
+    QTemporaryDir dir;
+    prepareShopFolder(dir);
+    ProgramRun program(dir.path());
+    program.startAndWaitUntilFilled();
+    QThread::sleep(2); // what the start left to do (a deferred job, a fade) settles
+    const double before = program.cpuSeconds();
+    QThread::sleep(kIdleSeconds);
+    const double used = program.cpuSeconds() - before;
+    printRatio(QStringLiteral("idle: the real program with its %1-row list filled, left alone: %2 s of CPU in %3 s, "
+                              "goal under %4 s")
+                   .arg(kRows)
+                   .arg(QString::number(used, 'f', 2))
+                   .arg(kIdleSeconds)
+                   .arg(kIdleGoalSeconds),
+               used / kIdleGoalSeconds);
 }

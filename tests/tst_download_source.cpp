@@ -268,8 +268,8 @@ void DownloadSourceTest::waitingAnswersAreStoredWithinASecond() {
 }
 
 // The store refuses a row of the second batch: the run ends with the store's text, panel 1 hidden,
-// the first batch's rows kept. The refusal shows when the waiting answers are stored, here with
-// the last one.
+// the rows before it kept. The refusal shows when the second answer's group is stored, while the
+// third batch may already be on its way (its answer is then not stored).
 void DownloadSourceTest::storeFailureEndsTheRun() {
     DownloadProgram p;
     QVERIFY(p.start(*sandbox));
@@ -283,7 +283,7 @@ void DownloadSourceTest::storeFailureEndsTheRun() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(!part<BusyPanel>(p.window, "sourceBusyPanel")->isVisible());
     QVERIFY(!startedApp().operations().isBusy());
-    QCOMPARE(requestedBatches(*sandbox).size(), 3);
+    QVERIFY(requestedBatches(*sandbox).size() >= 2 && requestedBatches(*sandbox).size() <= 3);
     QCOMPARE(count("select count(distinct num_iid) from TB_Source"), 21);
     QCOMPARE(GetParameter(Parameter::SourceDownloadTime), QString());
 }

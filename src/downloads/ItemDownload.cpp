@@ -31,11 +31,7 @@ ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, D
         return IsWellFormedAnswer(text, AnswerElementName(kListMethod));
     };
     chain->setHandlers(std::move(handlers));
-    storeTimer.setSingleShot(true);
-    connect(&storeTimer, &QTimer::timeout, this, [this] {
-        if (active)
-            storeWaitingAnswers();
-    });
+    connect(&store, &BackgroundItemStore::stored, this, &ItemDownload::groupStored);
 }
 
 ItemDownload::~ItemDownload() = default;
@@ -48,6 +44,8 @@ void ItemDownload::run(const QStringList& batches, const ItemStoreOptions& optio
     done = 0;
     oldRowsReplaced = false;
     waiting.clear();
+    storeStop.reset();
+    afterStore = AfterStore::Nothing;
     storeOptions = options;
     simpleSku = simple;
     active = true;
@@ -64,6 +62,10 @@ void ItemDownload::sendHead() {
 void ItemDownload::stepDue() {
     if (!active || queue.isEmpty())
         return;
+    if (storeStop) {
+        actOnStoreStop();
+        return;
+    }
     const QString caption = progressCaption(ProgressPercent(done, done + int(queue.size())));
     operations.setCaption(panel, caption);
     progressShown(caption);
@@ -75,9 +77,12 @@ void ItemDownload::progressShown(const QString&) {}
 void ItemDownload::answerArrived(const QString& responseText) {
     if (!active)
         return;
-    // Answers that come quickly wait to be stored together: a commit costs more than an answer's
-    // rows. They wait a second at most, and every end of the run stores them first. An answer
-    // that cannot be stored whole is stored at once, so the run stops where it always did.
+    // A group stored meanwhile stopped the store: the run ends there, as it would have before
+    // this request.
+    if (storeStop) {
+        actOnStoreStop();
+        return;
+    }
     QList<ParsedItem> items = ParseItemLines(FlattenXml(responseText), simpleSku);
     QSet<QString> answered;
     for (const ParsedItem& item : items)
@@ -88,12 +93,16 @@ void ItemDownload::answerArrived(const QString& responseText) {
     }
     const bool whole = StoresWhole(items, storeOptions);
     waiting.append(std::move(items));
-    if (waiting.size() == 1)
-        storeTimer.start(kLongestStoreWaitMs);
-    if (!whole || queue.size() == 1 || waiting.size() >= kAnswersPerTransaction) {
-        if (!storeWaitingAnswers())
-            return;
+    storeWhatWaits();
+    if (!whole) {
+        // It stops the store: the run waits for its group, whose outcome ends the run there.
+        afterStore = AfterStore::Advance;
+        return;
     }
+    advance();
+}
+
+void ItemDownload::advance() {
     ++done;
     queue.removeFirst();
     if (!queue.isEmpty()) {
@@ -104,35 +113,72 @@ void ItemDownload::answerArrived(const QString& responseText) {
     if (operation.cancelled()) {
         operations.cancelHonoured(operation);
         endRun(false);
+        return;
     }
-    else
-        completeRun();
+    if (store.busy() || !waiting.isEmpty()) {
+        afterStore = AfterStore::Complete;
+        return;
+    }
+    completeRun();
 }
 
-bool ItemDownload::storeWaitingAnswers() {
-    storeTimer.stop();
-    if (waiting.isEmpty())
-        return true;
-    ItemStoreOptions options = storeOptions;
-    if (!oldRowsReplaced)
-        options.beforeRows = [this] { replaceOldRows(); };
-    const ItemStoreOutcome outcome = StoreItemAnswers(db, std::exchange(waiting, {}), options);
-    oldRowsReplaced = true;
-    switch (outcome.kind) {
-    case ItemStoreOutcome::Stored:
-        return true;
-    case ItemStoreOutcome::ForeignSeller:
+void ItemDownload::storeWhatWaits() {
+    if (store.busy() || waiting.isEmpty())
+        return;
+    const qsizetype count = std::min<qsizetype>(waiting.size(), kAnswersPerTransaction);
+    QList<QList<ParsedItem>> group = waiting.mid(0, count);
+    waiting.remove(0, count);
+    std::function<void(const QSqlDatabase&)> beforeRows;
+    if (!std::exchange(oldRowsReplaced, true))
+        beforeRows = oldRowsRemoval();
+    store.start(db.databaseName(), std::move(group), storeOptions, std::move(beforeRows));
+}
+
+void ItemDownload::groupStored(const ItemStoreOutcome& outcome) {
+    if (!active)
+        return;
+    if (outcome.kind != ItemStoreOutcome::Stored) {
+        // Nothing after a stop is stored: the store stops there, as it would row by row.
+        waiting.clear();
+        storeStop = outcome;
+        // An answer on its way brings the stop to the run when it arrives (or its failure does).
+        if (afterStore != AfterStore::Nothing || !chain->requestInFlight())
+            actOnStoreStop();
+        return;
+    }
+    storeWhatWaits();
+    if (store.busy())
+        return;
+    switch (std::exchange(afterStore, AfterStore::Nothing)) {
+    case AfterStore::Nothing:
+        break;
+    case AfterStore::Advance:
+        advance();
+        break;
+    case AfterStore::Complete:
+        completeRun();
+        break;
+    case AfterStore::EndCompleted:
+        endRun(true);
+        break;
+    case AfterStore::EndIncomplete:
+        endRun(false);
+        break;
+    }
+}
+
+void ItemDownload::actOnStoreStop() {
+    const ItemStoreOutcome outcome = *std::exchange(storeStop, std::nullopt);
+    afterStore = AfterStore::Nothing;
+    if (outcome.kind == ItemStoreOutcome::ForeignSeller) {
         dialogs.showWarning(kForeignSellerText);
         operations.hidePanel(panel);
         endRun(false);
-        return false;
-    case ItemStoreOutcome::Failed:
-        DebugLog::instance().append(QStringLiteral("Error:") + outcome.error + QStringLiteral("\r\n") +
-                                    outcome.statement);
-        failRun(outcome.error);
-        return false;
+        return;
     }
-    return true;
+    DebugLog::instance().append(QStringLiteral("Error:") + outcome.error + QStringLiteral("\r\n") +
+                                outcome.statement);
+    failRun(outcome.error);
 }
 
 bool ItemDownload::everyItemAnswered() const {
@@ -153,10 +199,16 @@ void ItemDownload::failRun(const QString& error) {
 void ItemDownload::endRun(bool completed) {
     if (!active)
         return;
-    // Answers still waiting are stored whatever ended the run; a failure among them has told
-    // the seller and ended the run itself.
-    if (!waiting.isEmpty() && !storeWaitingAnswers())
+    if (storeStop) {
+        actOnStoreStop(); // tells the seller and ends the run itself
         return;
+    }
+    // Answers still waiting are stored whatever ended the run; the run ends when they are.
+    storeWhatWaits();
+    if (store.busy()) {
+        afterStore = completed ? AfterStore::EndCompleted : AfterStore::EndIncomplete;
+        return;
+    }
     active = false;
     queue.clear();
     if (endSteps)

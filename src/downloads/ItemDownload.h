@@ -3,10 +3,13 @@
 // taobao.items.list.get per batch on an ApiRequestChain, each answer parsed and checked before the
 // head is removed, the pacing timer with its progress caption, and the end of a run.
 //
-// Answers that come quickly are stored together, up to kAnswersPerTransaction in one transaction;
-// none waits longer than kLongestStoreWaitMs, and every end of a run stores those waiting first.
-// An answer that would stop the store (another seller's item, a bad value) is stored at once, so
-// the run ends at it; a row the engine itself refuses ends the run when its group is stored.
+// Answers are stored on a worker (BackgroundItemStore), so the window answers while they are: each
+// answer is handed on as it comes, and those that come while a group is being stored go together
+// in the next group, up to kAnswersPerTransaction in one transaction. The requests go on meanwhile;
+// the completion, and every other end of a run, waits until every answer that came is stored. An
+// answer that would stop the store (another seller's item, a bad value) holds the run until its
+// group is stored, so the run ends at it; a group that stops the store ends the run at the next
+// answer or pacing tick (an answer then on its way is not stored).
 //
 // A derived download checks its preconditions, shows its panel and calls run(); it gives the
 // progress caption, the deletion of its old rows and the completion. The old rows go in the same
@@ -19,14 +22,15 @@
 // right after the last answer: a cancelled run never completes. A store error or a bad value ends
 // the run with a message and the panel hidden; the rows stored before it stay.
 #include "common/Dialogs.h"
+#include "downloads/BackgroundItemStore.h"
 #include "downloads/ItemRowStore.h"
 #include "taobao/ApiRequestChain.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
+#include <optional>
 
 class ItemDownload : public QObject {
     Q_OBJECT
@@ -65,9 +69,10 @@ protected:
     void failRun(const QString& error);
 
     virtual QString progressCaption(int percent) const = 0;
-    // In the first answer's transaction: deletes the old rows and marks the data incomplete.
-    // Throws SqlError.
-    virtual void replaceOldRows() = 0;
+    // What the first answer's transaction does first, on the store's worker with the connection
+    // it is given: deletes the old rows and marks the data incomplete. Throws SqlError. It must
+    // not read the download's members: copy what it needs.
+    virtual std::function<void(const QSqlDatabase&)> oldRowsRemoval() const = 0;
     // The pacing timer set `caption` on the panel.
     virtual void progressShown(const QString& caption);
     // Every batch is stored.
@@ -90,9 +95,17 @@ private:
     void sendHead();
     void stepDue();
     void answerArrived(const QString& responseText);
-    // Stores the answers that wait, in one transaction. False when that ended the run (another
-    // seller's item, a store error or a bad value: the seller is told).
-    bool storeWaitingAnswers();
+    // The head batch is answered and stored (or on its way to the store): the next one, or the end.
+    void advance();
+    // Hands the answers that wait to the store, unless it is busy with a group.
+    void storeWhatWaits();
+    void groupStored(const ItemStoreOutcome& outcome);
+    // A group stopped the store (another seller's item, a store error or a bad value): the seller
+    // is told and the run ends.
+    void actOnStoreStop();
+
+    // What the run does once the store has taken every answer that came.
+    enum class AfterStore { Nothing, Advance, Complete, EndCompleted, EndIncomplete };
 
     ApiRequestChain* chain = nullptr;
     std::function<void(bool completed)> endSteps;
@@ -104,6 +117,8 @@ private:
     bool oldRowsReplaced = false;
     bool simpleSku = true;
     ItemStoreOptions storeOptions;
-    QList<QList<ParsedItem>> waiting; // parsed answers not stored yet
-    QTimer storeTimer;
+    QList<QList<ParsedItem>> waiting; // parsed answers not handed to the store yet
+    BackgroundItemStore store;
+    std::optional<ItemStoreOutcome> storeStop; // a group's stop the run has not acted on yet
+    AfterStore afterStore = AfterStore::Nothing;
 };

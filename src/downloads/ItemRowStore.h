@@ -49,10 +49,8 @@ ItemStoreOutcome StoreItemAnswers(QSqlDatabase db, const QList<QList<ParsedItem>
 // Whether every item of an answer would be stored: each is the account's own (target) and each
 // value can be stored. Stores nothing.
 bool StoresWhole(const QList<ParsedItem>& items, const ItemStoreOptions& options);
-// The most answers a download keeps waiting for one transaction, and the longest it lets the
-// first of them wait.
+// The most answers a download stores in one transaction.
 constexpr int kAnswersPerTransaction = 200;
-constexpr int kLongestStoreWaitMs = 1000;
 
 // The item's seller is the account: equal once ASCII letters are upper-cased.
 bool SameSeller(const QString& nick, const QString& account);

@@ -46,9 +46,11 @@ bool SourceDownload::start(bool simpleSku, bool unattendedRun) {
     }
 }
 
-void SourceDownload::replaceOldRows() {
-    runSql(db, QStringLiteral("delete from TB_Source"));
-    SetDataIncomplete(ItemTable::Source, true, db);
+std::function<void(const QSqlDatabase&)> SourceDownload::oldRowsRemoval() const {
+    return [](const QSqlDatabase& store) {
+        runSql(store, QStringLiteral("delete from TB_Source"));
+        SetDataIncomplete(ItemTable::Source, true, store);
+    };
 }
 
 QString SourceDownload::progressCaption(int percent) const {

@@ -30,7 +30,7 @@ signals:
 
 protected:
     QString progressCaption(int percent) const override;
-    void replaceOldRows() override;
+    std::function<void(const QSqlDatabase&)> oldRowsRemoval() const override;
     void progressShown(const QString& caption) override;
     void completeRun() override;
 

@@ -57,9 +57,11 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
     }
 }
 
-void TargetDownload::replaceOldRows() {
-    ClearTargetAccountRows(db, account);
-    SetDataIncomplete(ItemTable::Target, true, db);
+std::function<void(const QSqlDatabase&)> TargetDownload::oldRowsRemoval() const {
+    return [account = account](const QSqlDatabase& store) {
+        ClearTargetAccountRows(store, account);
+        SetDataIncomplete(ItemTable::Target, true, store);
+    };
 }
 
 QString TargetDownload::progressCaption(int percent) const {

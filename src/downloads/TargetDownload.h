@@ -26,7 +26,7 @@ public:
 
 protected:
     QString progressCaption(int percent) const override;
-    void replaceOldRows() override;
+    std::function<void(const QSqlDatabase&)> oldRowsRemoval() const override;
     void completeRun() override;
 
 private:

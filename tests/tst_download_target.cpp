@@ -4,10 +4,13 @@
 #include "support/WindowParts.h"
 
 #include "common/DebugLog.h"
+#include "common/StallWatch.h"
+#include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "taobao/ApiTexts.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QLabel>
 
 using namespace download_fixture;
@@ -41,6 +44,7 @@ private slots:
     void stoppedRunKeepsOrMarksTheRows_data();
     void stoppedRunKeepsOrMarksTheRows();
     void itemLinkedTwiceIsAskedOnce();
+    void windowAnswersAtShopSize();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -666,4 +670,48 @@ void DownloadTargetTest::itemLinkedTwiceIsAskedOnce() {
 }
 
 QTEST_MAIN(DownloadTargetTest)
+// A shop-sized account (100,000 SKU rows, each paired with a source row): the window's thread
+// keeps answering, within 100 ms at every turn, while the list of them is read and filled, and
+// while a download replaces them (the first answer's store deletes them all).
+void DownloadTargetTest::windowAnswersAtShopSize() {
+    constexpr int kRows = 100000;
+    DownloadProgram p;
+    QVERIFY(p.start(*sandbox));
+    // Every source quantity differs, so the list (stock differences) shows every pair.
+    const auto addRows = [](const QString& table, const QString& account, const QString& quantity) {
+        runSql(appDb(),
+               "with recursive n(i) as (select 0 union all select i+1 from n where i<" + QString::number(kRows - 1) +
+                   ") insert into " + table + " select " + account +
+                   "'本店宝贝 '||(i/10),'BIG'||(i/10),'颜色'||(i%10/2),case when i%2 then 'M' else 'L' end,"
+                   + quantity + ",59.9,'onsale' from n");
+    };
+    addRows(QStringLiteral("TB_Object(UserID,title,outer_id,color,sku,num,price,approve_status)"),
+            QStringLiteral("'%1',").arg(kSeller), QStringLiteral("i%50"));
+    addRows(QStringLiteral("TB_Source(title,outer_id,color,sku,num,price,approve_status)"), QString(),
+            QStringLiteral("i%50+1"));
+    QStringList ids;
+    for (int k = 0; k < 30; ++k)
+        ids << sellerId(k);
+    addLinks(1, ids);
+
+    StallWatch watch;
+    ComparisonPage& list = startedApp().comparisonPage();
+    QSignalSpy listRead(&list, &ComparisonPage::backgroundReloadEnded);
+    watch.start();
+    list.reloadInBackground();
+    QVERIFY(listRead.wait(60000));
+    QCoreApplication::processEvents(); // the filled list's first paint
+    QVERIFY2(watch.longestStallMs() < 100, qPrintable(QString::number(watch.longestStallMs())));
+    QCOMPARE(list.model().rowCount(), kRows);
+
+    p.dialogs.expect("提示", DialogIcon::Question, kQuestion, DialogAnswer::Yes)
+        .expect("提示", DialogIcon::Information, kTargetDone);
+    watch.reset();
+    QCOMPARE(p.runTarget(), std::optional<bool>(true));
+    QVERIFY2(watch.longestStallMs() < 100, qPrintable(QString::number(watch.longestStallMs())));
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(count("select count(*) from TB_Object where outer_id like 'BIG%'"), 0);
+    QCOMPARE(count("select count(distinct num_iid) from TB_Object where UserID=?", {kSeller}), 30);
+}
+
 #include "tst_download_target.moc"

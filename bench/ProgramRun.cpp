@@ -53,12 +53,20 @@ void ProgramRun::startAndWaitUntilFilled() {
     }
 }
 
-qint64 ProgramRun::peakBytes() const {
+qint64 ProgramRun::statusBytes(const QByteArray& field) const {
     for (const QByteArray& line : procFile(process.processId(), "status").split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
+}
+
+qint64 ProgramRun::peakBytes() const {
+    return statusBytes("VmHWM:");
+}
+
+qint64 ProgramRun::residentBytes() const {
+    return statusBytes("VmRSS:");
 }
 
 double ProgramRun::cpuSeconds() const {

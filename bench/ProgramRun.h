@@ -17,13 +17,15 @@ public:
     double filledMs() const { return filled; }
     // The longest time the window's thread did not answer between shown and filled, as it reports.
     double stallMs() const { return stall; }
-    // The most memory the process has held so far (VmHWM).
+    // The most memory the process has held so far (VmHWM), and what it holds now (VmRSS).
     qint64 peakBytes() const;
+    qint64 residentBytes() const;
     // CPU seconds (user + system) the process has used so far.
     double cpuSeconds() const;
 
 private:
     QString waitForLine();
+    qint64 statusBytes(const QByteArray& field) const;
 
     QString folder;
     QProcess process;

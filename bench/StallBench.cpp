@@ -14,6 +14,7 @@
 #include "store/Database.h"
 #include "store/SqlRun.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -56,7 +57,7 @@ void benchStall() {
     AnsweringYes dialogs;
     Dialogs* installed = Dialogs::install(&dialogs);
     StallWatch watch;
-    double fill = 0, download = 0;
+    double fill = 0, download = 0, downloadSeconds = 0;
     {
         Application application;
         application.window().show();
@@ -67,22 +68,26 @@ void benchStall() {
         OperationState operations;
         TargetDownload redownload(shop.session(), operations, dialogs, appDb());
         watch.reset();
+        QElapsedTimer took;
+        took.start();
         if (!redownload.start({}))
             qFatal("the download did not start");
         waitFor(&redownload, &TargetDownload::finished);
         download = watch.longestStallMs();
+        downloadSeconds = took.nsecsElapsed() / 1e9;
         const int rows = scalarSql(appDb(), QStringLiteral("select count(*) from TB_Object")).toInt();
         if (rows != shop.rowCount())
             qFatal("the download stored %d rows, not %d", rows, shop.rowCount());
     }
     Dialogs::install(installed);
     printRatio(QStringLiteral("stall: the window did not answer for at most %1 while its %2-row list filled, "
-                              "%3 while %4 items were downloaded again over as many stored rows; goal under "
-                              "%5 ms; ratio of the longer to the goal")
+                              "%3 while %4 items were downloaded again over as many stored rows (in %5 s); goal "
+                              "under %6 ms; ratio of the longer to the goal")
                    .arg(ms(fill))
                    .arg(shop.rowCount())
                    .arg(ms(download))
                    .arg(kItems)
+                   .arg(QString::number(downloadSeconds, 'f', 1))
                    .arg(kGoalMs),
                std::max(fill, download) / kGoalMs);
 }

@@ -34,7 +34,7 @@ void prepareShopFolder(const QTemporaryDir& dir) {
 void benchStartup() {
     QTemporaryDir dir;
     prepareShopFolder(dir);
-    double shown = 1e12, filled = 1e12, stall = 1e12, peakMb = 1e12;
+    double shown = 1e12, filled = 1e12, stall = 1e12, peakMb = 1e12, heldMb = 1e12;
     for (int run = 0; run < 5; ++run) {
         ProgramRun program(dir.path());
         program.startAndWaitUntilFilled();
@@ -42,6 +42,7 @@ void benchStartup() {
         filled = std::min(filled, program.filledMs());
         stall = std::min(stall, program.stallMs());
         peakMb = std::min(peakMb, program.peakBytes() / 1048576.0);
+        heldMb = std::min(heldMb, program.residentBytes() / 1048576.0);
     }
     const QString shop = QStringLiteral("%1 target + %1 source rows, account chosen, the real program offscreen, "
                                         "from the process start, best of 5")
@@ -58,8 +59,9 @@ void benchStartup() {
                               "filled, goal under 100 ms")
                    .arg(shop, ms(stall)),
                stall / 100);
-    printRatio(QStringLiteral("startup memory: %1: peak memory %2 MB when filled, goal under %3 MB")
-                   .arg(shop, QString::number(peakMb, 'f', 1))
+    printRatio(QStringLiteral("startup memory: %1: peak memory %2 MB when filled (%3 MB held then), goal under "
+                              "%4 MB")
+                   .arg(shop, QString::number(peakMb, 'f', 1), QString::number(heldMb, 'f', 1))
                    .arg(kPeakGoalMb),
                peakMb / kPeakGoalMb);
 }

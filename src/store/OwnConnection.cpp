@@ -14,10 +14,9 @@ OwnConnection::OwnConnection(const QString& databaseFile)
     if (!db.open())
         failure = db.lastError().text();
     else if (tuneConnection(db, &failure))
-        // Workers mostly read big lists: pages read through a memory map are not copied into the
-        // connection's cache first (about 10% off a first load's read). Without it they are read
-        // as before, so its failure does not matter.
-        QSqlQuery(db).exec(QStringLiteral("pragma mmap_size=1073741824"));
+        // Workers read a big list once, mostly in order: a small cache of their own does as well
+        // as a big one, and the memory of a big one stays with the program after they close.
+        QSqlQuery(db).exec(QStringLiteral("pragma cache_size=-8192"));
 }
 
 OwnConnection::~OwnConnection() {

@@ -3,6 +3,7 @@
 #include "fixtures/DownloadFixture.h"
 #include "support/WindowParts.h"
 
+#include "common/AppInfo.h"
 #include "common/DebugLog.h"
 #include "common/StallWatch.h"
 #include "comparison/ComparisonModel.h"
@@ -567,30 +568,42 @@ void DownloadTargetTest::quotesAreStoredUnchanged() {
 
 void DownloadTargetTest::clearTheAccountsRows_data() {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("confirmed") << true;
-    QTest::newRow("declined") << false;
+    QTest::addColumn<bool>("storeRefuses");
+    QTest::newRow("confirmed") << true << false;
+    QTest::newRow("declined") << false << false;
+    QTest::newRow("the store refuses") << true << true;
 }
 
-// "清空目标店铺当前用户所有已下载的数据" in the comparison list's menu: only the account's rows go.
+// "清空目标店铺当前用户所有已下载的数据" in the comparison list's menu: only the account's rows go,
+// on a worker under the target panel; a refusal of the store keeps every row and says why.
 void DownloadTargetTest::clearTheAccountsRows() {
     QFETCH(bool, yes);
+    QFETCH(bool, storeRefuses);
     DownloadProgram p;
     QVERIFY(p.start(*sandbox, QStringLiteral("O'Neil小店")));
     runSql(appDb(), "insert into TB_Object(UserID,num_iid) values(?,'1'),(?,'2'),('别的店铺','3')",
            {QStringLiteral("O'Neil小店"), QStringLiteral("o'neil小店")});
+    if (storeRefuses)
+        runSql(appDb(), "create trigger refuse before delete on TB_Object "
+                        "begin select raise(abort, 'database is locked'); end");
     ComparisonPage* comparison = &startedApp().comparisonPage();
     QVERIFY(comparison);
     QVERIFY(part<QAction>(comparison, "clearAccountDataEntry")->isEnabled());
     p.dialogs.expect("提示", DialogIcon::Question, "是否要清空目标店铺所有已下载数据?",
                      yes ? DialogAnswer::Yes : DialogAnswer::No);
-    if (yes)
+    if (storeRefuses)
+        p.dialogs.expect(kAppTitle, DialogIcon::Error, "database is locked 无法获取行");
+    else if (yes)
         p.dialogs.expect("提示", DialogIcon::Information, "完成清空目标店铺所有已下载数据，请确认.");
     part<QAction>(comparison, "clearAccountDataEntry")->trigger();
+    if (yes)
+        QCOMPARE(p.captions[1].value(0), QStringLiteral("正在清空目标店铺已下载数据..."));
+    QTRY_VERIFY(!startedApp().operations().isBusy());
     QCOMPARE(p.dialogs.problems(), QString());
     QCOMPARE(column("select num_iid from TB_Object order by Uniqid"),
-             yes ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
-    if (yes)
-        QCOMPARE(part<QLabel>(p.window, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 0 项"));
+             yes && !storeRefuses ? QStringList{"3"} : (QStringList{"1", "2", "3"}));
+    if (yes && !storeRefuses)
+        QTRY_COMPARE(part<QLabel>(p.window, "comparisonTotals")->text(), QStringLiteral(" 当前显示共 0 项"));
 }
 
 void DownloadTargetTest::stoppedRunKeepsOrMarksTheRows_data() {

@@ -1,43 +1,28 @@
 #include "downloads/BackgroundItemStore.h"
 
-#include "store/OwnConnection.h"
-#include "store/SqlRun.h"
-
-#include <QThread>
-
-BackgroundItemStore::BackgroundItemStore(QObject* parent) : QObject(parent) {}
-
-BackgroundItemStore::~BackgroundItemStore() {
-    if (!worker)
-        return;
-    worker->wait();
-    delete worker;
+BackgroundItemStore::BackgroundItemStore(QObject* parent) : QObject(parent) {
+    connect(&work, &BackgroundStoreWork::finished, this, &BackgroundItemStore::workEnded);
 }
 
 void BackgroundItemStore::start(const QString& databaseFile, QList<QList<ParsedItem>> answers,
                                 ItemStoreOptions options, std::function<void(const QSqlDatabase&)> beforeRows) {
-    Q_ASSERT(!worker);
-    worker = QThread::create([this, databaseFile, answers = std::move(answers), options = std::move(options),
-                              beforeRows = std::move(beforeRows)]() mutable {
-        try {
-            OwnConnection connection(databaseFile);
-            const QSqlDatabase db = connection.db();
-            if (beforeRows)
-                options.beforeRows = [&beforeRows, &db] { beforeRows(db); };
-            outcome = StoreItemAnswers(db, answers, options);
-        } catch (const SqlError& e) {
-            outcome = {};
-            outcome.kind = ItemStoreOutcome::Failed;
-            outcome.error = e.text();
-            outcome.statement = QStringLiteral("open");
-        }
+    Q_ASSERT(!busy());
+    outcome = {};
+    work.start(databaseFile, [this, answers = std::move(answers), options = std::move(options),
+                              beforeRows = std::move(beforeRows)](const QSqlDatabase& db) mutable {
+        if (beforeRows)
+            options.beforeRows = [&beforeRows, &db] { beforeRows(db); };
+        outcome = StoreItemAnswers(db, answers, options);
     });
-    connect(worker, &QThread::finished, this, &BackgroundItemStore::workerEnded);
-    worker->start();
 }
 
-void BackgroundItemStore::workerEnded() {
-    worker->deleteLater();
-    worker = nullptr;
+void BackgroundItemStore::workEnded() {
+    // The connection could not be opened: nothing was stored.
+    if (!work.error().isEmpty()) {
+        outcome = {};
+        outcome.kind = ItemStoreOutcome::Failed;
+        outcome.error = work.error();
+        outcome.statement = QStringLiteral("open");
+    }
     emit stored(std::exchange(outcome, {}));
 }

@@ -13,7 +13,9 @@ DownloadsController::DownloadsController(TaobaoSession& session, OperationState&
                                          const DownloadOptions& options, QObject* parent)
     : QObject(parent), session(session), operations(operations), options(options),
       source(new SourceDownload(session, operations, Dialogs::instance(), appDb(), this)),
-      target(new TargetDownload(session, operations, Dialogs::instance(), appDb(), this)) {}
+      target(new TargetDownload(session, operations, Dialogs::instance(), appDb(), this)) {
+    connect(&rowsDelete, &BackgroundStoreWork::finished, this, &DownloadsController::targetRowsDeleted);
+}
 
 bool DownloadsController::startSourceDownload(bool unattended) {
     return source->start(options.shortSku, unattended);
@@ -31,10 +33,15 @@ void DownloadsController::clearTargetAccountRows() {
         return;
     if (!askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
         return;
-    try {
-        ClearTargetAccountRows(appDb(), session.accountName());
-    } catch (const SqlError& e) {
-        showUnexpectedError(e.text());
+    operations.beginOperation(OperationState::TargetPanel, QStringLiteral("正在清空目标店铺已下载数据..."));
+    rowsDelete.start(appDb().databaseName(),
+                     [account = session.accountName()](const QSqlDatabase& db) { ClearTargetAccountRows(db, account); });
+}
+
+void DownloadsController::targetRowsDeleted() {
+    operations.hidePanel(OperationState::TargetPanel);
+    if (!rowsDelete.error().isEmpty()) {
+        showUnexpectedError(rowsDelete.error());
         return;
     }
     showInfo(QStringLiteral("完成清空目标店铺所有已下载数据，请确认."));

@@ -4,6 +4,8 @@
 //
 // A sync plan starts the source download with startSourceDownload(true) and listens to
 // sourceDownload()->finished().
+#include "store/BackgroundStoreWork.h"
+
 #include <QObject>
 
 class OperationState;
@@ -24,7 +26,8 @@ public:
     // Return whether a run began.
     bool startSourceDownload(bool unattended = false);
     bool startTargetDownload();
-    // "清空目标店铺当前用户所有已下载的数据".
+    // "清空目标店铺当前用户所有已下载的数据": asks, then deletes on a worker under the target
+    // panel (a shop's rows take the store a second or more).
     void clearTargetAccountRows();
 
 signals:
@@ -32,9 +35,12 @@ signals:
     void targetRowsCleared();
 
 private:
+    void targetRowsDeleted();
+
     TaobaoSession& session;
     OperationState& operations;
     const DownloadOptions& options;
     SourceDownload* source;
     TargetDownload* target;
+    BackgroundStoreWork rowsDelete;
 };

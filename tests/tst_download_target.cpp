@@ -479,7 +479,8 @@ void DownloadTargetTest::failuresEndTheRun_data() {
 }
 
 // The second batch fails: a message names the failure, the panel goes, the first batch's rows stay
-// and no further batch is asked (a row the store refuses: none after the answers waiting with it).
+// and no further batch is asked (a row the store refuses: the third may be on its way when the
+// second answer's group is refused; its answer is not stored).
 void DownloadTargetTest::failuresEndTheRun() {
     QFETCH(QString, failure);
     QFETCH(QString, message);
@@ -526,9 +527,8 @@ void DownloadTargetTest::failuresEndTheRun() {
     QCOMPARE(p.dialogs.problems(), QString());
     QVERIFY(!startedApp().operations().isBusy());
     QVERIFY(!part<BusyPanel>(p.window, "targetBusyPanel")->isVisible());
-    // A refused row shows only when the answers waiting to be stored are stored: here after the
-    // last batch. The stored rows are the same.
-    QCOMPARE(requestedBatches(*sandbox).size(), failure == QLatin1String("store error") ? 3 : 2);
+    const qsizetype asked = requestedBatches(*sandbox).size();
+    QVERIFY2(asked == 2 || (asked == 3 && failure == QLatin1String("store error")), qPrintable(QString::number(asked)));
     QCOMPARE(count("select count(distinct num_iid) from TB_Object"), 20 + rowsOfSecondBatch);
     QCOMPARE(GetParameter(Parameter::TargetUpdateTime), QString());
     if (failure != QLatin1String("platform error")) {

@@ -32,6 +32,7 @@ ItemDownload::ItemDownload(TaobaoSession& session, OperationState& operations, D
     };
     chain->setHandlers(std::move(handlers));
     connect(&store, &BackgroundItemStore::stored, this, &ItemDownload::groupStored);
+    connect(&completion, &BackgroundStoreWork::finished, this, &ItemDownload::completionWritten);
 }
 
 ItemDownload::~ItemDownload() = default;
@@ -119,6 +120,21 @@ void ItemDownload::advance() {
         afterStore = AfterStore::Complete;
         return;
     }
+    beginCompletion();
+}
+
+void ItemDownload::beginCompletion() {
+    operations.setCaption(panel, finishingCaption());
+    completion.start(db.databaseName(), completionWrites(everyItemAnswered()));
+}
+
+void ItemDownload::completionWritten() {
+    if (!active)
+        return;
+    if (!completion.error().isEmpty()) {
+        failRun(completion.error());
+        return;
+    }
     completeRun();
 }
 
@@ -156,7 +172,7 @@ void ItemDownload::groupStored(const ItemStoreOutcome& outcome) {
         advance();
         break;
     case AfterStore::Complete:
-        completeRun();
+        beginCompletion();
         break;
     case AfterStore::EndCompleted:
         endRun(true);

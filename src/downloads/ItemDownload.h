@@ -75,7 +75,11 @@ protected:
     virtual std::function<void(const QSqlDatabase&)> oldRowsRemoval() const = 0;
     // The pacing timer set `caption` on the panel.
     virtual void progressShown(const QString& caption);
-    // Every batch is stored.
+    // Every batch is stored: the completion's writes (run time, completeness, custom codes), on
+    // the store's worker with the connection it is given. `everyItemAnswered` as the run found.
+    // Throws SqlError. Like oldRowsRemoval(), it copies what it needs.
+    virtual std::function<void(const QSqlDatabase&)> completionWrites(bool everyItemAnswered) const = 0;
+    // The completion's writes are done: the seller is told and the run ends.
     virtual void completeRun() = 0;
 
     // "下载完毕,正在刷新并保存数据...", while the run's last writes and the custom codes are applied.
@@ -99,6 +103,9 @@ private:
     void advance();
     // Hands the answers that wait to the store, unless it is busy with a group.
     void storeWhatWaits();
+    // Every answer is stored: the completion's writes on the worker, then completeRun().
+    void beginCompletion();
+    void completionWritten();
     void groupStored(const ItemStoreOutcome& outcome);
     // A group stopped the store (another seller's item, a store error or a bad value): the seller
     // is told and the run ends.
@@ -119,6 +126,7 @@ private:
     ItemStoreOptions storeOptions;
     QList<QList<ParsedItem>> waiting; // parsed answers not handed to the store yet
     BackgroundItemStore store;
+    BackgroundStoreWork completion;
     std::optional<ItemStoreOutcome> storeStop; // a group's stop the run has not acted on yet
     AfterStore afterStore = AfterStore::Nothing;
 };

@@ -62,16 +62,15 @@ void SourceDownload::progressShown(const QString& caption) {
                          QStringLiteral(")\r\n") + caption);
 }
 
+std::function<void(const QSqlDatabase&)> SourceDownload::completionWrites(bool everyItemAnswered) const {
+    return [runTime = operations.runStartTime(), everyItemAnswered](const QSqlDatabase& store) {
+        SetParameter(Parameter::SourceDownloadTime, runTime, store);
+        SetDataIncomplete(ItemTable::Source, !everyItemAnswered, store);
+        ApplyCustomCodes(store, kSourceLinkTag);
+    };
+}
+
 void SourceDownload::completeRun() {
-    try {
-        SetParameter(Parameter::SourceDownloadTime, operations.runStartTime(), db);
-        SetDataIncomplete(ItemTable::Source, !everyItemAnswered(), db);
-        operations.setCaption(panel, finishingCaption());
-        ApplyCustomCodes(db, kSourceLinkTag);
-    } catch (const SqlError& e) {
-        failRun(e.text());
-        return;
-    }
     operations.hidePanel(panel);
     endRun(true);
     if (!unattended)

@@ -32,6 +32,7 @@ protected:
     QString progressCaption(int percent) const override;
     std::function<void(const QSqlDatabase&)> oldRowsRemoval() const override;
     void progressShown(const QString& caption) override;
+    std::function<void(const QSqlDatabase&)> completionWrites(bool everyItemAnswered) const override;
     void completeRun() override;
 
 private:

@@ -70,18 +70,18 @@ QString TargetDownload::progressCaption(int percent) const {
 
 // Custom codes go to the rows of the account the run downloaded for: every stored item passed the
 // account check, so these are exactly the rows of this run.
+std::function<void(const QSqlDatabase&)> TargetDownload::completionWrites(bool everyItemAnswered) const {
+    return [runTime = operations.runStartTime(), account = account, noMainOuterId = options.noMainOuterId,
+            everyItemAnswered](const QSqlDatabase& store) {
+        SetParameter(Parameter::TargetUpdateTime, runTime, store);
+        SetDataIncomplete(ItemTable::Target, !everyItemAnswered, store);
+        if (noMainOuterId)
+            runSql(store, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});
+        ApplyCustomCodes(store, kTargetLinkTag, account);
+    };
+}
+
 void TargetDownload::completeRun() {
-    try {
-        SetParameter(Parameter::TargetUpdateTime, operations.runStartTime(), db);
-        SetDataIncomplete(ItemTable::Target, !everyItemAnswered(), db);
-        operations.setCaption(panel, finishingCaption());
-        if (options.noMainOuterId)
-            runSql(db, QStringLiteral("update TB_Object set outer_id='' where UserID=?"), {account});
-        ApplyCustomCodes(db, kTargetLinkTag, account);
-    } catch (const SqlError& e) {
-        failRun(e.text());
-        return;
-    }
     operations.hidePanel(panel);
     endRun(true);
     dialogs.showInfo(QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."));

@@ -27,6 +27,7 @@ public:
 protected:
     QString progressCaption(int percent) const override;
     std::function<void(const QSqlDatabase&)> oldRowsRemoval() const override;
+    std::function<void(const QSqlDatabase&)> completionWrites(bool everyItemAnswered) const override;
     void completeRun() override;
 
 private:

@@ -1,11 +1,13 @@
 // The longest time the window's thread does not answer, in the program's own window: from the
-// window shown until its 200,000-row list is filled, and while the target shop (20,000 items ×
-// 10 SKUs in the sandbox platform, answers as fast as it gives them) is downloaded again over the
-// account's 200,000 stored rows, which the first answer replaces.
+// window shown until its 200,000-row list is filled, while the seller has it read again ("刷新"),
+// and while the target shop (20,000 items × 10 SKUs in the sandbox platform, answers as fast as it
+// gives them) is downloaded again over the account's 200,000 stored rows, which the first answer
+// replaces.
 #include "bench/BenchShop.h"
 #include "bench/BenchStore.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "comparison/ui/ComparisonPage.h"
 #include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "common/StallWatch.h"
@@ -14,6 +16,7 @@
 #include "store/Database.h"
 #include "store/SqlRun.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -57,13 +60,19 @@ void benchStall() {
     AnsweringYes dialogs;
     Dialogs* installed = Dialogs::install(&dialogs);
     StallWatch watch;
-    double fill = 0, download = 0, downloadSeconds = 0;
+    double fill = 0, refresh = 0, download = 0, downloadSeconds = 0;
     {
         Application application;
         application.window().show();
         watch.start();
         waitFor(&application, &Application::firstLoadFinished);
         fill = watch.longestStallMs();
+
+        // "刷新": the list read again on the seller's command.
+        watch.reset();
+        application.comparisonPage().refresh();
+        QCoreApplication::processEvents(); // its first paint
+        refresh = watch.longestStallMs();
 
         OperationState operations;
         TargetDownload redownload(shop.session(), operations, dialogs, appDb());
@@ -81,6 +90,7 @@ void benchStall() {
     }
     Dialogs::install(installed);
     printRatio(QStringLiteral("stall: the window did not answer for at most %1 while its %2-row list filled, "
+                              "%7 while it was read again (刷新), "
                               "%3 while %4 items were downloaded again over as many stored rows (in %5 s); goal "
                               "under %6 ms; ratio of the longer to the goal")
                    .arg(ms(fill))
@@ -88,6 +98,7 @@ void benchStall() {
                    .arg(ms(download))
                    .arg(kItems)
                    .arg(QString::number(downloadSeconds, 'f', 1))
-                   .arg(kGoalMs),
-               std::max(fill, download) / kGoalMs);
+                   .arg(kGoalMs)
+                   .arg(ms(refresh)),
+               std::max({fill, refresh, download}) / kGoalMs);
 }

@@ -684,8 +684,8 @@ void DownloadTargetTest::itemLinkedTwiceIsAskedOnce() {
 
 QTEST_MAIN(DownloadTargetTest)
 // A shop-sized account (100,000 SKU rows, each paired with a source row): the window's thread
-// keeps answering, within 100 ms at every turn, while the list of them is read and filled, and
-// while a download replaces them (the first answer's store deletes them all).
+// keeps answering, within 100 ms at every turn, while the list of them is read and filled, read
+// again, and while a download replaces them (the first answer's store deletes them all).
 void DownloadTargetTest::windowAnswersAtShopSize() {
     constexpr int kRows = 100000;
     DownloadProgram p;
@@ -714,6 +714,12 @@ void DownloadTargetTest::windowAnswersAtShopSize() {
     list.reloadInBackground();
     QVERIFY(listRead.wait(60000));
     QCoreApplication::processEvents(); // the filled list's first paint
+    QVERIFY2(watch.longestStallMs() < 100, qPrintable(QString::number(watch.longestStallMs())));
+    QCOMPARE(list.model().rowCount(), kRows);
+    // "刷新": read again in the caller's turn, the rows of the last read given up.
+    watch.reset();
+    list.refresh();
+    QCoreApplication::processEvents();
     QVERIFY2(watch.longestStallMs() < 100, qPrintable(QString::number(watch.longestStallMs())));
     QCOMPARE(list.model().rowCount(), kRows);
 

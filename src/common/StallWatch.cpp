@@ -25,7 +25,9 @@ void StallWatch::reset() {
 }
 
 double StallWatch::longestStallMs() const {
-    return std::max<qint64>(0, longestGapNs - kIntervalMs * 1000000LL) / 1e6;
+    // The gap still open counts too: asked right after long work, that work is the stall.
+    const qint64 openGap = timer.isActive() ? clock.nsecsElapsed() - lastTurnNs : 0;
+    return std::max<qint64>(0, std::max(longestGapNs, openGap) - kIntervalMs * 1000000LL) / 1e6;
 }
 
 void StallWatch::turn() {

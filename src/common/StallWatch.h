@@ -13,7 +13,8 @@ public:
 
     void start();
     void stop();
-    // The longest gap since the start or the last reset, less the timer's own interval.
+    // The longest gap since the start or the last reset, the one still open included, less the
+    // timer's own interval.
     double longestStallMs() const;
     void reset();
 

@@ -3,10 +3,15 @@
 #include "common/RowRemoval.h"
 #include "comparison/ListSorting.h"
 
+#include <QThreadPool>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace {
+// Fewer rows than this are freed at once: a worker would cost more than it saves.
+constexpr size_t kRowsFreedInPlace = 20000;
+
 struct Column {
     const char* caption;
     int width;
@@ -129,8 +134,13 @@ void ComparisonModel::sort(int column, Qt::SortOrder order) {
 
 void ComparisonModel::setRows(std::vector<ComparisonRow> newRows) {
     beginResetModel();
-    rows = std::move(newRows);
+    std::vector<ComparisonRow> oldRows = std::exchange(rows, std::move(newRows));
     endResetModel();
+    // A shop's list takes a third of a second to free, texts one by one: not on the window's thread.
+    if (oldRows.size() < kRowsFreedInPlace)
+        return;
+    auto doomed = std::make_shared<std::vector<ComparisonRow>>(std::move(oldRows));
+    QThreadPool::globalInstance()->start([doomed] { std::vector<ComparisonRow>().swap(*doomed); });
 }
 
 void ComparisonModel::clear() {
@@ -138,6 +148,9 @@ void ComparisonModel::clear() {
 }
 
 void ComparisonModel::setRedRule(bool incrementalMode, bool pricesCompared) {
+    // Every row repaints on a change: at a shop's size the view takes a quarter of a second.
+    if (incremental == incrementalMode && comparesPrices == pricesCompared)
+        return;
     incremental = incrementalMode;
     comparesPrices = pricesCompared;
     if (!rows.empty())

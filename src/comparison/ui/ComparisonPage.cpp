@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTreeView>
@@ -291,16 +292,35 @@ ComparisonSettings ComparisonPage::refreshSettings(const QString& text) {
 
 bool ComparisonPage::fillList(const QString& text) {
     const ComparisonSettings settings = refreshSettings(text);
-    auto progress = [this](const QString& caption) {
-        operations.setCaption(OperationState::TargetPanel, caption);
-        QCoreApplication::processEvents();
-    };
-    try {
-        return showRefreshResult(settings, ComparisonRefresh::run(appDb(), settings, progress));
-    } catch (const SqlError& e) {
-        showRefreshFailure(e.text());
+    // Only the program's store file can be read by a second connection.
+    const QString file = appDb().databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:")) {
+        auto progress = [this](const QString& caption) {
+            operations.setCaption(OperationState::TargetPanel, caption);
+            QCoreApplication::processEvents();
+        };
+        try {
+            return showRefreshResult(settings, ComparisonRefresh::run(appDb(), settings, progress));
+        } catch (const SqlError& e) {
+            showRefreshFailure(e.text());
+            return false;
+        }
+    }
+    // Read on a worker while the window paints and answers; what the seller types or clicks
+    // meanwhile waits, and the caller goes on once the rows are in, as after a read in place.
+    BackgroundRefresh reader;
+    connect(&reader, &BackgroundRefresh::progress, this,
+            [this](const QString& caption) { operations.setCaption(OperationState::TargetPanel, caption); });
+    QEventLoop readDone;
+    connect(&reader, &BackgroundRefresh::finished, &readDone, &QEventLoop::quit);
+    if (!reader.start(file, settings))
+        return false;
+    readDone.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reader.error().isEmpty()) {
+        showRefreshFailure(reader.error());
         return false;
     }
+    return showRefreshResult(settings, reader.takeResult());
 }
 
 bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, RefreshResult result) {
@@ -309,8 +329,8 @@ bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, Refre
         clearList();
         return false;
     }
-    listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
     listModel->setRows(std::move(result.rows));
+    listModel->setRedRule(settings.incremental, settings.kind() == SourceKind::PriceList);
     finishRefresh(settings);
     operations.hidePanel(OperationState::TargetPanel);
     try {

@@ -3,6 +3,7 @@
 // come quickly (in groups, one transaction each, the links refreshed) into a store that already
 // holds 200,000 target links, against the floor: the same rows inserted by one prepared statement
 // in one transaction through SQLite's C API.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "downloads/ItemResponseParser.h"
 #include "downloads/ItemRowStore.h"
@@ -12,14 +13,15 @@
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
 #include <sqlite3.h>
 
 namespace {
-constexpr int kAnswers = 2000;
+constexpr int kFullAnswers = 2000;
 constexpr int kItemsPerAnswer = 20;
 constexpr int kSkusPerItem = 5;
-constexpr int kLinks = 200000;
+constexpr int kFullLinks = 200000;
 const QString kShop = QStringLiteral("岚雀测试店");
 const QString kColours[] = {QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("灰色"),
                             QStringLiteral("米白色"), QStringLiteral("卡其色")};
@@ -76,12 +78,12 @@ void clearRows() {
 
 // The shop's 40,000 items linked, and as many other links again four times (items of other
 // groups and shops), so every refresh looks its items up among 200,000 links.
-void addTargetLinks() {
+void addTargetLinks(int links) {
     QSqlDatabase db = appDb();
     Transaction tx(db);
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("insert into TB_URL(Tag,num_iid) values(1,?)"));
-    for (int link = 0; link < kLinks; ++link) {
+    for (int link = 0; link < links; ++link) {
         insert.bindValue(0, QString::number(630000000000LL + link));
         if (!insert.exec())
             qFatal("link insert failed");
@@ -166,9 +168,12 @@ double floorRun(const QList<FloorRow>& rows) {
 
 void benchIngest() {
     BenchFolder folder;
-    addTargetLinks();
+    const int answerCount = scaled(kFullAnswers);
+    // Every item of the shop is linked, whatever the scale.
+    const int links = std::max(scaled(kFullLinks), answerCount * kItemsPerAnswer);
+    addTargetLinks(links);
     QStringList answers;
-    for (int a = 0; a < kAnswers; ++a)
+    for (int a = 0; a < answerCount; ++a)
         answers << answerXml(a);
     const QList<FloorRow> rows = floorRows(answers);
 
@@ -183,10 +188,10 @@ void benchIngest() {
     printRatio(QStringLiteral("ingest: %1 answers × %2 items × %3 SKUs into a store with %4 links, own (flatten, "
                               "parse, store, refresh links) %5 for %6 rows, floor (C API, one prepared insert, "
                               "one transaction) %7 for %8 rows, best of 5, goal at most 2")
-                   .arg(kAnswers)
+                   .arg(answerCount)
                    .arg(kItemsPerAnswer)
                    .arg(kSkusPerItem)
-                   .arg(kLinks)
+                   .arg(links)
                    .arg(ms(own))
                    .arg(ownStored)
                    .arg(ms(floor))

@@ -2,6 +2,7 @@
 // account paired with 200,000 source rows): from opening the store until the main window is shown
 // (open, upgrade checks, window creation, first show), and until the deferred first load is done
 // with the comparison list filled. The splash delay is not part of the work.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -16,7 +17,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kRows = 200000;
+constexpr int kFullRows = 200000;
 constexpr double kShownGoalMs = 150;
 constexpr double kFilledGoalMs = 600;
 } // namespace
@@ -27,7 +28,8 @@ void benchStartup() {
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
     openStoreReportingErrors(ProgramFolder::databaseFile());
-    fillPairs(kRows);
+    const int rows = scaled(kFullRows);
+    fillPairs(rows);
     chooseBenchAccount();
     Database::close();
 
@@ -49,12 +51,13 @@ void benchStartup() {
         }
         Database::close();
     }
-    printRatio(QStringLiteral("startup: 200,000 target + 200,000 source rows, account chosen: window shown %1 "
+    printRatio(QStringLiteral("startup: %5 target + %5 source rows, account chosen: window shown %1 "
                               "(goal under %2 ms), list filled %3 (goal under %4 ms), best of 5; ratio of the "
                               "list's time to its goal")
                    .arg(ms(shown))
                    .arg(kShownGoalMs)
                    .arg(ms(filled))
-                   .arg(kFilledGoalMs),
+                   .arg(kFilledGoalMs)
+                   .arg(rows),
                filled / kFilledGoalMs);
 }

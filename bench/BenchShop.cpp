@@ -88,7 +88,6 @@ void BenchShop::open() {
         items.append(QJsonObject{{"num_iid", itemIdOf(item)}, {"title", title}, {"price", "59.90"}, {"skus", skus}});
     }
     tx.commit();
-    runSql(db, QStringLiteral("analyze"));
 
     const QJsonObject account{{"name", kBenchAccount}, {"sessionKey", kSession}};
     const QJsonObject shops{

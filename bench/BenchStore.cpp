@@ -69,7 +69,6 @@ void fillPairs(int rows) {
             qFatal("source insert failed");
     }
     tx.commit();
-    runSql(db, QStringLiteral("analyze"));
 }
 
 void chooseBenchAccount() {

@@ -22,7 +22,8 @@ private:
 };
 
 // `rows` target SKU rows of kBenchAccount paired one to one with `rows` source rows by merchant
-// code + colour + size (10 SKUs per item; every other source quantity differs), then analysed.
+// code + colour + size (10 SKUs per item; every other source quantity differs). No statistics are
+// gathered: the program never runs analyze, so the planner sees the store as a seller's is.
 void fillPairs(int rows);
 // The account as the last one chosen, so the start reads its list.
 void chooseBenchAccount();

@@ -3,6 +3,7 @@
 // quantity formula on. Measured from the start of the refresh until the list's model holds every
 // row (no painting), against the floor: SQLite's C API stepping the same join and reading the 19
 // columns the list needs, as the store holds them.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ComparisonRefresh.h"
@@ -12,7 +13,7 @@
 #include <QElapsedTimer>
 
 namespace {
-constexpr int kRows = 500000;
+constexpr int kFullRows = 500000;
 
 ComparisonSettings benchSettings() {
     ComparisonSettings s;
@@ -38,7 +39,8 @@ SqlStatement bareColumnsStatement(const ComparisonSettings& s) {
 
 void benchCompare() {
     BenchFolder folder;
-    fillPairs(kRows);
+    const int rows = scaled(kFullRows);
+    fillPairs(rows);
     const ComparisonSettings settings = benchSettings();
 
     // Rounds alternate the two, so both meet the same load on the machine.
@@ -63,7 +65,7 @@ void benchCompare() {
             listed = model.rowCount();
         }
     }
-    printRatio(QStringLiteral("compare: 500,000 target rows paired with 500,000 source rows (mode 0, 显示所有, "
+    printRatio(QStringLiteral("compare: %7 target rows paired with %7 source rows (mode 0, 显示所有, "
                               "quantity formula on), refresh until the model holds %1 rows %2, floor (C API, "
                               "the 19 columns, %3 rows) %4, model %5 MB (resident growth %6 MB; goal under 250 "
                               "MB), best of 5, goal at most 1.6")
@@ -72,6 +74,7 @@ void benchCompare() {
                    .arg(floorRows)
                    .arg(ms(floor))
                    .arg(QString::number(modelBytes / 1048576.0, 'f', 1))
-                   .arg(QString::number(residentGrowth / 1048576.0, 'f', 1)),
+                   .arg(QString::number(residentGrowth / 1048576.0, 'f', 1))
+                   .arg(rows),
                best / floor);
 }

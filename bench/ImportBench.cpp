@@ -1,6 +1,7 @@
 // Importing a custom stock list: a 100,000-line GBK file read, decoded, checked and stored the way
 // the stock page imports it (one transaction, the table emptied first), against the floor: the
 // same rows inserted by one prepared statement in one transaction through SQLite's C API.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "customlists/CustomListImport.h"
 #include "store/Database.h"
@@ -15,7 +16,7 @@
 #include <sqlite3.h>
 
 namespace {
-constexpr int kLines = 100000;
+constexpr int kFullLines = 100000;
 
 struct StockLine {
     QString code, colour, size, skuCode, article;
@@ -28,9 +29,9 @@ StockLine stockLine(int i) {
             QStringLiteral("%1-%2").arg(code).arg(i % 10), QStringLiteral("货号%1").arg(i / 10), i % 50};
 }
 
-QByteArray stockFile() {
+QByteArray stockFile(int lines) {
     QString text = QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量\r\n");
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         const StockLine l = stockLine(i);
         text += l.code + u',' + l.colour + u',' + l.size + u',' + l.skuCode + u',' + l.article + u',' +
                 QString::number(l.quantity) + QStringLiteral("\r\n");
@@ -85,15 +86,16 @@ double floorRun(const QList<FloorRow>& rows, const QList<int>& quantities) {
 
 void benchImport() {
     BenchFolder folder;
+    const int lines = scaled(kFullLines);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stock.csv"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stockFile()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(stockFile(lines)) < 0)
         qFatal("the bench file cannot be written");
     file.close();
     QList<FloorRow> rows;
     QList<int> quantities;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         const StockLine l = stockLine(i);
         rows.append({l.code.toUtf8(), l.colour.toUtf8(), l.size.toUtf8(), l.skuCode.toUtf8(), l.article.toUtf8()});
         quantities.append(l.quantity);
@@ -110,7 +112,7 @@ void benchImport() {
     printRatio(QStringLiteral("import: a %1-line GBK stock list into an empty table, own (read, decode, check, "
                               "store in one transaction) %2 for %3 rows, floor (C API, one prepared insert, one "
                               "transaction) %4 for %5 rows, best of 5, goal at most 2")
-                   .arg(kLines)
+                   .arg(lines)
                    .arg(ms(own))
                    .arg(ownStored)
                    .arg(ms(floor))

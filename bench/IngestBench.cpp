@@ -1,195 +1,142 @@
-// Storing downloaded items at a shop's size: 2,000 item answers of 20 items × 5 SKUs (200,000 rows)
-// in the platform's XML form, flattened, parsed and stored the way a download stores answers that
-// come quickly (in groups, one transaction each, the links refreshed) into a store that already
-// holds 200,000 target links, against the floor: the same rows inserted by one prepared statement
-// in one transaction through SQLite's C API.
+// Storing a target download at a shop's size: 2,000 item answers of 20 items × 5 SKUs (200,000 rows)
+// in the platform's XML form, into a store that holds the account's previous download (as many
+// rows) and 200,000 target links. Each answer is flattened, parsed and checked the way the download
+// checks it (the items asked for, whether it stores whole); answers that come quickly are stored in
+// groups, one transaction each, the first group deleting the account's old rows and marking the
+// data incomplete, the links refreshed. Against the floor: the old rows deleted and the same rows
+// inserted by one prepared statement, in one transaction through SQLite's C API.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
+#include "bench/IngestFloor.h"
+#include "bench/IngestShop.h"
 #include "downloads/ItemResponseParser.h"
 #include "downloads/ItemRowStore.h"
+#include "downloads/TargetDownload.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
 #include "taobao/ResponseParsing.h"
 
 #include <QElapsedTimer>
-#include <QTextStream>
-#include <array>
-#include <sqlite3.h>
+#include <QSet>
+#include <algorithm>
 
 namespace {
-constexpr int kAnswers = 2000;
-constexpr int kItemsPerAnswer = 20;
-constexpr int kSkusPerItem = 5;
-constexpr int kLinks = 200000;
-const QString kShop = QStringLiteral("岚雀测试店");
-const QString kColours[] = {QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("灰色"),
-                            QStringLiteral("米白色"), QStringLiteral("卡其色")};
-const QString kSizes[] = {QStringLiteral("S"), QStringLiteral("M")};
+constexpr int kFullAnswers = 2000;
+constexpr int kFullLinks = 200000;
+constexpr int kRuns = 5;
 
-QString itemId(int answer, int item) {
-    return QString::number(630000000000LL + answer * kItemsPerAnswer + item);
+int accountRows() {
+    return scalarSql(appDb(), QStringLiteral("select count(*) from TB_Object where UserID=?"), {kIngestShop})
+        .toInt();
 }
 
-QString element(const char* name, const QString& value) {
-    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), value.toHtmlEscaped());
-}
-
-QString answerXml(int answer) {
-    QString xml =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><items_list_get_response><items>");
-    for (int i = 0; i < kItemsPerAnswer; ++i) {
-        const QString code =
-            QStringLiteral("ZY%1").arg(answer * kItemsPerAnswer + i, 5, 10, QLatin1Char('0'));
-        xml += QStringLiteral("<item>") + element("approve_status", "onsale") + element("is_fenxiao", "0") +
-               element("nick", kShop) + element("num", "100") + element("num_iid", itemId(answer, i)) +
-               element("outer_id", code) + element("price", "129.90") +
-               element("property_alias", "1627207:28341:曜石黑") +
-               element("props_name", "20000:3271614:品牌:岚雀;13021751:3381806:货号:" + code +
-                                         ";1627207:28341:颜色分类:黑色;20509:28314:尺码:S") +
-               QStringLiteral("<skus>");
-        for (int s = 0; s < kSkusPerItem; ++s) {
-            const QString colour = kColours[s / 2];
-            const QString size = kSizes[s % 2];
-            const QString properties =
-                QStringLiteral("1627207:%1;20509:%2").arg(28341 + s / 2).arg(28314 + s % 2);
-            xml += QStringLiteral("<sku>") + element("outer_id", code + u'-' + QString::number(s)) +
-                   element("price", "129.90") + element("properties", properties) +
-                   element("properties_name", QStringLiteral("1627207:%1:颜色分类:%2;20509:%3:尺码:%4")
-                                                  .arg(28341 + s / 2)
-                                                  .arg(colour)
-                                                  .arg(28314 + s % 2)
-                                                  .arg(size)) +
-                   element("quantity", QString::number(s * 3)) +
-                   element("sku_id",
-                           QString::number(4300000000000LL + (answer * kItemsPerAnswer + i) * 10 + s)) +
-                   QStringLiteral("</sku>");
-        }
-        xml += QStringLiteral("</skus>") +
-               element("title", QStringLiteral("岚雀2024秋冬新款 \"加厚\" 卫衣,女 %1").arg(i)) +
-               QStringLiteral("</item>");
+// The ids of `requestedIds` that none of `items` holds.
+QStringList unansweredIds(const QList<ParsedItem>& items, const QString& requestedIds) {
+    QSet<QString> answered;
+    for (const ParsedItem& item : items)
+        answered.insert(item.numIid);
+    QStringList missing;
+    for (const QString& id : requestedIds.split(u',', Qt::SkipEmptyParts)) {
+        if (!answered.contains(id.trimmed()))
+            missing << id.trimmed();
     }
-    return xml + QStringLiteral("</items><total_results>20</total_results></items_list_get_response>");
+    return missing;
 }
 
-void clearRows() {
-    runSql(appDb(), QStringLiteral("delete from TB_Object"));
-}
-
-// The shop's 40,000 items linked, and as many other links again four times (items of other
-// groups and shops), so every refresh looks its items up among 200,000 links.
-void addTargetLinks() {
+// The download's work from the first answer to the last, as when the answers come quickly.
+ReplaceTimes ownRun(const QList<ItemAnswer>& answers) {
     QSqlDatabase db = appDb();
-    Transaction tx(db);
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into TB_URL(Tag,num_iid) values(1,?)"));
-    for (int link = 0; link < kLinks; ++link) {
-        insert.bindValue(0, QString::number(630000000000LL + link));
-        if (!insert.exec())
-            qFatal("link insert failed");
-    }
-    tx.commit();
-}
-
-int storedRows() {
-    return scalarSql(appDb(), QStringLiteral("select count(*) from TB_Object")).toInt();
-}
-
-double ownRun(const QStringList& answers, int* stored) {
-    clearRows();
-    QElapsedTimer timer;
-    timer.start();
-    const ItemStoreOptions options{ItemTable::Target, kShop, false, {}};
-    // As a download stores answers that come quickly: in groups, one transaction each.
+    const ItemStoreOptions options{ItemTable::Target, kIngestShop, false, {}};
+    ReplaceTimes times;
+    QStringList unanswered;
     QList<QList<ParsedItem>> waiting;
-    for (qsizetype a = 0; a < answers.size(); ++a) {
-        waiting.append(ParseItemLines(FlattenXml(answers[a]), true));
-        if (waiting.size() < kAnswersPerTransaction && a + 1 < answers.size())
-            continue;
-        const ItemStoreOutcome outcome = StoreItemAnswers(appDb(), std::exchange(waiting, {}), options);
-        if (outcome.kind != ItemStoreOutcome::Stored)
-            QTextStream(stderr) << "store failed: " << outcome.error << "\n";
-    }
-    const double took = timer.nsecsElapsed() / 1e6;
-    *stored = storedRows();
-    return took;
-}
-
-// The rows as the download stores them, as UTF-8 ready to bind (texts) or numbers.
-using FloorRow = std::array<QByteArray, 14>;
-QList<FloorRow> floorRows(const QStringList& answers) {
-    QList<FloorRow> rows;
-    for (const QString& answer : answers) {
-        for (const ParsedItem& item : ParseItemLines(FlattenXml(answer), true)) {
-            for (const ParsedSku& sku : item.skus) {
-                rows.append({item.title.toUtf8(), item.articleNumber.toUtf8(), item.isFenxiao.toUtf8(),
-                             sku.properties.toUtf8(), item.nick.toUtf8(), sku.outerId.toUtf8(),
-                             item.approveStatus.toUtf8(), item.outerId.toUtf8(), sku.colour.toUtf8(),
-                             sku.skuText.toUtf8(), sku.quantity.toUtf8(), sku.price.toUtf8(),
-                             item.numIid.toUtf8(), sku.skuId.toUtf8()});
-            }
-        }
-    }
-    return rows;
-}
-
-double floorRun(const QList<FloorRow>& rows) {
-    clearRows();
-    sqlite3* db = sqliteHandle(appDb());
+    bool oldRowsReplaced = false;
     QElapsedTimer timer;
     timer.start();
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    const char* sql = "insert into TB_Object(title,oldcode,is_fenxiao,sku_properties,userid,outer_id_sku,"
-                      "approve_status,outer_id,color,sku,num,price,num_iid,sku_id) "
-                      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) != SQLITE_OK)
-        qFatal("floor: %s", sqlite3_errmsg(db));
-    // Columns 2 (is_fenxiao) and 10 (num) are numbers, 11 (price) money; the rest text.
-    for (const FloorRow& row : rows) {
-        for (int i = 0; i < int(row.size()); ++i) {
-            if (i == 2 || i == 10)
-                sqlite3_bind_int64(insert, i + 1, row[size_t(i)].toLongLong());
-            else if (i == 11)
-                sqlite3_bind_double(insert, i + 1, row[size_t(i)].toDouble());
-            else
-                sqlite3_bind_text(insert, i + 1, row[size_t(i)].constData(), int(row[size_t(i)].size()),
-                                  SQLITE_STATIC);
+    for (qsizetype a = 0; a < answers.size(); ++a) {
+        QList<ParsedItem> items = ParseItemLines(FlattenXml(answers[a].xml), true);
+        unanswered += unansweredIds(items, answers[a].requestedIds);
+        const bool whole = StoresWhole(items, options);
+        waiting.append(std::move(items));
+        // An answer that would stop the store, the last one and a full group are stored at once.
+        if (whole && a + 1 < answers.size() && waiting.size() < kAnswersPerTransaction)
+            continue;
+        ItemStoreOptions group = options;
+        if (!oldRowsReplaced) {
+            // What the target download does before the first group's rows.
+            group.beforeRows = [&db, &times] {
+                QElapsedTimer deleting;
+                deleting.start();
+                RemoveOldTargetRows(db, kIngestShop);
+                times.deleteMs = deleting.nsecsElapsed() / 1e6;
+            };
+            oldRowsReplaced = true;
         }
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            qFatal("floor: %s", sqlite3_errmsg(db));
-        sqlite3_reset(insert);
+        const ItemStoreOutcome outcome = StoreItemAnswers(db, std::exchange(waiting, {}), group);
+        if (outcome.kind != ItemStoreOutcome::Stored)
+            qFatal("the answers were not stored: %s", qPrintable(outcome.error));
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    return timer.nsecsElapsed() / 1e6;
+    times.totalMs = timer.nsecsElapsed() / 1e6;
+    if (!unanswered.isEmpty())
+        qFatal("the answers lack %d items asked for", int(unanswered.size()));
+    return times;
+}
+
+// A run must replace the account's previous download, not fill an empty table.
+void expectPreviousDownload(int rows) {
+    if (accountRows() != rows)
+        qFatal("the store holds %d rows of the account before the run, not %d", accountRows(), rows);
+}
+
+QString withDelete(const ReplaceTimes& times) {
+    return QStringLiteral("%1 (the old rows' delete %2, %3%)")
+        .arg(ms(times.totalMs), ms(times.deleteMs))
+        .arg(qRound(100 * times.deleteMs / times.totalMs));
 }
 } // namespace
 
 void benchIngest() {
     BenchFolder folder;
-    addTargetLinks();
-    QStringList answers;
-    for (int a = 0; a < kAnswers; ++a)
-        answers << answerXml(a);
-    const QList<FloorRow> rows = floorRows(answers);
+    const int answerCount = scaled(kFullAnswers);
+    // Every item of the shop is linked, whatever the scale.
+    const int links = std::max(scaled(kFullLinks), answerCount * kItemsPerAnswer);
+    AddTargetLinks(links);
+    const QList<ItemAnswer> answers = ShopAnswers(answerCount);
+    const QList<FloorRow> rows = FloorRows(answers);
+    const int downloadRows = int(rows.size());
 
-    double own = 1e12;
-    double floor = 1e12;
-    int ownStored = 0;
-    for (int run = 0; run < 5; ++run) {
-        own = std::min(own, ownRun(answers, &ownStored));
-        floor = std::min(floor, floorRun(rows));
+    // The account's previous download: the same answers stored once. Every run, the program's and
+    // the floor's, leaves the store holding a download of the account, so each starts as a
+    // seller's download does, from the one before it.
+    ownRun(answers);
+    ReplaceTimes own{1e12, 0}, floor{1e12, 0};
+    int ownStored = 0, floorStored = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        expectPreviousDownload(downloadRows);
+        const ReplaceTimes ownTimes = ownRun(answers);
+        if (ownTimes.totalMs < own.totalMs)
+            own = ownTimes;
+        ownStored = accountRows();
+        expectPreviousDownload(downloadRows);
+        const ReplaceTimes floorTimes = ReplaceAtFloor(rows);
+        if (floorTimes.totalMs < floor.totalMs)
+            floor = floorTimes;
+        floorStored = accountRows();
     }
-    const int floorStored = storedRows();
-    printRatio(QStringLiteral("ingest: %1 answers × %2 items × %3 SKUs into a store with %4 links, own (flatten, "
-                              "parse, store, refresh links) %5 for %6 rows, floor (C API, one prepared insert, "
-                              "one transaction) %7 for %8 rows, best of 5, goal at most 2")
-                   .arg(kAnswers)
-                   .arg(kItemsPerAnswer)
-                   .arg(kSkusPerItem)
-                   .arg(kLinks)
-                   .arg(ms(own))
-                   .arg(ownStored)
-                   .arg(ms(floor))
-                   .arg(floorStored),
-               own / floor);
+    printRatio(
+        QStringLiteral("ingest: %1 answers × %2 items × %3 SKUs replace the account's %4 rows in a store "
+                       "with %5 links, own (flatten, parse, check, delete, store, refresh links) %6 "
+                       "for %7 rows, floor (C API, one delete and one prepared insert, one "
+                       "transaction) %8 for %9 rows, best of %10, goal at most 2")
+            .arg(answerCount)
+            .arg(kItemsPerAnswer)
+            .arg(kSkusPerItem)
+            .arg(downloadRows)
+            .arg(links)
+            .arg(withDelete(own))
+            .arg(ownStored)
+            .arg(withDelete(floor))
+            .arg(floorStored)
+            .arg(kRuns),
+        own.totalMs / floor.totalMs);
 }

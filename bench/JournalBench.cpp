@@ -1,6 +1,7 @@
 // What the push journal costs a stock upload: 10,000 changed SKUs (1,000 items of 10) pushed row by
 // row to the sandbox platform with no pacing, once with the journal and once without it,
 // alternating five times; the best run of each. Goal: the journal adds at most 10%.
+#include "bench/BenchScale.h"
 #include "bench/BenchShop.h"
 #include "bench/BenchStore.h"
 #include "common/AppSettings.h"
@@ -10,14 +11,14 @@
 #include "store/SqlRun.h"
 
 namespace {
-constexpr int kItems = 1000;
+constexpr int kFullItems = 1000;
 constexpr int kSkusPerItem = 10;
 constexpr int kRuns = 5;
 } // namespace
 
 void benchJournal() {
     BenchFolder folder;
-    BenchShop shop(QList<int>(kItems, kSkusPerItem));
+    BenchShop shop(QList<int>(scaled(kFullItems), kSkusPerItem));
     shop.open();
     AppSettings::override(Setting::GuardZeroPercent, QStringLiteral("100"));
     AppSettings::override(Setting::GuardChangePercent, QStringLiteral("100"));

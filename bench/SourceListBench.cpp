@@ -1,6 +1,7 @@
 // The source list shown with 100,000 supplier rows: read from the store into the list's model
 // while a list view shows it, against the floor of SQLite's C API stepping the same statement
 // and reading every column.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "sourcelists/SourceListQuery.h"
 #include "sourcelists/SourceRows.h"
@@ -11,13 +12,13 @@
 #include <QTreeView>
 
 namespace {
-constexpr int kRows = 100000;
+constexpr int kFullRows = 100000;
 constexpr double kGoalMb = 150;
 } // namespace
 
 void benchSourceList() {
     BenchFolder folder;
-    fillPairs(kRows);
+    fillPairs(scaled(kFullRows));
     SourceListFilter filter;
     filter.filter = SourceFilter::All;
     const SqlStatement statement = sourceListStatement(filter);

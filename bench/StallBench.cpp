@@ -3,6 +3,7 @@
 // and while the target shop (20,000 items × 10 SKUs in the sandbox platform, answers as fast as it
 // gives them) is downloaded again over the account's 200,000 stored rows, which the first answer
 // replaces.
+#include "bench/BenchScale.h"
 #include "bench/BenchShop.h"
 #include "bench/BenchStore.h"
 #include "app/Application.h"
@@ -22,7 +23,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kItems = 20000;
+constexpr int kFullItems = 20000;
 constexpr int kSkusPerItem = 10;
 constexpr double kGoalMs = 100;
 
@@ -52,7 +53,8 @@ void benchStall() {
     Timings::current().tipsStartMs = 3600 * 1000; // the notice job is not part of it
     Timings::current().targetPacingMs = 1;
     BenchFolder folder;
-    BenchShop shop(QList<int>(kItems, kSkusPerItem));
+    const int items = scaled(kFullItems);
+    BenchShop shop(QList<int>(items, kSkusPerItem));
     shop.open();
     runSql(appDb(), QStringLiteral("insert into TB_URL(Tag,num_iid,bCheck) "
                                    "select distinct 1,num_iid,1 from TB_Object"));
@@ -96,7 +98,7 @@ void benchStall() {
                    .arg(ms(fill))
                    .arg(shop.rowCount())
                    .arg(ms(download))
-                   .arg(kItems)
+                   .arg(items)
                    .arg(QString::number(downloadSeconds, 'f', 1))
                    .arg(kGoalMs)
                    .arg(ms(refresh)),

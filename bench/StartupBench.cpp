@@ -3,6 +3,7 @@
 // from outside, from the process start until its main window has shown and until the list is
 // filled; its peak memory by then; and the longest time its window did not answer in between.
 // `idle` then leaves the filled window alone and counts the CPU it burns.
+#include "bench/BenchScale.h"
 #include "bench/BenchStore.h"
 #include "bench/ProgramRun.h"
 #include "app/StoreCommands.h"
@@ -12,7 +13,7 @@
 #include <QThread>
 
 namespace {
-constexpr int kRows = 200000;
+constexpr int kFullRows = 200000;
 constexpr double kShownGoalMs = 500;
 constexpr double kFilledGoalMs = 1200;
 constexpr double kPeakGoalMb = 250;
@@ -25,7 +26,7 @@ void prepareShopFolder(const QTemporaryDir& dir) {
     ProgramFolder::set(dir.path());
     if (!openStoreReportingErrors(ProgramFolder::databaseFile()))
         qFatal("the bench store cannot be opened");
-    fillPairs(kRows);
+    fillPairs(scaled(kFullRows));
     chooseBenchAccount();
     Database::close();
 }
@@ -46,7 +47,7 @@ void benchStartup() {
     }
     const QString shop = QStringLiteral("%1 target + %1 source rows, account chosen, the real program offscreen, "
                                         "from the process start, best of 5")
-                             .arg(kRows);
+                             .arg(scaled(kFullRows));
     printRatio(QStringLiteral("startup shown: %1: window shown %2, goal under %3 ms")
                    .arg(shop, ms(shown))
                    .arg(kShownGoalMs),
@@ -77,7 +78,7 @@ void benchIdle() {
     const double used = program.cpuSeconds() - before;
     printRatio(QStringLiteral("idle: the real program with its %1-row list filled, left alone: %2 s of CPU in %3 s, "
                               "goal under %4 s")
-                   .arg(kRows)
+                   .arg(scaled(kFullRows))
                    .arg(QString::number(used, 'f', 2))
                    .arg(kIdleSeconds)
                    .arg(kIdleGoalSeconds),

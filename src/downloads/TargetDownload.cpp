@@ -58,10 +58,7 @@ bool TargetDownload::start(const TargetDownloadOptions& runOptions) {
 }
 
 std::function<void(const QSqlDatabase&)> TargetDownload::oldRowsRemoval() const {
-    return [account = account](const QSqlDatabase& store) {
-        ClearTargetAccountRows(store, account);
-        SetDataIncomplete(ItemTable::Target, true, store);
-    };
+    return [account = account](const QSqlDatabase& store) { RemoveOldTargetRows(store, account); };
 }
 
 QString TargetDownload::progressCaption(int percent) const {
@@ -89,4 +86,9 @@ void TargetDownload::completeRun() {
 
 void ClearTargetAccountRows(const QSqlDatabase& db, const QString& account) {
     runSql(db, QStringLiteral("delete from TB_Object where UserID=?"), {account});
+}
+
+void RemoveOldTargetRows(const QSqlDatabase& db, const QString& account) {
+    ClearTargetAccountRows(db, account);
+    SetDataIncomplete(ItemTable::Target, true, db);
 }

@@ -37,3 +37,6 @@ private:
 
 // Deletes every `TB_Object` row of `account`. Throws SqlError when the store refuses.
 void ClearTargetAccountRows(const QSqlDatabase& db, const QString& account);
+// What a target download's first answer does before its rows: the account's old rows deleted and
+// the target data marked incomplete. Throws SqlError.
+void RemoveOldTargetRows(const QSqlDatabase& db, const QString& account);

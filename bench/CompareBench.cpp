@@ -68,7 +68,7 @@ void benchCompare() {
     printRatio(QStringLiteral("compare: %7 target rows paired with %7 source rows (mode 0, 显示所有, "
                               "quantity formula on), refresh until the model holds %1 rows %2, floor (C API, "
                               "the 19 columns, %3 rows) %4, model %5 MB (resident growth %6 MB; goal under 250 "
-                              "MB), best of 5, goal at most 1.6")
+                              "MB), best of 5, goal at most 1.5")
                    .arg(listed)
                    .arg(ms(best))
                    .arg(floorRows)

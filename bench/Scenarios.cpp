@@ -1,4 +1,5 @@
 #include "bench/Scenarios.h"
+#include "common/Timings.h"
 
 #include <QTextStream>
 #include <functional>
@@ -47,6 +48,7 @@ bool runScenario(const QString& name) {
     if (it == scenarios().end())
         return false;
     QTextStream(stdout) << "== " << name << "\n";
+    Timings::reset(); // what a scenario before it shrank (journal: no pacing) is not this one's
     it->second();
     return true;
 }

@@ -334,6 +334,10 @@ void SyncRunnerTest::exitCodes_data() {
     QTest::newRow("mass-change check") << "guard" << 2 << QStringLiteral("大量变更检查");
     QTest::newRow("source download fails") << "download error" << 1 << QStringLiteral("同步失败");
     QTest::newRow("nothing to upload") << "nothing" << 0 << QStringLiteral("没有需要上传的库存");
+    // A dry run makes every check of the real run and ends as it would, sending nothing.
+    QTest::newRow("mass-change check, dry run") << "guard, dry run" << 2 << QStringLiteral("大量变更检查");
+    QTest::newRow("source download fails, dry run") << "download error, dry run" << 1 << QStringLiteral("同步失败");
+    QTest::newRow("nothing to upload, dry run") << "nothing, dry run" << 0 << QString();
 }
 
 void SyncRunnerTest::exitCodes() {
@@ -343,6 +347,10 @@ void SyncRunnerTest::exitCodes() {
     RunnerProgram p;
     QVERIFY(p.prepare(*sandbox));
     QStringList extra{QStringLiteral("--once")};
+    if (situation.endsWith(u", dry run")) {
+        situation.chop(QStringLiteral(", dry run").size());
+        extra << QStringLiteral("--dry-run");
+    }
     if (situation == u"bad option")
         extra << QStringLiteral("--everything");
     else if (situation == u"once and interval")

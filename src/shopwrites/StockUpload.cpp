@@ -31,6 +31,25 @@ StockUpload::StockUpload(TaobaoSession& session, OperationState& operations, Dia
 }
 
 bool StockUpload::start(bool unattended) {
+    if (!checksPass(unattended))
+        return false;
+    // The question's own event loop may have let the list change.
+    const int first = list.firstCheckedRow();
+    if (first < 0 || !run->canStart())
+        return false;
+    if (!run->beginOverList(QStringLiteral("店铺:") + list.text(first, ComparisonRow::kCaption) +
+                                QStringLiteral("\r\n正在上传最新库存...(0%)"),
+                            unattended ? PushStarter::Plan : PushStarter::Click))
+        return false;
+    emit started();
+    return true;
+}
+
+bool StockUpload::unattendedChecksPass() {
+    return checksPass(true);
+}
+
+bool StockUpload::checksPass(bool unattended) {
     if (!run->canStart())
         return false;
     // A reserve or limit the settings file holds but that cannot be read is never guessed at.
@@ -83,18 +102,7 @@ bool StockUpload::start(bool unattended) {
     }
     if (!reasons.isEmpty() && !dialogs.askYesNo(reasons + kMassChangeQuestion, DialogIcon::Warning))
         return false;
-    if (reasons.isEmpty() && !unattended && !dialogs.askYesNo(kStockUploadQuestion))
-        return false;
-    // The question's own event loop may have let the list change.
-    const int first = list.firstCheckedRow();
-    if (first < 0 || !run->canStart())
-        return false;
-    if (!run->beginOverList(QStringLiteral("店铺:") + list.text(first, ComparisonRow::kCaption) +
-                                QStringLiteral("\r\n正在上传最新库存...(0%)"),
-                            unattended ? PushStarter::Plan : PushStarter::Click))
-        return false;
-    emit started();
-    return true;
+    return reasons.isEmpty() && !unattended ? dialogs.askYesNo(kStockUploadQuestion) : true;
 }
 
 QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {

@@ -33,6 +33,9 @@ public:
     // Starts a run. False when refused (busy panel shown, a run or its countdown still going) or
     // when nothing started (no checked row, the question answered No).
     bool start(bool unattended);
+    // Every check an unattended start makes, with its signals and messages, and nothing sent: true
+    // when a start would send now. What a dry run of the plan asks.
+    bool unattendedChecksPass();
     bool running() const { return run->active(); }
     // In incremental mode: unchecks and marks the list's rows whose SKU has an increment of unknown
     // outcome (OpenDoubts.h), so that no run sends them; the doubts of the account. Throws SqlError.
@@ -54,6 +57,9 @@ signals:
     void doubtsHeldBack(const QStringList& lines);
 
 private:
+    // The checks before a start sends (settings, open doubts, a checked row, the mass-change
+    // check) and, attended, the questions. False when the start must not go on.
+    bool checksPass(bool unattended);
     // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
     // Throws SqlError.
     QString massChangeReasons() const;

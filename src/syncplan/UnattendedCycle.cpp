@@ -77,12 +77,9 @@ void UnattendedCycle::compare() {
     }
     emit stepStarted(Step::Upload);
     if (dryRun) {
-        try {
-            for (const OpenDoubt& doubt : upload->holdBackOpenDoubts())
-                doubts << DoubtLine(doubt);
-        } catch (const SqlError& e) {
-            dialogs.showUnexpectedError(e.text());
-            end(End::Failed);
+        // Every check of the real start, so a dry run ends as the real run would, sending nothing.
+        if (!upload->unattendedChecksPass()) {
+            end(reasons.isEmpty() ? End::Failed : End::Guarded);
             return;
         }
         planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());

@@ -38,5 +38,6 @@ DialogAnswer RunnerDialogs::message(const QString& caption, DialogIcon icon, con
                  {{QStringLiteral("level"), level}, {QStringLiteral("caption"), caption}});
     if (buttons == DialogButtons::Ok)
         return DialogAnswer::Ok;
-    return buttons == DialogButtons::YesNo ? DialogAnswer::No : DialogAnswer::Cancel;
+    return buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoSafe ? DialogAnswer::No
+                                                                                   : DialogAnswer::Cancel;
 }

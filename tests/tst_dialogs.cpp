@@ -33,6 +33,8 @@ private slots:
     void initTestCase();
     void standardButtonsSpeakChinese_data();
     void standardButtonsSpeakChinese();
+    void enterAnswersTheDefault_data();
+    void enterAnswersTheDefault();
 };
 
 void DialogsTest::initTestCase() {
@@ -61,6 +63,34 @@ void DialogsTest::standardButtonsSpeakChinese() {
                             DialogButtons(buttons));
     });
     QCOMPARE(shown, expected);
+}
+
+void DialogsTest::enterAnswersTheDefault_data() {
+    QTest::addColumn<int>("buttons"); // -1: the question with ticks
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("an ordinary question") << int(DialogButtons::YesNo) << true;
+    QTest::newRow("a question that sends or deletes much") << int(DialogButtons::YesNoSafe) << false;
+    QTest::newRow("the question with ticks (undo)") << -1 << false;
+}
+
+// Enter on a question gives its default answer: "否" where a yes would send many changes or
+// delete data.
+void DialogsTest::enterAnswersTheDefault() {
+    QFETCH(int, buttons);
+    QFETCH(bool, yes);
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+    });
+    bool answeredYes = false;
+    if (buttons < 0)
+        answeredYes = dialogs.askWithTicks(QStringLiteral("提示"), QStringLiteral("是否撤销?"), {QStringLiteral("一行")})
+                          .has_value();
+    else
+        answeredYes = dialogs.message(QStringLiteral("提示"), DialogIcon::Warning, QStringLiteral("是否仍要上传?"),
+                                      DialogButtons(buttons)) == DialogAnswer::Yes;
+    QCOMPARE(answeredYes, yes);
 }
 
 QTEST_MAIN(DialogsTest)

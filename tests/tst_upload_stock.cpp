@@ -752,6 +752,8 @@ void PushStockTest::stockListPushIsGuarded() {
 
     QVERIFY(!p.controller->startStockUpload(false));
     QCOMPARE(p.dialogs.problems(), QString());
+    // "否" is where Enter lands: a stray Enter pushes nothing.
+    QCOMPARE(p.dialogs.messages().last().buttons, DialogButtons::YesNoSafe);
     QTest::qWait(50);
     QCOMPARE(quantityCalls(*sandbox).size(), 0);
 }

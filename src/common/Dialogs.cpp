@@ -57,6 +57,10 @@ bool Dialogs::askYesNo(const QString& text, DialogIcon icon) {
     return message(kHintCaption, icon, text, DialogButtons::YesNo) == DialogAnswer::Yes;
 }
 
+bool Dialogs::askYesNoSafe(const QString& text, DialogIcon icon) {
+    return message(kHintCaption, icon, text, DialogButtons::YesNoSafe) == DialogAnswer::Yes;
+}
+
 std::optional<QList<int>> Dialogs::askWithTicks(const QString& text, const QStringList& lines) {
     return askWithTicks(kHintCaption, text, lines);
 }
@@ -79,6 +83,10 @@ void showError(const QString& caption, const QString& text) {
 
 bool askYesNo(const QString& text, DialogIcon icon) {
     return Dialogs::instance().askYesNo(text, icon);
+}
+
+bool askYesNoSafe(const QString& text, DialogIcon icon) {
+    return Dialogs::instance().askYesNoSafe(text, icon);
 }
 
 std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines) {

@@ -7,7 +7,9 @@
 #include <optional>
 
 enum class DialogIcon { None, Information, Warning, Error, Question };
-enum class DialogButtons { Ok, YesNo, YesNoCancel, OkCancel };
+// YesNoSafe: yes and no with no where Enter and Escape land, for a question whose yes sends many
+// changes to the shop or deletes data: a stray Enter must not say yes.
+enum class DialogButtons { Ok, YesNo, YesNoSafe, YesNoCancel, OkCancel };
 enum class DialogAnswer { Ok, Yes, No, Cancel };
 
 class Dialogs {
@@ -35,6 +37,8 @@ public:
     void showWarning(const QString& text);
     void showError(const QString& caption, const QString& text);
     bool askYesNo(const QString& text, DialogIcon icon = DialogIcon::Question);
+    // A question whose yes sends many changes or deletes data: "否" is the default button.
+    bool askYesNoSafe(const QString& text, DialogIcon icon = DialogIcon::Question);
     std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines);
     // An unexpected error inside a handler: its own text under the application title.
     void showUnexpectedError(const QString& text);
@@ -50,6 +54,7 @@ void showInfo(const QString& text);
 void showWarning(const QString& text);
 void showError(const QString& caption, const QString& text);
 bool askYesNo(const QString& text, DialogIcon icon = DialogIcon::Question);
+bool askYesNoSafe(const QString& text, DialogIcon icon = DialogIcon::Question);
 // Dialogs::askWithTicks under the "提示" caption.
 std::optional<QList<int>> askWithTicks(const QString& text, const QStringList& lines);
 // An unexpected error inside a handler: its own text under the application title.

@@ -88,7 +88,7 @@ bool RunUndo::confirmed(QList<WriteBack>& queue) {
     }
     const int certain = int(queue.size() - uncertainAt.size());
     if (uncertainAt.isEmpty())
-        return dialogs.askYesNo(question(queue, certain, 0));
+        return dialogs.askYesNoSafe(question(queue, certain, 0));
     const std::optional<QList<int>> ticked =
         dialogs.askWithTicks(question(queue, certain, int(uncertainAt.size())), uncertainLines);
     if (!ticked)

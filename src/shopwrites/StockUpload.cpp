@@ -100,7 +100,7 @@ bool StockUpload::checksPass(bool unattended) {
         dialogs.showError(kHintCaption, kMassChangeHalt + reasons);
         return false;
     }
-    if (!reasons.isEmpty() && !dialogs.askYesNo(reasons + kMassChangeQuestion, DialogIcon::Warning))
+    if (!reasons.isEmpty() && !dialogs.askYesNoSafe(reasons + kMassChangeQuestion, DialogIcon::Warning))
         return false;
     return reasons.isEmpty() && !unattended ? dialogs.askYesNo(kStockUploadQuestion) : true;
 }

@@ -30,6 +30,11 @@ DialogAnswer QtDialogs::message(const QString& caption, DialogIcon icon, const Q
     switch (buttons) {
     case DialogButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case DialogButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case DialogButtons::YesNoSafe:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     case DialogButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
@@ -39,7 +44,9 @@ DialogAnswer QtDialogs::message(const QString& caption, DialogIcon icon, const Q
     case QMessageBox::Yes: return DialogAnswer::Yes;
     case QMessageBox::No: return DialogAnswer::No;
     case QMessageBox::Cancel: return DialogAnswer::Cancel;
-    default: return buttons == DialogButtons::YesNo ? DialogAnswer::No : DialogAnswer::Ok;
+    default:
+        return buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoSafe ? DialogAnswer::No
+                                                                                       : DialogAnswer::Ok;
     }
 }
 
@@ -75,6 +82,8 @@ std::optional<QList<int>> QtDialogs::askWithTicks(const QString& caption, const 
     }
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    // Its yes sends changes to the shop: a stray Enter says no.
+    buttons->button(QDialogButtonBox::No)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -39,7 +39,7 @@ bool ConfirmRowDeletion(QTreeView* view, const QList<int>& rows, const std::func
         view->setFocus();
         return false;
     }
-    return askYesNo(rows.size() == 1 ? QStringLiteral("是否要删除:") + nameOfRow(rows.first())
+    return askYesNoSafe(rows.size() == 1 ? QStringLiteral("是否要删除:") + nameOfRow(rows.first())
                                      : QStringLiteral("是否要删除选中的 %1 条记录").arg(rows.size()));
 }
 

@@ -66,7 +66,7 @@ void ScriptedDialogs::clear() {
 
 DialogAnswer ScriptedDialogs::message(const QString& caption, DialogIcon icon, const QString& text,
                                       DialogButtons buttons) {
-    recorded.append({caption, icon, text});
+    recorded.append({caption, icon, text, buttons});
     const DialogAnswer fallback = buttons == DialogButtons::Ok ? DialogAnswer::Ok : DialogAnswer::No;
     if (script.isEmpty() || script.first().kind != Kind::Message) {
         surprises << QStringLiteral("unexpected message: %1 [%2] %3").arg(caption, iconName(icon), text);
@@ -110,7 +110,7 @@ std::optional<QList<int>> ScriptedDialogs::askWithTicks(const QString& caption, 
     lastLines = lines;
     if (script.isEmpty() || script.first().kind != Kind::Ticks)
         return Dialogs::askWithTicks(caption, text, lines);
-    recorded.append({caption, DialogIcon::Question, text});
+    recorded.append({caption, DialogIcon::Question, text, DialogButtons::YesNo});
     const Step step = script.takeFirst();
     if (step.caption != caption || step.text != text)
         surprises << QStringLiteral("question differs: got %1 %2; expected %3 %4").arg(caption, text, step.caption, step.text);

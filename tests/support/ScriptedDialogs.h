@@ -12,6 +12,7 @@ struct RecordedMessage {
     QString caption;
     DialogIcon icon;
     QString text;
+    DialogButtons buttons = DialogButtons::Ok;
 };
 
 class ScriptedDialogs final : public Dialogs {

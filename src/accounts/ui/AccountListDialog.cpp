@@ -167,7 +167,7 @@ void AccountListDialog::deleteClicked() {
     const QString question = selected.size() == 1
                                  ? QStringLiteral("是否要删除: ") + selected.first()->text(0)
                                  : QStringLiteral("是否要删除选中的 %1 个项?").arg(selected.size());
-    if (!askYesNo(question))
+    if (!askYesNoSafe(question))
         return;
     if (!store.remove(uniqids)) {
         showUnexpectedError(store.lastError());

@@ -221,7 +221,7 @@ void CustomListPage::mergeClicked() {
 
 void CustomListPage::clearClicked() {
     const CustomListTexts& texts = customListTexts(listKind);
-    if (busy() || !askYesNo(texts.clearQuestion))
+    if (busy() || !askYesNoSafe(texts.clearQuestion))
         return;
     try {
         CustomListStore::clear(appDb(), listKind);

@@ -31,7 +31,7 @@ bool DownloadsController::startTargetDownload() {
 void DownloadsController::clearTargetAccountRows() {
     if (operations.isBusy())
         return;
-    if (!askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
+    if (!askYesNoSafe(QStringLiteral("是否要清空目标店铺所有已下载数据?")))
         return;
     operations.beginOperation(OperationState::TargetPanel, QStringLiteral("正在清空目标店铺已下载数据..."));
     rowsDelete.start(appDb().databaseName(),

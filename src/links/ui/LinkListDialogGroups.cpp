@@ -91,7 +91,7 @@ void LinkListDialog::deleteGroupClicked() {
         showWarning(QStringLiteral("请选择组."));
         return;
     }
-    if (!askYesNo(QStringLiteral("是否要删除所选组:\"") + checked.join(u',') + u'"' +
+    if (!askYesNoSafe(QStringLiteral("是否要删除所选组:\"") + checked.join(u',') + u'"' +
                       QStringLiteral("\r\n\r\n") +
                       QStringLiteral("注意:删除组将会删除该组下所有人员,是否继续?"),
                   DialogIcon::Warning))

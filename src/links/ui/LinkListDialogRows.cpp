@@ -25,7 +25,7 @@ void LinkListDialog::deleteSelectedClicked() {
     const QString question = rows.size() == 1 ? QStringLiteral("是否要删除: ") + rows.first()->text(UrlColumn)
                                               : QStringLiteral("是否要删除选中的 ") +
                                                     QString::number(rows.size()) + QStringLiteral(" 个项?");
-    if (!askYesNo(question))
+    if (!askYesNoSafe(question))
         return;
     try {
         DeleteLinks(db, linkList->selectedIds());

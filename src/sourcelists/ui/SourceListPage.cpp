@@ -253,7 +253,7 @@ void SourceListPage::deleteSelected() {
 }
 
 void SourceListPage::emptySourceData() {
-    if (operations.isBusy() || !askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?")))
+    if (operations.isBusy() || !askYesNoSafe(QStringLiteral("是否要清空源店铺所有已下载数据?")))
         return;
     try {
         runSql(appDb(), QStringLiteral("delete from TB_Source"));

@@ -10,7 +10,7 @@ packages=(
   libgl-dev libxkbcommon-dev libmimalloc-dev
   qt6-translations-l10n qtkeychain-qt6-dev
   fonts-wqy-microhei
-  xvfb xauth trayer x11-utils procps libssl-dev
+  xvfb xauth trayer x11-utils xdotool procps libssl-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The sync plan's tray icon on a real notification area (run by tray/run-with-tray.sh under Xvfb
 // with trayer): the icon appears when a plan starts, carries the plan's hint and its one-entry
-// menu, a click on it leaves the window in the tray, and the stop entry brings the window back.
+// menu, a click on it brings the window back while the plan goes on, and the stop entry ends the
+// plan and the icon.
 #include "common/Timings.h"
 #include "app/MainWindow.h"
 #include "store/Database.h"
@@ -108,9 +109,9 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消执行同步计划"));
 
-    // A click on the icon does not bring the window back. The panel resizes itself around a new
-    // icon, so on a loaded machine the first click can land where the icon was a moment before:
-    // the place is read again before each of a few clicks.
+    // A click on the icon brings the window back while the plan goes on. The panel resizes itself
+    // around a new icon, so on a loaded machine the first click can land where the icon was a
+    // moment before: the place is read again before each of a few clicks.
     QSignalSpy activated(window->findChild<QSystemTrayIcon*>(), &QSystemTrayIcon::activated);
     bool clickTried = false;
     for (int attempt = 0; attempt < 5 && activated.isEmpty(); ++attempt) {
@@ -125,10 +126,11 @@ void TraySyncPlanTest::iconFollowsThePlan() {
         activated.wait(2000);
     }
     if (clickTried) {
-        // The click reached the icon, and the window stayed where it was.
+        // The click reached the icon: the window is back, the plan and its icon go on.
         QVERIFY(!activated.isEmpty());
-        QTest::qWait(300);
-        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QVERIFY(planner->plan().state() != SyncPlan::State::Idle);
         QVERIFY(window->findChild<QSystemTrayIcon*>()->isVisible());
     } else {
         qInfo("xdotool not available: the click on the icon was not tried");

@@ -33,8 +33,15 @@ SyncPlanController::SyncPlanController(SyncSteps& steps, OperationState& operati
     QAction* cancel = trayMenu->addAction(QStringLiteral("取消执行同步计划"));
     cancel->setObjectName(QStringLiteral("trayCancelPlan"));
     tray.setContextMenu(trayMenu);
-    // A click on the icon itself does nothing: only the menu entry brings the window back.
     connect(cancel, &QAction::triggered, this, &SyncPlanController::cancelPlan);
+    // A click on the icon brings the window back, as every tray program does; the plan goes on.
+    connect(&tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+            return;
+        this->window.showNormal();
+        this->window.raise();
+        this->window.activateWindow();
+    });
     buildStatusWidgets(statusBar);
     connectPlan();
 }

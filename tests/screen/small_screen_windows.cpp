@@ -26,6 +26,11 @@ QString misfits(QWidget* window) {
     if (!available.contains(window->frameGeometry()))
         problems << QStringLiteral("window %1 outside the screen %2")
                         .arg(QDebug::toString(window->frameGeometry()), QDebug::toString(available));
+    // Its layout must let it be that small: a window kept wider than the screen cuts its controls.
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (least.width() > available.width() || least.height() > available.height())
+        problems << QStringLiteral("window needs at least %1, more than the screen %2")
+                        .arg(QDebug::toString(least), QDebug::toString(available));
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(window) || button->window() != window)
             continue;

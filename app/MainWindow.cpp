@@ -79,7 +79,7 @@ MainWindow::MainWindow(OperationState& operations) {
     connect(actions(Command::Exit).value(0), &QAction::triggered, this, &MainWindow::exitClicked);
     qApp->installEventFilter(this);
     resize(1024, 662);
-    setWindowTitle(kProductTitle);
+    setWindowTitle(kAppTitle);
     applyColours();
 }
 
@@ -201,7 +201,7 @@ void MainWindow::setNoticePane(QWidget* pane) {
 
 void MainWindow::setProgramVersion(const QString& version) {
     versionLabel->setText(QStringLiteral("版本:") + version);
-    setWindowTitle(kProductTitle + QStringLiteral(" V") + version.left(3));
+    setWindowTitle(kAppTitle + QStringLiteral(" V") + version.left(3));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

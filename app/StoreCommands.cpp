@@ -32,5 +32,6 @@ void optimiseDatabaseCommand() {
 }
 
 void installDriverCommand() {
-    showInfo(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + kProductTitle + QStringLiteral("."));
+    // The store is SQLite, built into the program: there is no driver to install.
+    showInfo(kAppTitle + QStringLiteral("使用内置的 SQLite 数据库,不需要安装 SQL CE 驱动."));
 }

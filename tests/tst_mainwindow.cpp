@@ -108,7 +108,7 @@ void MainWindowTest::captionsAndInitialStates() {
     QVERIFY(w);
     QVERIFY(program.waitForFirstLoad());
     QVERIFY(w->isVisible());
-    QCOMPARE(w->windowTitle(), kProductTitle + " V3.7");
+    QCOMPARE(w->windowTitle(), kAppTitle + " V3.7");
     QCOMPARE(part<QLabel>(w, "versionLabel")->text(), QStringLiteral("版本:3.7.1.7"));
     QCOMPARE(part<QLabel>(w, "noticeGlyph")->toolTip(), QStringLiteral("点击显示更新日记详情"));
 

@@ -403,7 +403,7 @@ void StoreTest::failedOptimisationCreatesNothing() {
 
 void StoreTest::driverCommand() {
     ScriptedDialogs dialogs;
-    dialogs.expect(kHintCaption, DialogIcon::Information, "成功安装 SQL CE 驱动,请重新运行岚雀淘宝店铺库存同步助手.");
+    dialogs.expect(kHintCaption, DialogIcon::Information, "岚雀淘宝库存同步助手使用内置的 SQLite 数据库,不需要安装 SQL CE 驱动.");
     installDriverCommand();
     QCOMPARE(dialogs.problems(), QString());
 }

@@ -35,8 +35,8 @@ SourceArea::SourceArea(ComparisonOptions& options, OperationState& operations, Q
     connect(sourceListPage, &SourceListPage::checkStatisticsWanted, this, &SourceArea::checkStatisticsWanted);
     connect(sourceListPage, &SourceListPage::associationCheckWanted, this, &SourceArea::associationCheckWanted);
     pages->addTab(sourceListPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
-    pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品价格列表"));
-    pages->addTab(new QWidget(pages), QStringLiteral("自宝义商品库存列表"));
+    pages->addTab(new QWidget(pages), QStringLiteral("自定义商品价格列表"));
+    pages->addTab(new QWidget(pages), QStringLiteral("自定义商品库存列表"));
     connect(pages, &QTabWidget::currentChanged, this, &SourceArea::currentPageChanged);
     layout->addWidget(pages);
     layout->addWidget(buildTotalBar());

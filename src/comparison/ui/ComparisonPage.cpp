@@ -290,11 +290,15 @@ ComparisonSettings ComparisonPage::refreshSettings(const QString& text) {
     return options.settings(session.accountName(), currentSearch(text));
 }
 
+// Only the program's store file can be read by a second connection.
+bool ComparisonPage::workerCanRead(const QString& databaseFile) {
+    return !databaseFile.isEmpty() && databaseFile != QLatin1String(":memory:");
+}
+
 bool ComparisonPage::fillList(const QString& text) {
     const ComparisonSettings settings = refreshSettings(text);
-    // Only the program's store file can be read by a second connection.
     const QString file = appDb().databaseName();
-    if (file.isEmpty() || file == QLatin1String(":memory:")) {
+    if (!workerCanRead(file)) {
         auto progress = [this](const QString& caption) {
             operations.setCaption(OperationState::TargetPanel, caption);
             QCoreApplication::processEvents();
@@ -354,9 +358,8 @@ void ComparisonPage::reloadInBackground() {
         emit backgroundReloadEnded();
         return;
     }
-    // Only the program's store file can be read by a second connection.
     const QString file = appDb().databaseName();
-    if (file.isEmpty() || file == QLatin1String(":memory:")) {
+    if (!workerCanRead(file)) {
         reload(QString());
         emit backgroundReloadEnded();
         return;

@@ -102,6 +102,7 @@ private:
     void showTotals();
     void showAllViewTotals();
     // The refresh between disabling and enabling the window; true when it reached its end.
+    static bool workerCanRead(const QString& databaseFile);
     bool fillList(const QString& keyword);
     // The rows into the list (or the duplicates warning); true when the list shows them.
     bool showRefreshResult(const ComparisonSettings& settings, RefreshResult result);

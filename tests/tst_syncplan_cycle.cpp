@@ -35,6 +35,7 @@ public:
     bool uploadFindsNothing = false;
     // The upload is refused for what it would change, and says why before it returns.
     QString uploadRefusal;
+    QString hintUnderTheBox;
     QStringList log;
 
     bool busy() const override { return isBusy; }
@@ -50,6 +51,7 @@ public:
         }
         if (!uploadRefusal.isEmpty()) {
             plan->uploadRefused(uploadRefusal);
+            hintUnderTheBox = plan->hint(); // the upload's error box waits for the seller here
             return false;
         }
         return uploadBegins;
@@ -390,7 +392,8 @@ void SyncPlanCycleTest::nextCycleCountsDown() {
     QCOMPARE(NextCycleText(100 * 60), QStringLiteral("距下次同步: 1:40:00"));
 }
 
-// The mass-change check refuses the upload: the plan halts, and its hint says why.
+// The mass-change check refuses the upload: the plan halts, and its hint says why, already while
+// the upload's error box is open.
 void SyncPlanCycleTest::refusedUploadHaltsWithItsReasons() {
     FakeSteps steps;
     SyncPlan plan(steps, appDb());
@@ -400,6 +403,7 @@ void SyncPlanCycleTest::refusedUploadHaltsWithItsReasons() {
     QVERIFY(tickThroughInterval(plan, steps));
     QCOMPARE(plan.state(), State::Halted);
     QVERIFY2(plan.hint().endsWith(QStringLiteral("\r\n") + steps.uploadRefusal), qPrintable(plan.hint()));
+    QCOMPARE(steps.hintUnderTheBox, plan.hint());
     QVERIFY(!plan.isCounting());
 }
 

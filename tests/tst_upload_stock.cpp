@@ -73,6 +73,8 @@ private slots:
     void stockListPushIsGuarded();
     void massChangeIsAskedOrHaltsThePlan_data();
     void massChangeIsAskedOrHaltsThePlan();
+    void planStartAsksTheGuardOnce_data();
+    void planStartAsksTheGuardOnce();
     void reserveIsKeptBackFromFullPushes();
     void unchangedSkusAreNoChange();
     void unreadableGuardSettingStopsThePush_data();
@@ -811,6 +813,64 @@ void PushStockTest::massChangeIsAskedOrHaltsThePlan() {
         QCOMPARE(refused.first().first().toString(), reasons);
     QCOMPARE(quantityCalls(*sandbox).size(), answer ? 2 : 0);
     QCOMPARE(shopStock(*sandbox, kBagId), answer ? 0 : 10);
+}
+
+void PushStockTest::planStartAsksTheGuardOnce_data() {
+    QTest::addColumn<bool>("answer");        // to the question at the plan's start
+    QTest::addColumn<QString>("firstCycle"); // what the list holds at the plan's first upload
+    QTest::addColumn<bool>("pushed");
+    QTest::newRow("declined at the start") << false << "as shown" << false;
+    QTest::newRow("approved, the same changes") << true << "as shown" << true;
+    QTest::newRow("approved, more changes") << true << "more" << false;
+    QTest::newRow("approved, used by an upload with nothing checked") << true << "nothing, then as shown"
+                                                                     << false;
+}
+
+// The bag going to 0 is over the 30% limit. Starting the plan asks then ("否" by default), where the
+// seller sees the changes; a Yes lets the plan's next upload through while it changes no more than
+// was shown, and only that upload. Otherwise the plan's upload halts with its box, as before.
+void PushStockTest::planStartAsksTheGuardOnce() {
+    QFETCH(bool, answer);
+    QFETCH(QString, firstCycle);
+    QFETCH(bool, pushed);
+    Pair empty = bag();
+    empty.sourceNum = 0;
+    UploadProgram p;
+    QVERIFY(p.start(*sandbox, {dressS(), empty}));
+    AppSettings::override(Setting::GuardZeroPercent, QStringLiteral("30"));
+    int dressRow = 0;
+    while (dressRow < p.list().rowCount() && p.list().text(dressRow, ComparisonRow::NumIid) != kDressId)
+        ++dressRow;
+    QVERIFY(dressRow < p.list().rowCount());
+    p.list().uncheck(dressRow);
+    const QString zero = QStringLiteral("将有 1 个SKU的库存变为 0,占已关联SKU的 50%,超过 30% 的限制.");
+    p.dialogs.expect(kHintCaption, DialogIcon::Warning, zero + kPlanMassChangeQuestion,
+                     answer ? DialogAnswer::Yes : DialogAnswer::No);
+    QCOMPARE(p.upload->approvePlanStart(), answer);
+    QCOMPARE(p.dialogs.messages().last().buttons, DialogButtons::YesNoSafe);
+
+    if (firstCycle == u"more")
+        p.list().setChecked(dressRow, true);
+    if (firstCycle.startsWith(u"nothing")) {
+        const int bagRow = p.list().firstCheckedRow();
+        p.list().uncheck(bagRow);
+        QSignalSpy nothing(p.upload, &StockUpload::nothingToUpload);
+        QVERIFY(!p.controller->startStockUpload(true));
+        QCOMPARE(nothing.size(), 1);
+        p.list().setChecked(bagRow, true);
+    }
+    if (!pushed)
+        p.dialogs.expect(kHintCaption, DialogIcon::Error, kMassChangeHalt + zero);
+    const bool began = p.controller->startStockUpload(true);
+    QCOMPARE(began, pushed);
+    if (began) {
+        QSignalSpy ended(p.upload, &StockUpload::finished);
+        QVERIFY(ended.wait(10000));
+    }
+    QTest::qWait(50);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(shopStock(*sandbox, kBagId), pushed ? 0 : 10);
+    QCOMPARE(shopStock(*sandbox, kDressId, kSkuS), 10);
 }
 
 // guard/reserve 2: a full push sends the source quantity less 2, never below 0. The list shows

@@ -41,6 +41,11 @@ GuardSettings ReadGuardSettings() {
     return settings;
 }
 
+bool MassChangeWithin(const MassChangeFigures& now, const MassChangeFigures& approved) {
+    return now.changing <= approved.changing && now.goingToZero <= approved.goingToZero &&
+           (!now.sourceIncomplete || approved.sourceIncomplete);
+}
+
 QString MassChangeReasons(const MassChangeFigures& f, const MassChangeLimits& limits) {
     QStringList reasons;
     if (f.sourceIncomplete)

@@ -30,5 +30,9 @@ struct MassChangeFigures {
     bool sourceIncomplete = false;
 };
 
+// A push the seller approved with `approved` shown may go ahead unasked while it changes no more:
+// no more SKUs changing or going to 0, and an incomplete source only when that was shown too.
+bool MassChangeWithin(const MassChangeFigures& now, const MassChangeFigures& approved);
+
 // Why the push must not go ahead unasked, one reason per line; empty when nothing is over a limit.
 QString MassChangeReasons(const MassChangeFigures& figures, const MassChangeLimits& limits);

@@ -52,6 +52,9 @@ bool StockUpload::unattendedChecksPass() {
 bool StockUpload::checksPass(bool unattended) {
     if (!run->canStart())
         return false;
+    // An approval given at the plan's start holds for its next upload only, whatever that finds.
+    const std::optional<MassChangeFigures> approved =
+        unattended ? std::exchange(planApproval, std::nullopt) : std::nullopt;
     // A reserve or limit the settings file holds but that cannot be read is never guessed at.
     if (const QString unreadable = ReadGuardSettings().error; !unreadable.isEmpty()) {
         dialogs.showError(unattended ? kHintCaption : kErrorCaption,
@@ -90,7 +93,9 @@ bool StockUpload::checksPass(bool unattended) {
     }
     QString reasons;
     try {
-        reasons = massChangeReasons();
+        const MassChangeFigures figures = massChangeFigures();
+        if (!approved || !MassChangeWithin(figures, *approved))
+            reasons = MassChangeReasons(figures, MassChangeLimits::fromSettings());
     } catch (const SqlError& e) {
         dialogs.showUnexpectedError(e.text());
         return false;
@@ -126,7 +131,25 @@ QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
     return doubts;
 }
 
-QString StockUpload::massChangeReasons() const {
+bool StockUpload::approvePlanStart() {
+    planApproval.reset();
+    MassChangeFigures figures;
+    try {
+        figures = massChangeFigures();
+    } catch (const SqlError& e) {
+        dialogs.showUnexpectedError(e.text());
+        return false;
+    }
+    const QString reasons = MassChangeReasons(figures, MassChangeLimits::fromSettings());
+    if (reasons.isEmpty())
+        return true;
+    if (!dialogs.askYesNoSafe(reasons + kPlanMassChangeQuestion, DialogIcon::Warning))
+        return false;
+    planApproval = figures;
+    return true;
+}
+
+MassChangeFigures StockUpload::massChangeFigures() const {
     const StockPushPreview preview = PreviewStockPush(list, options.incremental(), options.stockByItem());
     MassChangeFigures figures;
     figures.changing = preview.changing;
@@ -140,5 +163,5 @@ QString StockUpload::massChangeReasons() const {
     else
         everyPair.view = ViewMode::All;
     figures.paired = ComparisonRefresh::countRows(db, everyPair);
-    return MassChangeReasons(figures, MassChangeLimits::fromSettings());
+    return figures;
 }

@@ -14,11 +14,14 @@
 // row is checked. Errors show their boxes either way and end with finished(false).
 #include "common/Dialogs.h"
 #include "journal/OpenDoubts.h"
+#include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/ShopWriteRun.h"
 #include "shopwrites/StockWriteKind.h"
 
 #include <QObject>
 #include <QSqlDatabase>
+
+#include <optional>
 
 class ComparisonModel;
 class ComparisonOptions;
@@ -36,6 +39,10 @@ public:
     // Every check an unattended start makes, with its signals and messages, and nothing sent: true
     // when a start would send now. What a dry run of the plan asks.
     bool unattendedChecksPass();
+    // Before a sync plan starts: the mass-change check of the rows its first upload pushes. Over a
+    // limit the seller is asked ("否" by default); a Yes lets the plan's next upload through the
+    // check while it changes no more than was shown. False when the plan must not start.
+    bool approvePlanStart();
     bool running() const { return run->active(); }
     // In incremental mode: unchecks and marks the list's rows whose SKU has an increment of unknown
     // outcome (OpenDoubts.h), so that no run sends them; the doubts of the account. Throws SqlError.
@@ -60,9 +67,8 @@ private:
     // The checks before a start sends (settings, open doubts, a checked row, the mass-change
     // check) and, attended, the questions. False when the start must not go on.
     bool checksPass(bool unattended);
-    // The mass-change check of the rows about to be pushed; empty when nothing is over a limit.
-    // Throws SqlError.
-    QString massChangeReasons() const;
+    // What the rows about to be pushed would change, for the mass-change check. Throws SqlError.
+    MassChangeFigures massChangeFigures() const;
 
     TaobaoSession& session;
     Dialogs& dialogs;
@@ -71,6 +77,8 @@ private:
     QSqlDatabase db;
     StockWriteKind kind;
     ShopWriteRun* run = nullptr;
+    // What the seller approved when starting the plan; taken by the next unattended start.
+    std::optional<MassChangeFigures> planApproval;
 };
 
 inline const QString kNoCheckedRowWarning = QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.");
@@ -80,4 +88,6 @@ inline const QString kOpenDoubtsText = QStringLiteral(
     "以下SKU上次的增量库存更新结果未知,可能已经累加.为避免重复累加,它们不会再上传,直到在\"同步记录\"中核对:\r\n");
 inline const QString kStockUploadQuestion = QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?");
 inline const QString kMassChangeQuestion = QStringLiteral("\r\n是否仍要上传更新目标店铺的宝贝库存数量?");
+inline const QString kPlanMassChangeQuestion = QStringLiteral(
+    "\r\n同步计划第一次上传时, 只要修改不超过以上数量就不再暂停. 是否仍要执行同步计划?");
 inline const QString kMassChangeHalt = QStringLiteral("同步计划已暂停上传:\r\n");

@@ -115,9 +115,12 @@ void SyncPlan::nothingToUpload() {
 }
 
 void SyncPlan::uploadRefused(const QString& reasons) {
-    // The refused start returns false; runStep halts with these.
-    if (current == State::Uploading)
+    // Halted before the upload shows its error box: the hint says so while the box waits for the
+    // seller, who may be away for hours.
+    if (current == State::Uploading) {
         haltReasons = reasons;
+        halt();
+    }
 }
 
 void SyncPlan::sessionRefused() {

@@ -49,9 +49,12 @@ bool UploadController::previewPlanStart(QWidget* window) {
     if (!guardSettingsReadable())
         return false;
     StockPushPreview planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());
-    if (planned.calls.isEmpty())
-        return true;
-    StockPushPreviewDialog preview(std::move(planned), window);
-    preview.offerPlanStart();
-    return preview.exec() == QDialog::Accepted;
+    if (!planned.calls.isEmpty()) {
+        StockPushPreviewDialog preview(std::move(planned), window);
+        preview.offerPlanStart();
+        if (preview.exec() != QDialog::Accepted)
+            return false;
+    }
+    // Asked now, while the seller looks at the changes, not when the plan's first upload halts.
+    return upload->approvePlanStart();
 }

@@ -34,7 +34,7 @@ public:
     // "预览上传": the calls the stock upload would make now, in a window over `window`.
     void previewStockUpload(QWidget* window);
     // The same preview before a sync plan starts, with "开始同步计划" and "取消": whether to start.
-    // Nothing to push now: true without a window.
+    // Nothing to push now: no window. Then the mass-change check, asked now (StockUpload::approvePlanStart).
     bool previewPlanStart(QWidget* window);
 
 private:

@@ -28,6 +28,7 @@ constexpr int kMsPerMinute = 60 * 1000;
 
 QString stepName(UnattendedCycle::Step step) {
     switch (step) {
+    case UnattendedCycle::Step::SessionCheck: return QStringLiteral("session");
     case UnattendedCycle::Step::Download: return QStringLiteral("download");
     case UnattendedCycle::Step::Compare: return QStringLiteral("compare");
     case UnattendedCycle::Step::Upload: return QStringLiteral("upload");
@@ -37,6 +38,7 @@ QString stepName(UnattendedCycle::Step step) {
 
 QString stepText(UnattendedCycle::Step step, bool dryRun) {
     switch (step) {
+    case UnattendedCycle::Step::SessionCheck: return QStringLiteral("检查店铺登录状态");
     case UnattendedCycle::Step::Download: return QStringLiteral("开始下载源宝贝库存数据");
     case UnattendedCycle::Step::Compare: return QStringLiteral("读取库存差异");
     case UnattendedCycle::Step::Upload:

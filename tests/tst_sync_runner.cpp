@@ -331,6 +331,9 @@ void SyncRunnerTest::exitCodes_data() {
     QTest::newRow("unknown account") << "unknown account" << 4 << QStringLiteral("店铺账户不存在");
     QTest::newRow("no kept session") << "no session" << 3 << QStringLiteral("允许无人值守运行");
     QTest::newRow("session refused by the platform") << "bad session" << 3 << QStringLiteral("登录已失效");
+    // Every cycle asks the platform first: a refused login is known even with nothing to push.
+    QTest::newRow("session refused, nothing to upload") << "bad session after a push" << 3
+                                                        << QStringLiteral("登录已失效");
     QTest::newRow("mass-change check") << "guard" << 2 << QStringLiteral("大量变更检查");
     QTest::newRow("source download fails") << "download error" << 1 << QStringLiteral("同步失败");
     QTest::newRow("nothing to upload") << "nothing" << 0 << QStringLiteral("没有需要上传的库存");
@@ -338,6 +341,7 @@ void SyncRunnerTest::exitCodes_data() {
     QTest::newRow("mass-change check, dry run") << "guard, dry run" << 2 << QStringLiteral("大量变更检查");
     QTest::newRow("source download fails, dry run") << "download error, dry run" << 1 << QStringLiteral("同步失败");
     QTest::newRow("nothing to upload, dry run") << "nothing, dry run" << 0 << QString();
+    QTest::newRow("session refused, dry run") << "bad session, dry run" << 3 << QStringLiteral("登录已失效");
 }
 
 void SyncRunnerTest::exitCodes() {
@@ -357,8 +361,11 @@ void SyncRunnerTest::exitCodes() {
         extra << QStringLiteral("--interval") << QStringLiteral("5");
     else if (situation == u"no session")
         UnattendedSessions::forget(kSeller);
-    else if (situation == u"bad session")
+    else if (situation.startsWith(u"bad session")) {
+        if (situation.endsWith(u"after a push"))
+            QCOMPARE(p.runRunner({QStringLiteral("--once")}).exitCode, 0);
         QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSecret::Place::File);
+    }
     else if (situation == u"guard")
         RunnerProgram::allowMassChangesInFile(false);
     else if (situation == u"download error")
@@ -391,8 +398,8 @@ void SyncRunnerTest::exitCodes() {
         QVERIFY(!events.isEmpty());
         QVERIFY2(events.last()["text"].toString().contains(said), qPrintable(events.last()["text"].toString()));
     }
-    // At most the one request the platform refused reached the shop.
-    QVERIFY(pushedQuantities(*sandbox).size() <= (situation == u"bad session" ? 1 : 0));
+    // The session is checked before anything is sent.
+    QCOMPARE(pushedQuantities(*sandbox).size(), 0);
     QVERIFY(!QFileInfo::exists(QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"))));
     if (situation == u"empty store")
         QCOMPARE(QFileInfo(emptyStore).size(), 0);

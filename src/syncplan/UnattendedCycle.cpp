@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "downloads/SourceDownload.h"
 #include "store/SqlRun.h"
+#include "taobao/SessionCheck.h"
 #include "taobao/TaobaoSession.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockUpload.h"
@@ -14,7 +15,9 @@ UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operati
                                  QObject* parent)
     : QObject(parent), session(session), operations(operations), dialogs(dialogs), db(std::move(database)),
       options(options), dryRun(dryRun) {
+    sessionCheck = new SessionCheck(session, operations, dialogs, this);
     download = new SourceDownload(session, operations, dialogs, db, this);
+    connect(sessionCheck, &SessionCheck::finished, this, &UnattendedCycle::sessionChecked);
     upload = new StockUpload(session, operations, dialogs, db, rows, this->options, this);
     connect(download, &ItemDownload::finished, this, &UnattendedCycle::downloadFinished);
     connect(upload, &StockUpload::finished, this, &UnattendedCycle::uploadFinished);
@@ -31,6 +34,17 @@ void UnattendedCycle::start() {
     reasons.clear();
     doubts.clear();
     planned = {};
+    emit stepStarted(Step::SessionCheck);
+    sessionCheck->start();
+}
+
+void UnattendedCycle::sessionChecked(bool accepted) {
+    if (!active)
+        return;
+    if (stopping || !accepted) {
+        end(stopping ? End::Stopped : End::Failed);
+        return;
+    }
     emit stepStarted(Step::Download);
     if (!download->start(options.downloads.shortSku, true))
         end(End::Failed);

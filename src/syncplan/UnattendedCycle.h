@@ -1,6 +1,7 @@
 #pragma once
-// One cycle of a sync plan without the window, as the unattended runner runs it: the source
-// download, the comparison refresh of the account's rows with the saved options (the
+// One cycle of a sync plan without the window, as the unattended runner runs it: a check that the
+// platform still takes the shop's session (one cheap read, so a refused login is known even when
+// there is nothing to push), the source download, the comparison refresh of the account's rows with the saved options (the
 // stock-difference view), and the stock upload of its checked rows — with the journal, the
 // mass-change check and the do-not-sync marks of every push. A dry run reads what the upload would
 // send (preview()) and sends nothing.
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 
 class OperationState;
+class SessionCheck;
 class SourceDownload;
 class StockUpload;
 class TaobaoSession;
@@ -22,7 +24,7 @@ class TaobaoSession;
 class UnattendedCycle : public QObject {
     Q_OBJECT
 public:
-    enum class Step { Download, Compare, Upload };
+    enum class Step { SessionCheck, Download, Compare, Upload };
     Q_ENUM(Step)
     enum class End {
         Done,            // everything checked was pushed (or, in a dry run, previewed)
@@ -53,6 +55,7 @@ signals:
     void finished(UnattendedCycle::End end);
 
 private:
+    void sessionChecked(bool accepted);
     void downloadFinished(bool completed);
     void compare();
     void uploadFinished(bool completed);
@@ -65,6 +68,7 @@ private:
     ComparisonOptions options;
     bool dryRun = false;
     ComparisonModel rows;
+    SessionCheck* sessionCheck = nullptr;
     SourceDownload* download = nullptr;
     StockUpload* upload = nullptr;
     StockPushPreview planned;

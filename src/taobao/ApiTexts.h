@@ -8,6 +8,7 @@ inline const QString kServerFailureText = QStringLiteral("由于淘宝服务器�
 inline const QString kPlatformRetryPrefix = QStringLiteral("淘宝错误");
 // Failure texts the flows put before the error text of a platform error.
 inline const QString kDownloadFailureText = QStringLiteral("下载失败.\r\n错误原因: ");
+inline const QString kSessionCheckFailureText = QStringLiteral("检查店铺登录状态失败.\r\n错误原因: ");
 inline const QString kStockUploadFailureText = QStringLiteral("上传库存失败.\r\n错误原因: ");
 inline const QString kPriceUpdateFailureText = QStringLiteral("商品更新价格失败.\r\n错误原因: ");
 inline const QString kDelistingFailureText = QStringLiteral("商品下架失败.\r\n错误原因: ");

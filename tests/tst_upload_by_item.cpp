@@ -130,6 +130,8 @@ private slots:
     void failures();
     void answerThatDisagreesIsUnknown();
     void incrementLeftOutOfTheAnswerIsUnknown();
+    void undoGoesBackByItem_data();
+    void undoGoesBackByItem();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -336,6 +338,103 @@ void PushByItemTest::incrementLeftOutOfTheAnswerIsUnknown() {
     QCOMPARE(p.list().checkedRows().size(), 1);
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='ok'"), 6);
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='unknown'"), 1);
+}
+
+void PushByItemTest::undoGoesBackByItem_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("fault"); // met by the undo's second call
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("completes");
+    const QJsonObject none;
+    QTest::newRow("full") << 0 << "" << none << true;
+    QTest::newRow("incremental") << 1 << "" << none << true;
+    QTest::newRow("platform error") << 0 << "error" << QJsonObject{{"sub_code", "isv.item-is-locked"}} << false;
+    QTest::newRow("connection cut") << 0 << "drop" << none << false;
+    QTest::newRow("no answer in time") << 0 << "stall" << QJsonObject{{"ms", 3000}} << false;
+    QTest::newRow("answer not readable") << 0 << "malformed" << none << false;
+    QTest::newRow("applied, answer lost") << 0 << "apply-then-drop" << none << false;
+    // Closed before the answer began: the network layer sends the same setting again, harmlessly.
+    QTest::newRow("applied, closed before any answer") << 0 << "apply-then-close" << none << true;
+    QTest::newRow("applied, another quantity answered") << 0 << "other-value" << QJsonObject{{"apply", true}} << false;
+    QTest::newRow("applied, nothing inside") << 0 << "empty-answer" << QJsonObject{{"apply", true}} << false;
+}
+
+// A push by item (items 1 and 2 of 7 SKUs, item 4 of 45 in calls of 20, 20 and 5, item 5 without SKUs)
+// is undone the same way, last call first: six calls, not 60, every SKU confirmed by the answer and
+// back at 10. A fault on the undo's second call stops it there with nothing more sent and nothing
+// counted as written back that the answer did not confirm; the run undone once more then brings
+// the whole shop back.
+void PushByItemTest::undoGoesBackByItem() {
+    QFETCH(int, mode);
+    QFETCH(QString, fault);
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, completes);
+    const QList<Pair> pairs = pairsOf({1, 2, 4, 5});
+    ByItemProgram p;
+    QVERIFY(p.startByItem(*sandbox, pairs, mode));
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, kStockUploadQuestion, DialogAnswer::Yes);
+    QCOMPARE(p.run(), std::optional<bool>(true));
+    const qint64 run = count("select max(RunId) from TB_PushRun");
+    sandbox->clearCalls();
+    Timings::current().requestTimeoutMs = 400;
+    if (!fault.isEmpty())
+        QVERIFY(sandbox->injectFault(kSkusQuantityUpdateMethod, fault, 1, fields));
+    const QString question = QStringLiteral("是否要撤销此次同步?\r\n将按同步前的数量写回 %1 个SKU(共 4 个宝贝).").arg(pairs.size());
+    p.dialogs.expect(kHintCaption, DialogIcon::Question, question, DialogAnswer::Yes);
+    if (!completes)
+        p.dialogs.expectPrefix(kHintCaption, DialogIcon::Error, QString());
+    QCOMPARE(undoJournalRun(run), std::optional<bool>(completes));
+    QTest::qWait(100);
+    QCOMPARE(p.dialogs.problems(), QString());
+
+    const QStringList byItem{"item " + itemId(5) + " 1", "skus " + itemId(4) + " 5", "skus " + itemId(4) + " 20",
+                             "skus " + itemId(4) + " 20", "skus " + itemId(2) + " 7", "skus " + itemId(1) + " 7"};
+    for (const QJsonValue& call : sandbox->calls()) {
+        if (call["method"].toString() == kSkusQuantityUpdateMethod)
+            QCOMPARE(call["params"]["type"].toString(), QStringLiteral("1"));
+    }
+    if (completes) {
+        QStringList sent = stockCalls(*sandbox);
+        if (!fault.isEmpty() && sent.size() == byItem.size() + 1 && sent[1] == sent[2])
+            sent.removeAt(1); // the faulty call, sent again
+        QCOMPARE(sent, byItem);
+    } else {
+        // Nothing after the faulty call was sent (a cut connection may have carried it twice).
+        const QStringList sent = stockCalls(*sandbox);
+        QVERIFY2(sent.size() >= 2 && sent.mid(0, 2) == byItem.mid(0, 2) &&
+                     QSet<QString>(sent.begin() + 1, sent.end()).size() == 1,
+                 qPrintable(sent.join(u'|')));
+        // Only the first call counts as written back; the faulty call's SKUs may or may not have
+        // been applied, the store keeps what it knew.
+        QCOMPARE(count("select count(*) from TB_PushEntry e join TB_PushRun r on r.RunId=e.RunId "
+                       "where r.StartedBy='undo' and e.Outcome='ok'"),
+                 1);
+        for (const Pair& pair : pairs) {
+            const int shop = shopStock(*sandbox, pair.numIid, pair.skuId);
+            const int stored =
+                scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {pair.numIid, pair.skuId})
+                    .toInt();
+            const bool inFaultyCall = pair.numIid == itemId(4) && pair.size.toInt() >= 40;
+            if (pair.numIid == itemId(5))
+                QCOMPARE(shop, 10);
+            else if (inFaultyCall)
+                QVERIFY(shop == 10 || shop == expectedAfter(pair, mode));
+            else
+                QCOMPARE(shop, expectedAfter(pair, mode));
+            QCOMPARE(stored, pair.numIid == itemId(5) ? 10 : expectedAfter(pair, mode));
+        }
+        sandbox->clearCalls();
+        p.dialogs.expect(kHintCaption, DialogIcon::Question, question, DialogAnswer::Yes);
+        QCOMPARE(undoJournalRun(run), std::optional<bool>(true));
+        QCOMPARE(p.dialogs.problems(), QString());
+        QCOMPARE(stockCalls(*sandbox), byItem);
+    }
+    for (const Pair& pair : pairs) {
+        QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), 10);
+        QCOMPARE(scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {pair.numIid, pair.skuId})
+                     .toInt(),
+                 10);
+    }
 }
 
 QTEST_MAIN(PushByItemTest)

@@ -22,7 +22,7 @@ bool RunUndo::readRun(qint64 runId, QString& account, QList<WriteBack>& queue) {
     const QSet<QString> marks = ReadDoNotSyncMarks(db);
     QSqlQuery q = runSql(db,
                          QStringLiteral("select num_iid, sku_id, properties, outer_id, OldValue, NewValue, Mode, "
-                                        "Outcome, RowId from TB_PushEntry where RunId=? order by Uniqid desc"),
+                                        "Outcome, RowId, Uniqid, CallNo from TB_PushEntry where RunId=? order by Uniqid desc"),
                          {runId});
     while (q.next()) {
         const QString outcome = q.value(7).toString();
@@ -38,6 +38,7 @@ bool RunUndo::readRun(qint64 runId, QString& account, QList<WriteBack>& queue) {
         w.sent.outerId = q.value(3).toString();
         w.sent.newValue = q.value(4).toString();
         w.sent.rowId = q.value(8).toLongLong();
+        w.runCall = q.value(10).toLongLong() != 0 ? q.value(10).toLongLong() : q.value(9).toLongLong();
         // What the run left: an increment added to what the shop had.
         const bool incremental =
             kind.undoKind() == PushKind::Stock && stockModeFromStored(q.value(6).toInt()) == StockMode::Incremental;
@@ -119,9 +120,9 @@ bool RunUndo::start(qint64 runId) {
     }
     if (!confirmed(queue) || !run->canStart())
         return false;
-    QList<PushEntry> entries;
+    QList<UndoEntry> entries;
     for (const WriteBack& w : queue)
-        entries << w.sent;
+        entries << UndoEntry{w.sent, w.runCall};
     kind.setQueue(account, entries);
     return run->beginOverQueue(int(entries.size()), account,
                                QStringLiteral("店铺:") + account + QStringLiteral("\r\n正在撤销同步...(0%)"),

@@ -31,6 +31,7 @@ signals:
 private:
     struct WriteBack {
         PushEntry sent;       // what the undo sends: its old value is what the run left
+        qint64 runCall = 0;   // the run's call that sent it (UndoEntry)
         bool certain = false; // the run's request was accepted (or the seller ticked it)
     };
     // The run's requests that may be taken back, last first. Throws SqlError.

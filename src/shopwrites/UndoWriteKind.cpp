@@ -2,9 +2,12 @@
 
 #include "shopwrites/ListingWriteKind.h"
 #include "shopwrites/PriceRequest.h"
+#include "shopwrites/StockCalls.h"
 #include "shopwrites/StockWriteKind.h"
 #include "shopwrites/WriteAnswer.h"
 #include "store/SqlRun.h"
+
+#include <QSet>
 
 namespace {
 // Writes `value` into `column` of the row the request was written to: the same store row while it
@@ -37,7 +40,7 @@ bool UndoWriteKind::takeBack(const QString& storedKind) {
     return true;
 }
 
-void UndoWriteKind::setQueue(const QString& runAccount, QList<PushEntry> entries) {
+void UndoWriteKind::setQueue(const QString& runAccount, QList<UndoEntry> entries) {
     account = runAccount;
     queue = std::move(entries);
 }
@@ -54,18 +57,49 @@ QString UndoWriteKind::doneCaption() const {
     return kUndoDoneCaption;
 }
 
+int UndoWriteKind::stockCallLength(int position) const {
+    const UndoEntry& first = queue.at(position);
+    if (first.runCall == 0 || first.entry.skuId.isEmpty())
+        return 1;
+    QSet<QString> skus{first.entry.skuId};
+    int length = 1;
+    while (position + length < queue.size() && length < kMostSkusPerCall) {
+        const UndoEntry& next = queue.at(position + length);
+        if (next.runCall != first.runCall || next.entry.numIid != first.entry.numIid ||
+            next.entry.skuId.isEmpty() || skus.contains(next.entry.skuId))
+            break;
+        skus.insert(next.entry.skuId);
+        ++length;
+    }
+    return length;
+}
+
 ShopCall UndoWriteKind::callAt(int position) {
-    const PushEntry& entry = queue.at(position);
+    const PushEntry& entry = queue.at(position).entry;
     ShopCall call;
     call.rows << RowWrite{{entry.rowId, entry.numIid, -1, 0}, account, entry};
     const QString numIid = QStringLiteral("num_iid=") + entry.numIid;
     switch (kind) {
-    case PushKind::Stock:
+    case PushKind::Stock: {
+        const int length = stockCallLength(position);
+        if (length > 1) {
+            QStringList pairs{entry.skuId + u':' + entry.newValue};
+            for (int i = position + 1; i < position + length; ++i) {
+                const PushEntry& more = queue.at(i).entry;
+                call.rows << RowWrite{{more.rowId, more.numIid, -1, 0}, account, more};
+                pairs << more.skuId + u':' + more.newValue;
+            }
+            call.method = kSkusQuantityUpdateMethod;
+            call.lines = QStringList{numIid, QStringLiteral("skuid_quantities=") + pairs.join(u';'),
+                                     QStringLiteral("type=1")};
+            break;
+        }
         call.method = kQuantityUpdateMethod;
         call.lines = QStringList{numIid, QStringLiteral("quantity=") + entry.newValue, QStringLiteral("type=1")};
         if (!entry.skuId.isEmpty())
             call.lines << QStringLiteral("sku_id=") + entry.skuId;
         break;
+    }
     case PushKind::Price: {
         // The upload's own rule for the item's price, applied to the way back.
         const PriceRequestRow row{entry.numIid, entry.properties, PriceUnits(entry.oldValue).value_or(0),
@@ -93,18 +127,25 @@ ShopCall UndoWriteKind::callAt(int position) {
 }
 
 AnswerReading UndoWriteKind::readAnswer(const QString& answer, const ShopCall& call) {
-    const PushEntry& sent = call.rows.first().entry;
     const WriteAnswer read = ReadWriteAnswer(answer);
-    RowOutcome outcome;
-    switch (kind) {
-    case PushKind::Stock: outcome = ConfirmQuantity(read, sent); break;
-    case PushKind::Price: outcome = ConfirmPrice(read, sent); break;
-    case PushKind::Listing:
-    case PushKind::Delisting: outcome = ConfirmItem(read, sent, sent.newValue); break;
+    AnswerReading reading;
+    QStringList unconfirmed;
+    for (const RowWrite& row : call.rows) {
+        const PushEntry& sent = row.entry;
+        RowOutcome outcome;
+        switch (kind) {
+        case PushKind::Stock: outcome = ConfirmQuantity(read, sent); break;
+        case PushKind::Price: outcome = ConfirmPrice(read, sent); break;
+        case PushKind::Listing:
+        case PushKind::Delisting: outcome = ConfirmItem(read, sent, sent.newValue); break;
+        }
+        reading.rows << outcome;
+        if (outcome.verdict != RowVerdict::Confirmed)
+            unconfirmed << UnconfirmedLine(sent, outcome);
     }
-    if (outcome.verdict == RowVerdict::Confirmed)
-        return {{outcome}, {}};
-    return {{outcome}, kUndoUnconfirmedText + UnconfirmedLine(sent, outcome)};
+    if (!unconfirmed.isEmpty())
+        reading.stopMessage = kUndoUnconfirmedText + unconfirmed.join(QStringLiteral("\r\n"));
+    return reading;
 }
 
 void UndoWriteKind::storeFollows(const QSqlDatabase& store, const RowWrite& row, const RowOutcome& outcome) const {

@@ -2,7 +2,8 @@
 // Taking a journaled run back, as a kind of shop write over a queue of the run's requests, last
 // first:
 //   - stock: each request written back with the quantity the shop had before it, as a full update
-//     (so an incremental run is undone exactly too);
+//     (so an incremental run is undone exactly too); the SKUs a run sent in one call by item go back
+//     in one call too (taobao.skus.quantity.update, at most 20), each confirmed by the answer;
 //   - price: each request written back with the price before it, the item's own price following
 //     the upload's rule (kept where other SKUs in stock share the price);
 //   - listing / delisting: each item the run changed gets the opposite call (listing sends the
@@ -10,6 +11,13 @@
 // A confirmed request writes the value back into the store row it was written to (found by the
 // account and the row, or by the account, item and SKU when the store was downloaded again since).
 #include "shopwrites/ShopWriteKind.h"
+
+// A request to take back, and the run's call that sent it (the journal entry of that call's first
+// row): entries of one call of several SKUs are written back together.
+struct UndoEntry {
+    PushEntry entry;
+    qint64 runCall = 0;
+};
 
 class UndoWriteKind final : public ShopWriteKind {
 public:
@@ -19,7 +27,7 @@ public:
     bool takeBack(const QString& storedKind);
     // The requests to send, in order: each entry's newValue is the value written back, its
     // oldValue the value the run left.
-    void setQueue(const QString& account, QList<PushEntry> entries);
+    void setQueue(const QString& account, QList<UndoEntry> entries);
     PushKind undoKind() const { return kind; }
     const QString& runAccount() const { return account; }
 
@@ -34,10 +42,13 @@ public:
     QString unknownOutcomeText(const ShopCall& call) const override;
 
 private:
+    // Stock: the queue positions from `position` on that go back in one call with it.
+    int stockCallLength(int position) const;
+
     QSqlDatabase db;
     PushKind kind = PushKind::Stock; // of the undo: the opposite of a listing run's
     QString account;
-    QList<PushEntry> queue;
+    QList<UndoEntry> queue;
 };
 
 inline const QString kUndoFailureText = QStringLiteral("撤销同步失败.\r\n错误原因: ");

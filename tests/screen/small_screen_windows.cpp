@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,11 @@ void SmallScreenTest::everyWindowOfTheWalkFits() {
         groups.create(QStringLiteral("测试组"));
         groups.storeFilter({QStringLiteral("测试组")});
     }
+    // As after a login: the allowance panel takes its place in the search row.
+    QLabel* allowance = window->findChild<QLabel*>(QStringLiteral("allowancePanel"));
+    QVERIFY(allowance);
+    allowance->setText(QStringLiteral("剩余同步额度: 1,000,000 次 (2027-12-31 到期)"));
+    allowance->show();
     QTest::qWait(50);
     QCOMPARE(misfits(window), QString());
     saveScreenshot(window, QStringLiteral("main-window"));

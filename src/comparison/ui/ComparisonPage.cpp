@@ -125,6 +125,21 @@ void ComparisonPage::placeInSearchPanel(QWidget* widget) {
     searchExtras->addWidget(widget);
 }
 
+namespace {
+// A caption on one line where the row has room, on two where it has not (a 1024-pixel screen with
+// the allowance panel in the row).
+class OneLineWhereRoom : public QLabel {
+public:
+    OneLineWhereRoom(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) / 2 + 8, QLabel::minimumSizeHint().height()};
+    }
+};
+} // namespace
+
 QWidget* ComparisonPage::buildSearchPanel() {
     searchPanel = new QWidget(this);
     auto* row = new QHBoxLayout(searchPanel);
@@ -144,7 +159,7 @@ QWidget* ComparisonPage::buildSearchPanel() {
     keyword->setMinimumWidth(100); // the row gives way elsewhere before the keyword box goes
     auto* search = new QPushButton(QStringLiteral("搜索"), searchPanel);
     search->setObjectName(QStringLiteral("comparisonSearchButton"));
-    auto* caption = new QLabel(QStringLiteral("以下列表仅会显示正确关联的宝贝："), searchPanel);
+    auto* caption = new OneLineWhereRoom(QStringLiteral("以下列表仅会显示正确关联的宝贝："), searchPanel);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);

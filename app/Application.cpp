@@ -26,6 +26,7 @@
 #include "downloads/ui/DownloadsController.h"
 #include "journal/OpenDoubts.h"
 #include "journal/PushJournal.h"
+#include "journal/PushJournalQuery.h"
 #include "journal/ui/PushJournalDialog.h"
 #include "links/LinkMode.h"
 #include "links/ui/LinkListsController.h"
@@ -289,11 +290,22 @@ QList<ShopWriteRun*> Application::shopWriteRuns() const {
 // The list shows what was pushed (answers that came while it was read are written into the new
 // rows as it ends); then a plan's stock step hears the outcome, and the allowance is asked again.
 void Application::shopWriteEnded(ShopWriteRun* run, bool completed) {
+    showLastRun(run->journalRunId());
     if (completed)
         comparison->reload(QString());
     if (run == uploadController->stockUpload()->rowRun())
         planController->plan().uploadFinished(completed);
     vendor->refreshAllowance();
+}
+
+// The status bar says what the run did, from its journal: what reached the shop, what failed.
+void Application::showLastRun(qint64 journalRun) {
+    try {
+        if (const std::optional<PushRunSummary> run = ReadPushRun(appDb(), journalRun))
+            frame->showLastRun(Clock::now().toString(QStringLiteral("HH:mm ")) + PushRunOutcomeText(*run));
+    } catch (const SqlError& e) {
+        DebugLog::instance().append(e.text());
+    }
 }
 
 // The list shows what was downloaded; then a plan's download step hears the outcome (its upload

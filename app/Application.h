@@ -62,6 +62,7 @@ public:
     // when one ends, in order: the list read again, a plan's stock step told, the allowance asked.
     QList<ShopWriteRun*> shopWriteRuns() const;
     void shopWriteEnded(ShopWriteRun* run, bool completed);
+    void showLastRun(qint64 journalRun);
     // What the program does when a source or target download ends, in order: the list read again
     // (and the source totals), a plan's download step told, the allowance asked.
     void downloadEnded(ItemDownload* download, bool completed);

@@ -87,6 +87,8 @@ public:
     // The scrolling notice between the version and the glyph.
     void setNoticePane(QWidget* pane);
     void setProgramVersion(const QString& version);
+    // What the last write to the shop did, kept in the status bar until the next one ends.
+    void showLastRun(const QString& text);
     QSystemTrayIcon& trayIcon() { return *tray; }
 
     // Enables or disables the areas and both toolbars together.
@@ -143,6 +145,7 @@ private:
     QLabel* versionLabel = nullptr;
     QWidget* noticePane = nullptr;
     QLabel* noticeGlyph = nullptr;
+    QLabel* lastRun = nullptr;
     bool sourceListShown = false;
     bool firstShowDone = false;
     bool exitWasConfirmed = false;

@@ -156,6 +156,11 @@ void MainWindow::buildTargetToolbar(QWidget* host) {
     priceTools->setEnabled(false);
 }
 
+void MainWindow::showLastRun(const QString& text) {
+    lastRun->setText(text);
+    lastRun->setVisible(!text.isEmpty());
+}
+
 void MainWindow::buildStatusBar() {
     versionLabel = new QLabel(this);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
@@ -167,5 +172,9 @@ void MainWindow::buildStatusBar() {
     noticeGlyph->setToolTip(QStringLiteral("点击显示更新日记详情"));
     statusBar()->addWidget(versionLabel);
     statusBar()->addWidget(noticePane, 1);
+    lastRun = new QLabel(this);
+    lastRun->setObjectName(QStringLiteral("lastRunOutcome"));
+    lastRun->hide();
+    statusBar()->addPermanentWidget(lastRun);
     statusBar()->addPermanentWidget(noticeGlyph);
 }

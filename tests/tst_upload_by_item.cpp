@@ -11,6 +11,8 @@
 #include "shopwrites/StockPushPreview.h"
 #include "shopwrites/MassChangeGuard.h"
 
+#include <QLabel>
+
 using namespace upload_fixture;
 
 namespace {
@@ -221,6 +223,10 @@ void PushByItemTest::errorFailsExactlyItsCallsRows() {
     for (const Pair& pair : pairs)
         QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), pair.numIid == itemId(3) ? 10 : pair.sourceNum);
     QCOMPARE(count("select count(*) from TB_PushEntry where Outcome='error'"), 7);
+    // The status bar says what the run did.
+    const QLabel* lastRun = p.window->findChild<QLabel*>(QStringLiteral("lastRunOutcome"));
+    QVERIFY(lastRun && lastRun->isVisible());
+    QVERIFY2(lastRun->text().endsWith(QStringLiteral("已上传 14 个SKU的库存, 7 个失败")), qPrintable(lastRun->text()));
 }
 
 void PushByItemTest::failures_data() {
@@ -429,6 +435,9 @@ void PushByItemTest::undoGoesBackByItem() {
         QCOMPARE(p.dialogs.problems(), QString());
         QCOMPARE(stockCalls(*sandbox), byItem);
     }
+    const QLabel* lastRun = p.window->findChild<QLabel*>(QStringLiteral("lastRunOutcome"));
+    QVERIFY2(lastRun && lastRun->text().endsWith(QStringLiteral("已撤销 %1 个SKU的库存").arg(pairs.size())),
+             qPrintable(lastRun->text()));
     for (const Pair& pair : pairs) {
         QCOMPARE(shopStock(*sandbox, pair.numIid, pair.skuId), 10);
         QCOMPARE(scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {pair.numIid, pair.skuId})

@@ -83,14 +83,14 @@ void AuthorizationFlow::containerPageLoaded(const QString& source) {
     if (!frameAddress.isEmpty()) {
         surface.openInAuthorizationBrowser(frameAddress);
     } else {
-        dialogs.showWarning(AuthText::kNoLoginFrame);
         operations.hidePanel(kPanel);
+        dialogs.showWarning(AuthText::kNoLoginFrame);
     }
 }
 
 void AuthorizationFlow::containerLoadFailed() {
-    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
     operations.hidePanel(kPanel);
+    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
 }
 
 bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
@@ -100,16 +100,16 @@ bool AuthorizationFlow::passesPermissionCheck(const QString& address) {
         !surface.checkAppKeyRights())
         return true;
     authorizationFailed = true;
-    dialogs.showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
     operations.hidePanel(kPanel);
+    dialogs.showError(kHintCaption, PermissionFailedMessage(ends.platformSite));
     return false;
 }
 
 void AuthorizationFlow::authorizationLoadFailed(const QString& address) {
     if (!passesPermissionCheck(address))
         return;
-    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
     operations.hidePanel(kPanel);
+    dialogs.showError(kHintCaption, AuthText::kNoNetwork);
 }
 
 void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QString& source,
@@ -148,9 +148,9 @@ void AuthorizationFlow::authorizationPageLoaded(const QString& address, const QS
     case ContainerPage::Error:
         surface.setPanelTall(false);
         surface.centrePanel();
+        operations.hidePanel(kPanel);
         dialogs.showError(kHintCaption, ContainerErrorMessage(body, session.accountName(), ends.platformSite,
                                                               shortMark == 1));
-        operations.hidePanel(kPanel);
         return;
     case ContainerPage::Result:
         surface.setPanelTall(false);
@@ -178,18 +178,18 @@ void AuthorizationFlow::takeResult(const QString& source) {
     }
     if (!key) {
         // A result without a session key authorizes nothing: say so rather than report success.
+        operations.hidePanel(kPanel);
         dialogs.showError(kHintCaption,
                           shortMark != 0 ? AuthText::kShortAuthorizationFailed : AuthText::kLoginFailed);
-        operations.hidePanel(kPanel);
         return;
     }
     if (shortMark != 0) {
         // The price changes use this key from now on; the account's own session stays for the
         // unattended runner (TaobaoSession::loginSessionKey).
         session.setShortAuthorizationKey(*key);
-        dialogs.showInfo(AuthText::kShortAuthorized);
         surface.setPriceUploadEnabled(true);
         operations.hidePanel(kPanel);
+        dialogs.showInfo(AuthText::kShortAuthorized);
         return;
     }
     finishLogin(*key);

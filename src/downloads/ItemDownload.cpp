@@ -187,8 +187,8 @@ void ItemDownload::actOnStoreStop() {
     const ItemStoreOutcome outcome = *std::exchange(storeStop, std::nullopt);
     afterStore = AfterStore::Nothing;
     if (outcome.kind == ItemStoreOutcome::ForeignSeller) {
-        dialogs.showWarning(kForeignSellerText);
         operations.hidePanel(panel);
+        dialogs.showWarning(kForeignSellerText);
         endRun(false);
         return;
     }
@@ -207,8 +207,8 @@ bool ItemDownload::everyItemAnswered() const {
 }
 
 void ItemDownload::failRun(const QString& error) {
-    dialogs.showError(kHintCaption, kDownloadFailureText + error);
     operations.hidePanel(panel);
+    dialogs.showError(kHintCaption, kDownloadFailureText + error);
     endRun(false);
 }
 

@@ -1,5 +1,7 @@
 #include "journal/PushJournalQuery.h"
 
+#include "journal/PushJournal.h"
+
 #include "store/SqlRun.h"
 
 namespace {
@@ -39,13 +41,8 @@ QString likeContaining(const QString& text) {
 }
 } // namespace
 
-QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db) {
-    QSqlQuery q = runSql(db, QStringLiteral(
-                                 "select r.RunId,r.StartTime,r.Kind,r.Account,r.StartedBy,"
-                                 "coalesce(sum(e.Outcome='ok'),0),coalesce(sum(e.Outcome='error'),0),"
-                                 "coalesce(sum(e.Outcome in ('unknown','pending')),0) "
-                                 "from TB_PushRun r left join TB_PushEntry e on e.RunId=r.RunId "
-                                 "group by r.RunId order by r.RunId desc"));
+namespace {
+QList<PushRunSummary> readRuns(QSqlQuery q) {
     QList<PushRunSummary> runs;
     while (q.next()) {
         runs << PushRunSummary{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -53,6 +50,42 @@ QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db) {
                                q.value(6).toInt(), q.value(7).toInt()};
     }
     return runs;
+}
+
+QString runsWithCounts(const QString& where) {
+    return QStringLiteral("select r.RunId,r.StartTime,r.Kind,r.Account,r.StartedBy,"
+                          "coalesce(sum(e.Outcome='ok'),0),coalesce(sum(e.Outcome='error'),0),"
+                          "coalesce(sum(e.Outcome in ('unknown','pending')),0) "
+                          "from TB_PushRun r left join TB_PushEntry e on e.RunId=r.RunId ") +
+           where + QStringLiteral(" group by r.RunId order by r.RunId desc");
+}
+} // namespace
+
+QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db) {
+    return readRuns(runSql(db, runsWithCounts(QString())));
+}
+
+std::optional<PushRunSummary> ReadPushRun(const QSqlDatabase& db, qint64 run) {
+    const QList<PushRunSummary> runs = readRuns(runSql(db, runsWithCounts(QStringLiteral("where r.RunId=?")), {run}));
+    return runs.isEmpty() ? std::nullopt : std::optional<PushRunSummary>(runs.first());
+}
+
+QString PushRunOutcomeText(const PushRunSummary& run) {
+    const bool undo = run.startedBy == u"undo";
+    QString done;
+    if (run.kind == PushJournal::kindText(PushKind::Listing) || run.kind == PushJournal::kindText(PushKind::Delisting)) {
+        const QString verb = run.kind == PushJournal::kindText(PushKind::Listing) ? QStringLiteral("上架") : QStringLiteral("下架");
+        done = (undo ? QStringLiteral("撤销同步: 已") : QStringLiteral("已")) + verb +
+               QStringLiteral(" %1 个宝贝").arg(run.ok);
+    } else {
+        const QString what = run.kind == PushJournal::kindText(PushKind::Price) ? QStringLiteral("价格") : QStringLiteral("库存");
+        done = (undo ? QStringLiteral("已撤销 %1 个SKU的") : QStringLiteral("已上传 %1 个SKU的")).arg(run.ok) + what;
+    }
+    if (run.failed > 0)
+        done += QStringLiteral(", %1 个失败").arg(run.failed);
+    if (run.unknown > 0)
+        done += QStringLiteral(", %1 个结果未知").arg(run.unknown);
+    return done;
 }
 
 QList<PushEntryRow> ReadPushEntries(const QSqlDatabase& db, qint64 run) {

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 struct PushRunSummary {
     qint64 id = 0;
     QString startTime;
@@ -36,6 +38,11 @@ struct PushEntryRow {
 
 // Throw SqlError.
 QList<PushRunSummary> ReadPushRuns(const QSqlDatabase& db);
+// One run with its counts; nullopt when it is not in the journal.
+std::optional<PushRunSummary> ReadPushRun(const QSqlDatabase& db, qint64 run);
 QList<PushEntryRow> ReadPushEntries(const QSqlDatabase& db, qint64 run);
 // Entries whose item id or merchant code contains `text` (letter case ignored), newest run first.
 QList<PushEntryRow> SearchPushEntries(const QSqlDatabase& db, const QString& text);
+
+// What a run did, in a line for the status bar: "已上传 164 个SKU, 3 个失败".
+QString PushRunOutcomeText(const PushRunSummary& run);

@@ -109,6 +109,7 @@ void ShopListingDownload::pageTimerTick() {
 
 void ShopListingDownload::finish() {
     active = false;
+    operations.hidePanel(panel);
     const QString done = QStringLiteral("完成\"下载当前店铺") + kindWord(kind) + QStringLiteral("列表\"");
     if (failedSoFar == 0) {
         dialogs.showInfo(done + QStringLiteral(",请确认."));
@@ -116,7 +117,6 @@ void ShopListingDownload::finish() {
         dialogs.showWarning(done + QStringLiteral(",其中 ") + QString::number(failedSoFar) +
                             QStringLiteral(" 个宝贝保存失败,请确认.\r\n错误原因: ") + firstStoreError);
     }
-    operations.hidePanel(panel);
     emit completed();
 }
 

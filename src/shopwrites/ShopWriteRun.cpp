@@ -266,8 +266,8 @@ bool ShopWriteRun::platformError(const QString& errorText, const QVariant& conte
     if (const std::optional<QString> ending = kind.endingError(errorText)) {
         // Every further row would be refused the same way: one message, and the run ends.
         if (!lateFailure(*ending)) {
-            dialogs.showError(kHintCaption, *ending);
             operations.hidePanel(OperationState::TargetPanel);
+            dialogs.showError(kHintCaption, *ending);
             finish(false);
         }
         return true;

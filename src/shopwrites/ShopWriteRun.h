@@ -44,6 +44,8 @@ public:
     bool beginOverQueue(int count, const QString& account, const QString& caption, PushStarter starter);
 
     bool active() const { return running; }
+    // The journal's run of the last begin (0 before any).
+    qint64 journalRunId() const { return journalRun; }
     int currentRow() const { return current; }
     ApiRequestChain* requestChain() const { return chain; }
     const QSqlDatabase& database() const { return db; }

@@ -210,8 +210,8 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
         return;
     }
     if (IsSessionRefusal(answer)) {
-        dialogs.showError(kHintCaption, kSessionRefusedText);
         operations.hideBothPanels();
+        dialogs.showError(kHintCaption, kSessionRefusedText);
         emit operations.sessionRefused();
         end(ChainEnd::PlatformError);
         return;
@@ -232,8 +232,8 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
             config.retryFlow < 0) {
             reportPlatformError(errorText);
         } else if (operations.retryCount() >= kPlatformRetryLimit) {
-            dialogs.showError(kHintCaption, errorText);
             operations.hideBothPanels();
+            dialogs.showError(kHintCaption, errorText);
             end(ChainEnd::RetryLimit);
         } else {
             operations.scheduleRetry(config.retryFlow, kPlatformRetryPrefix);
@@ -243,8 +243,9 @@ void ApiRequestChain::platformError(const QString& answer, const QVariant& conte
 }
 
 void ApiRequestChain::reportPlatformError(const QString& errorText) {
-    dialogs.showError(kHintCaption, config.failureText + errorText);
+    // The busy panel goes before the box: the box is the end of the operation.
     operations.hidePanel(config.panel);
+    dialogs.showError(kHintCaption, config.failureText + errorText);
     end(ChainEnd::PlatformError);
 }
 
@@ -257,8 +258,8 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         emit operations.stopTrayAnimation();
         replaceNetwork();
         if (operations.retryCount() >= kTransportRetryLimit) {
-            dialogs.showError(kHintCaption, kServerFailureText);
             operations.hideBothPanels();
+            dialogs.showError(kHintCaption, kServerFailureText);
             end(ChainEnd::RetryLimit);
         } else {
             operations.scheduleRetry(config.retryFlow, QString());

@@ -1,5 +1,9 @@
 #include "support/ScriptedDialogs.h"
 
+#include "widgets/BusyPanel.h"
+
+#include <QApplication>
+
 #include "common/AppInfo.h"
 
 QString iconName(DialogIcon icon) {
@@ -67,6 +71,16 @@ void ScriptedDialogs::clear() {
 DialogAnswer ScriptedDialogs::message(const QString& caption, DialogIcon icon, const QString& text,
                                       DialogButtons buttons) {
     recorded.append({caption, icon, text, buttons});
+    // A box that ends an operation comes after its busy panel has gone, never over it.
+    if (buttons == DialogButtons::Ok) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (BusyPanel* panel : top->findChildren<BusyPanel*>()) {
+                if (panel->isVisible())
+                    surprises << QStringLiteral("box shown over the busy panel \"%1\": %2")
+                                     .arg(panel->caption(), text);
+            }
+        }
+    }
     const DialogAnswer fallback = buttons == DialogButtons::Ok ? DialogAnswer::Ok : DialogAnswer::No;
     if (script.isEmpty() || script.first().kind != Kind::Message) {
         surprises << QStringLiteral("unexpected message: %1 [%2] %3").arg(caption, iconName(icon), text);

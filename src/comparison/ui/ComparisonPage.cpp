@@ -344,6 +344,7 @@ bool ComparisonPage::fillList(const QString& text) {
 
 bool ComparisonPage::showRefreshResult(const ComparisonSettings& settings, RefreshResult result) {
     if (result.status == RefreshResult::TooManyDuplicates) {
+        operations.hidePanel(OperationState::TargetPanel);
         showWarning(kTooManyDuplicatesWarning);
         clearList();
         return false;

@@ -205,6 +205,7 @@ void SourceListPage::load(const QString& text) {
             read = ReadSourceRows(appDb(), filter, progress);
         } catch (const SqlError& e) {
             clearList();
+            operations.hidePanel(OperationState::SourcePanel);
             showUnexpectedError(e.text());
             return;
         }

@@ -170,16 +170,21 @@ void Application::connectCommands() {
     onCommand(window, Command::Upload, uploadController, [this] { uploadController->startUpload(); });
     onCommand(window, Command::PreviewUpload, uploadController,
               [this] { uploadController->previewStockUpload(frame.get()); });
-    onCommand(window, Command::UploadPrices, uploadController,
-              [this] { uploadController->startPriceUpload(syncPlanRunning()); });
+    // The price functions' shortcuts count only while their menu can be opened.
+    onCommand(window, Command::UploadPrices, uploadController, [this] {
+        if (frame->priceToolsEnabled())
+            uploadController->startPriceUpload(syncPlanRunning());
+    });
     onCommand(window, Command::Listing, listingController,
               [this] { listingController->start(ListingKind::Listing, syncPlanRunning()); });
     onCommand(window, Command::Delisting, listingController,
               [this] { listingController->start(ListingKind::Delisting, syncPlanRunning()); });
     onCommand(window, Command::RefreshTarget, comparison, [this] { comparison->refreshClicked(); });
     onCommand(window, Command::Login, authorizationController, [this] { authorizationController->loginClicked(); });
-    onCommand(window, Command::ShortAuthorization, authorizationController,
-              [this] { authorizationController->shortAuthorizationClicked(); });
+    onCommand(window, Command::ShortAuthorization, authorizationController, [this] {
+        if (frame->priceToolsEnabled())
+            authorizationController->shortAuthorizationClicked();
+    });
     onCommand(window, Command::RunSyncPlan, planController, [this] { planController->runPlan(); });
     planController->setFirstPushCheck([this] { return uploadController->previewPlanStart(frame.get()); });
     onCommand(window, Command::SyncPlanSettings, planController, [this] { planController->editPlanSettings(); });

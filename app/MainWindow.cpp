@@ -9,6 +9,7 @@
 #include "widgets/Theme.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +145,7 @@ void MainWindow::setCommandText(Command command, const QString& text) {
 
 void MainWindow::setPriceToolsEnabled(bool enabled) {
     priceTools->setEnabled(enabled);
+    priceMenu->menuAction()->setEnabled(enabled);
 }
 
 bool MainWindow::priceToolsEnabled() const {

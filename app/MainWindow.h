@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -70,7 +71,7 @@ public:
     QString commandText(Command command) const;
     void setCommandEnabled(Command command, bool enabled);
     void setCommandText(Command command, const QString& text);
-    // The "价格处理功能" drop-down button of the target toolbar.
+    // The "价格处理功能" drop-down button of the target toolbar and its menu (also in 操作).
     void setPriceToolsEnabled(bool enabled);
     bool priceToolsEnabled() const;
 
@@ -136,6 +137,7 @@ private:
     QToolBar* targetRow2 = nullptr;
     QToolButton* sourceTools = nullptr;
     QToolButton* priceTools = nullptr;
+    QMenu* priceMenu = nullptr; // in the 操作 menu and on the "价格处理功能" button
     QWidget* sourceArea = nullptr;
     QTabWidget* targetPages = nullptr;
     BusyPanel* sourcePanel = nullptr;

@@ -48,6 +48,9 @@ void MainWindow::buildMenus() {
     QMenu* ops = bar->addMenu(QStringLiteral("操作(&O)"));
     addCommand(Command::AccountAdmin, ops->addAction(QStringLiteral("店铺帐号管理(&A)...")), "accountAdminEntry");
     addCommand(Command::AllowUnattended, ops->addAction(kUnattendedEntryText), "allowUnattendedEntry");
+    QAction* login = ops->addAction(QStringLiteral("登录(&L)"));
+    login->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    addCommand(Command::Login, login, "loginEntry");
     ops->addSeparator();
     addCommand(Command::ConfigureSourceLinks, ops->addAction(QStringLiteral("配置源下载源(对方店铺)...")),
                "sourceLinksEntry");
@@ -57,10 +60,30 @@ void MainWindow::buildMenus() {
                "targetLinksEntry");
     addCommand(Command::DownloadTarget, ops->addAction(QStringLiteral("下载目标宝贝库存数据")), "downloadTargetEntry");
     ops->addSeparator();
-    addCommand(Command::Upload, ops->addAction(QStringLiteral("上传库存到目标店铺(&U)")), "uploadEntry");
+    QAction* upload = ops->addAction(QStringLiteral("上传库存到目标店铺(&U)"));
+    upload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    addCommand(Command::Upload, upload, "uploadEntry");
     addCommand(Command::PreviewUpload, ops->addAction(QStringLiteral("预览上传(&P)...")), "previewUploadEntry");
     ops->addSeparator();
-    addCommand(Command::PushJournal, ops->addAction(QStringLiteral("同步记录(&J)...")), "pushJournalEntry");
+    QAction* listing = ops->addAction(QStringLiteral("执行商品上架(&S)"));
+    listing->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    addCommand(Command::Listing, listing, "listItemsEntry");
+    QAction* delisting = ops->addAction(QStringLiteral("执行商品下架(&D)"));
+    delisting->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    addCommand(Command::Delisting, delisting, "delistItemsEntry");
+    // The same menu as the toolbar's "价格处理功能" button, enabled with it.
+    priceMenu = ops->addMenu(QStringLiteral("价格处理功能(&R)"));
+    priceMenu->setObjectName(QStringLiteral("priceMenu"));
+    QAction* shortAuthorization = priceMenu->addAction(QStringLiteral("获取短授权(更新价格需先获取短授权)"));
+    shortAuthorization->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    addCommand(Command::ShortAuthorization, shortAuthorization, "shortAuthorizationEntry");
+    QAction* uploadPrices = priceMenu->addAction(QStringLiteral("上传更新商品价格"));
+    uploadPrices->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    addCommand(Command::UploadPrices, uploadPrices, "uploadPricesEntry");
+    ops->addSeparator();
+    QAction* journal = ops->addAction(QStringLiteral("同步记录(&J)..."));
+    journal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    addCommand(Command::PushJournal, journal, "pushJournalEntry");
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具(&T)"));
     addCommand(Command::CheckStatistics, tools->addAction(QStringLiteral("源与目标宝贝检查统计工具(&C)")),
@@ -136,10 +159,6 @@ void MainWindow::buildTargetToolbar(QWidget* host) {
     targetRow2->setObjectName(QStringLiteral("targetToolBar2"));
     addCommand(Command::Listing, targetRow2->addAction(QStringLiteral("执行商品上架")), "listItemsButton");
     addCommand(Command::Delisting, targetRow2->addAction(QStringLiteral("执行商品下架")), "delistItemsButton");
-    auto* priceMenu = new QMenu(targetRow2);
-    addCommand(Command::ShortAuthorization, priceMenu->addAction(QStringLiteral("获取短授权(更新价格需先获取短授权)")),
-               "shortAuthorizationEntry");
-    addCommand(Command::UploadPrices, priceMenu->addAction(QStringLiteral("上传更新商品价格")), "uploadPricesEntry");
     priceTools = new QToolButton(targetRow2);
     priceTools->setObjectName(QStringLiteral("priceToolsButton"));
     priceTools->setText(QStringLiteral("价格处理功能"));
@@ -153,7 +172,7 @@ void MainWindow::buildTargetToolbar(QWidget* host) {
     slotMarks[ToolbarSlot::UploadOptions] = slotMark(targetRow2);
     for (Command command : {Command::Listing, Command::Delisting, Command::ShortAuthorization, Command::UploadPrices})
         setCommandEnabled(command, false);
-    priceTools->setEnabled(false);
+    setPriceToolsEnabled(false);
 }
 
 void MainWindow::showLastRun(const QString& text) {

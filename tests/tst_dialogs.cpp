@@ -2,12 +2,15 @@
 // Chinese on every button, from Qt's own translations.
 #include "widgets/QtDialogs.h"
 #include "widgets/QtTranslations.h"
+#include "widgets/SortableList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 // The texts of the buttons of the modal dialog that opens next, read while it is shown; then it
@@ -35,6 +38,8 @@ private slots:
     void standardButtonsSpeakChinese();
     void enterAnswersTheDefault_data();
     void enterAnswersTheDefault();
+    void listsSortByTheClickedColumn_data();
+    void listsSortByTheClickedColumn();
 };
 
 void DialogsTest::initTestCase() {
@@ -94,4 +99,33 @@ void DialogsTest::enterAnswersTheDefault() {
 }
 
 QTEST_MAIN(DialogsTest)
+void DialogsTest::listsSortByTheClickedColumn_data() {
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("quantities") << QStringList{"10", "9", "-3", "0", "100"} << QStringList{"-3", "0", "9", "10", "100"};
+    QTest::newRow("prices") << QStringList{"59.00", "9.90", "120.5"} << QStringList{"9.90", "59.00", "120.5"};
+    QTest::newRow("codes with numbers in them") << QStringList{"UP10", "UP9", "UP01"} << QStringList{"UP01", "UP9", "UP10"};
+    QTest::newRow("numbers before texts") << QStringList{"失败", "3", "成功"} << QStringList{"3", "成功", "失败"};
+}
+
+// The journal, the preview and the check lists: until a header is clicked the rows keep their
+// order; then numbers sort as numbers and texts in Chinese order (by pinyin: 成 cheng, 失 shi).
+void DialogsTest::listsSortByTheClickedColumn() {
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, sorted);
+    QTreeWidget list;
+    for (const QString& text : added)
+        new SortableItem(&list, {text});
+    EnableColumnSorting(&list);
+    auto shown = [&list] {
+        QStringList texts;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            texts << list.topLevelItem(i)->text(0);
+        return texts;
+    };
+    QCOMPARE(shown(), added);
+    list.header()->setSortIndicator(0, Qt::AscendingOrder); // what a click on the header does
+    QCOMPARE(shown(), sorted);
+}
+
 #include "tst_dialogs.moc"

@@ -115,9 +115,10 @@ void MainWindowTest::captionsAndInitialStates() {
     const QStringList expectedMenus = {
         "文件(&F)", "  执行同步计划(&G)", "  设置同步计划(&P)...", "  —", "  配置淘宝授权证书(&K)...", "  —", "  退出(&X)",
         "视图(&V)", "  显示源宝贝表列表(&V)",
-        "操作(&O)", "  店铺帐号管理(&A)...", "  允许无人值守运行(&R)", "  —", "  配置源下载源(对方店铺)...", "  下载源宝贝库存数据", "  —",
-        "  配置目标店铺下载源(我的店铺)...", "  下载目标宝贝库存数据", "  —", "  上传库存到目标店铺(&U)",
-        "  预览上传(&P)...", "  —", "  同步记录(&J)...",
+        "操作(&O)", "  店铺帐号管理(&A)...", "  允许无人值守运行(&R)", "  登录(&L)", "  —", "  配置源下载源(对方店铺)...",
+        "  下载源宝贝库存数据", "  —", "  配置目标店铺下载源(我的店铺)...", "  下载目标宝贝库存数据", "  —",
+        "  上传库存到目标店铺(&U)", "  预览上传(&P)...", "  —", "  执行商品上架(&S)", "  执行商品下架(&D)",
+        "  价格处理功能(&R)", "  —", "  同步记录(&J)...",
         "工具(&T)", "  源与目标宝贝检查统计工具(&C)", "  关联值自动检查工具(&O)", "  —", "  计算器(&C)",
         "  对本机数据库进行优化...", "  —", "  安装 SQLCE 动态库(dll) ...",
         "帮助(&H)", "  联机帮助(&H)", "  官方网站(&K)", "  意见反馈(&F)", "  —", "  在线升级(&U)", "  关于(&A)..."};
@@ -139,6 +140,22 @@ void MainWindowTest::captionsAndInitialStates() {
     QVERIFY(!toolbarAction(w, Command::Listing)->isEnabled());
     QVERIFY(!toolbarAction(w, Command::Delisting)->isEnabled());
     QVERIFY(!part<QToolButton>(w, "priceToolsButton")->isEnabled());
+    QVERIFY(!part<QMenu>(w, "priceMenu")->menuAction()->isEnabled());
+    // Every shop command is in a menu with a shortcut, not only on a toolbar.
+    const std::pair<Command, QKeySequence> keys[] = {
+        {Command::Login, QKeySequence(QStringLiteral("Ctrl+L"))},
+        {Command::Upload, QKeySequence(QStringLiteral("Ctrl+U"))},
+        {Command::Listing, QKeySequence(QStringLiteral("Ctrl+Shift+L"))},
+        {Command::Delisting, QKeySequence(QStringLiteral("Ctrl+Shift+D"))},
+        {Command::ShortAuthorization, QKeySequence(QStringLiteral("Ctrl+Shift+A"))},
+        {Command::UploadPrices, QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+        {Command::PushJournal, QKeySequence(QStringLiteral("Ctrl+J"))}};
+    QSet<QKeySequence> seen;
+    for (const auto& [command, key] : keys) {
+        QCOMPARE(menuAction(w, command)->shortcut(), key);
+        QVERIFY(!seen.contains(key));
+        seen.insert(key);
+    }
     QVERIFY(!toolbarAction(w, Command::ShortAuthorization)->isEnabled());
     QVERIFY(!toolbarAction(w, Command::UploadPrices)->isEnabled());
     QVERIFY(!toolbarAction(w, Command::RefreshSource)->isEnabled());

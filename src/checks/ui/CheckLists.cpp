@@ -1,6 +1,7 @@
 #include "checks/ui/CheckLists.h"
 
 #include "export/ui/ListCommands.h"
+#include "widgets/SortableList.h"
 #include "widgets/Theme.h"
 
 #include <QHeaderView>
@@ -17,12 +18,13 @@ QTreeWidget* NewCheckList(const QStringList& captions, const QString& name, QWid
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
     list->setColumnWidth(0, 44);
+    EnableColumnSorting(list);
     return list;
 }
 
 void AddCheckRow(QTreeWidget* list, const QStringList& texts, bool red) {
     const int index = list->topLevelItemCount();
-    auto* item = new QTreeWidgetItem(QStringList{QString::number(index + 1)} + texts);
+    auto* item = new SortableItem(QStringList{QString::number(index + 1)} + texts);
     for (int c = 0; c < list->columnCount(); ++c) {
         item->setBackground(c, Theme::RowCycle[index % 6]);
         if (red)

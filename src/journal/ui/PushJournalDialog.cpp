@@ -7,6 +7,7 @@
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
 #include "store/SqlRun.h"
+#include "widgets/SortableList.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,7 @@ QTreeWidget* newList(const QStringList& captions, const QString& name, QWidget* 
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    EnableColumnSorting(list);
     return list;
 }
 
@@ -102,7 +104,7 @@ void PushJournalDialog::reload() {
     try {
         for (const PushRunSummary& run : ReadPushRuns(db)) {
             auto* item =
-                new QTreeWidgetItem(runs, {run.startTime, PushKindCaption(run.kind), run.account,
+                new SortableItem(runs, {run.startTime, PushKindCaption(run.kind), run.account,
                                            PushStarterCaption(run.startedBy), QString::number(run.ok),
                                            QString::number(run.failed), QString::number(run.unknown)});
             item->setData(0, Qt::UserRole, run.id);
@@ -178,7 +180,7 @@ void PushJournalDialog::showEntries(const QList<PushEntryRow>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const PushEntryRow& row : rows) {
-        items << new QTreeWidgetItem(
+        items << new SortableItem(
             QStringList{row.runStartTime, PushKindCaption(row.kind), row.numIid, row.skuId, row.outerId,
                         row.oldValue, row.newValue, modeCaption(row), PushOutcomeCaption(row.outcome),
                         row.detail, row.sentTime, row.answeredTime, QString::number(row.call)});

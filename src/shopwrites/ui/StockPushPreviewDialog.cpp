@@ -1,6 +1,7 @@
 #include "shopwrites/ui/StockPushPreviewDialog.h"
 
 #include "export/ui/ListCommands.h"
+#include "widgets/SortableList.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,7 +44,7 @@ StockPushPreviewDialog::StockPushPreviewDialog(StockPushPreview shown, QWidget* 
     calls->setUniformRowHeights(true);
     QList<QTreeWidgetItem*> items;
     for (const PlannedStockPush& call : preview.calls) {
-        auto* item = new QTreeWidgetItem(textsOf(call));
+        auto* item = new SortableItem(textsOf(call));
         // What would empty a SKU stands out.
         if (call.after == 0) {
             for (int c = 0; c < kCaptions.size(); ++c)
@@ -52,6 +53,7 @@ StockPushPreviewDialog::StockPushPreviewDialog(StockPushPreview shown, QWidget* 
         items << item;
     }
     calls->addTopLevelItems(items);
+    EnableColumnSorting(calls);
     calls->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* exportButton = new QPushButton(QStringLiteral("导出..."), this);

@@ -124,7 +124,14 @@ void DialogsTest::listsSortByTheClickedColumn() {
         return texts;
     };
     QCOMPARE(shown(), added);
-    list.header()->setSortIndicator(0, Qt::AscendingOrder); // what a click on the header does
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QHeaderView* header = list.header();
+    const QPoint onTheHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onTheHeader);
+    QCOMPARE(shown(), sorted);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onTheHeader);
+    std::reverse(sorted.begin(), sorted.end());
     QCOMPARE(shown(), sorted);
 }
 

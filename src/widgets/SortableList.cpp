@@ -31,7 +31,14 @@ bool SortableItem::operator<(const QTreeWidgetItem& other) const {
 }
 
 void EnableColumnSorting(QTreeWidget* list) {
-    // No column yet: the rows stay in the order they came.
-    list->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    list->setSortingEnabled(true);
+    // Sorting starts at the first click: until then rows, also those added later, stay in the
+    // order they came (a list that sorts has no such order).
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, list, [list](int column) {
+        if (list->isSortingEnabled())
+            return;
+        list->header()->setSortIndicator(column, Qt::AscendingOrder);
+        list->setSortingEnabled(true);
+    });
 }

@@ -8,27 +8,52 @@
 #                                         log in, download both sides, and the list is there
 #   bash scripts/demo.sh --headless       one cycle of the unattended runner (orvello-sync) on the
 #                                         demo folder, after a login there with "允许无人值守运行" ticked
+# Beside a demo that runs already on the same folder, a second one uses its sandbox (the shops are
+# one), and --fresh / --ready, which would wipe that demo's folder, are refused.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh"
+if [ -z "${ORVELLO_DEMO_NO_BUILD:-}" ]; then
+  bash "$here/scripts/setup.sh"
+  bash "$here/scripts/build.sh"
+fi
 build="${ORVELLO_BUILD_DIR:-$here/build}"
-folder="${ORVELLO_DEMO_FOLDER:-$here/demo-folder}"
+folder="$(realpath -m "${ORVELLO_DEMO_FOLDER:-$here/demo-folder}")"
 catalogue="$here/sandbox/demo-catalogue.json"
+address_file="$folder/sandbox.address"
+
+# The sandbox another demo started on this folder's shops, if one runs.
+running_sandbox() {
+  local pid
+  for pid in $(pgrep -x orvello-sandbox 2>/dev/null || true); do
+    if tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "$folder/sandbox-state.json"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
 
 args=()
 ready=""
 headless=""
+fresh=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --fresh) rm -rf "$folder" ;;
-    --ready) rm -rf "$folder"; ready=1 ;;
+    --fresh) fresh=1 ;;
+    --ready) fresh=1; ready=1 ;;
     --headless) headless=1 ;;
     --screenshot) args+=(--screenshot "$(realpath -m "$2")"); shift ;;
     *) args+=("$1") ;;
   esac
   shift
 done
+shared_pid="$(running_sandbox || true)"
+if [ -n "$fresh" ] && [ -n "$shared_pid" ]; then
+  echo "Another demo is running on $folder (sandbox process $shared_pid)." >&2
+  echo "Close it before starting anew with --fresh or --ready: they empty that folder." >&2
+  exit 5
+fi
+[ -n "$fresh" ] && rm -rf "$folder"
 mkdir -p "$folder"
 
 # Installed as a seller has it: the program and its updater side by side in the demo folder (stripped:
@@ -72,19 +97,32 @@ start_sandbox() {
   done
   return 1
 }
-start_sandbox "${ORVELLO_DEMO_PORT:-47361}" || start_sandbox 0 || true
-host="$(sed -n 's/^listening on //p' "$sandbox_out" | head -n 1)"
-if [ -z "$host" ]; then
-  echo "The sandbox did not start:" >&2
-  cat "$sandbox_out" >&2
-  exit 1
+if [ -n "$shared_pid" ]; then
+  # One set of shops: a second sandbox on the same state file would overwrite what this one writes.
+  host="$(cat "$address_file" 2>/dev/null || true)"
+  if [ -z "$host" ]; then
+    echo "A sandbox (process $shared_pid) runs on $folder, but its address is unknown: close the other demo first." >&2
+    exit 5
+  fi
+  echo "Using the sandbox of the demo already running on $folder."
+else
+  start_sandbox "${ORVELLO_DEMO_PORT:-47361}" || start_sandbox 0 || true
+  host="$(sed -n 's/^listening on //p' "$sandbox_out" | head -n 1)"
+  if [ -z "$host" ]; then
+    echo "The sandbox did not start:" >&2
+    cat "$sandbox_out" >&2
+    exit 1
+  fi
+  echo "$host" >"$address_file"
+  trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out" "$address_file"' EXIT
+  # The supplier's item links, ready to paste into "配置源下载源(对方店铺)" → "搜索添加宝贝链接(源店铺)".
+  links="$folder/supplier-links.txt"
+  : >"$links"
+  for k in $(seq 0 49); do
+    printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((520314786001 + 3 * k))" >>"$links"
+  done
 fi
-# The supplier's item links, ready to paste into "配置源下载源(对方店铺)" → "搜索添加宝贝链接(源店铺)".
 links="$folder/supplier-links.txt"
-: >"$links"
-for k in $(seq 0 49); do
-  printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((520314786001 + 3 * k))" >>"$links"
-done
 echo "Sandbox platform on $host"
 echo "Supplier item links to paste: $links"
 echo "Custom lists to import: $here/scripts/demo-data/custom-stock.csv (GBK), custom-price.csv (UTF-8)"

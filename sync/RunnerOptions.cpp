@@ -1,5 +1,7 @@
 #include "RunnerOptions.h"
 
+#include "syncplan/SyncPlanSettings.h"
+
 namespace {
 constexpr int kLongestIntervalMinutes = 24 * 60;
 } // namespace
@@ -36,8 +38,12 @@ std::optional<RunnerOptions> ParseRunnerOptions(const QStringList& arguments, QS
                 return std::nullopt;
             bool ok = false;
             options.intervalMinutes = minutes.toInt(&ok);
-            if (!ok || options.intervalMinutes < 1 || options.intervalMinutes > kLongestIntervalMinutes) {
-                error = QStringLiteral("--interval 须为 1 至 %1 之间的分钟数").arg(kLongestIntervalMinutes);
+            // The desktop plan's minimum: the platform's call limits are the same for both.
+            if (!ok || options.intervalMinutes < SyncPlanSettings::kFewestMinutes ||
+                options.intervalMinutes > kLongestIntervalMinutes) {
+                error = QStringLiteral("--interval 须为 %1 至 %2 之间的分钟数")
+                            .arg(SyncPlanSettings::kFewestMinutes)
+                            .arg(kLongestIntervalMinutes);
                 return std::nullopt;
             }
             interval = true;

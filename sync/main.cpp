@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
     QString problem;
     const std::optional<RunnerOptions> options = ParseRunnerOptions(QCoreApplication::arguments(), problem);
     if (!options) {
-        QTextStream err(stderr);
+        // --help is an answer (standard output); a bad command line is an error (standard error).
+        QTextStream out(problem.isEmpty() ? stdout : stderr);
         if (!problem.isEmpty())
-            err << problem << "\n";
-        err << kRunnerUsage;
+            out << problem << "\n";
+        out << kRunnerUsage;
         return problem.isEmpty() ? ExitDone : ExitBadStart;
     }
     RunnerOutput output(options->json);

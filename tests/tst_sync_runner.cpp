@@ -234,6 +234,7 @@ private slots:
     void dryRunSendsNothing();
     void exitCodes_data();
     void exitCodes();
+    void helpIsAnAnswerOnStandardOutput();
     void unreadableGuardSettingPushesNothing_data();
     void unreadableGuardSettingPushesNothing();
     void stopSignalEndsAfterTheRequestInFlight();
@@ -325,6 +326,7 @@ void SyncRunnerTest::exitCodes_data() {
     QTest::addColumn<QString>("said"); // a part of the last event's text
     QTest::newRow("unknown option") << "bad option" << 4 << "";
     QTest::newRow("both --once and --interval") << "once and interval" << 4 << "";
+    QTest::newRow("interval under the plan's minimum") << "interval 4" << 4 << "";
     QTest::newRow("folder without a store") << "no store" << 4 << QStringLiteral("没有数据库文件");
     // SQLite would take an empty file for a new store and the runner would write the tables into it.
     QTest::newRow("empty store file") << "empty store" << 4 << QStringLiteral("数据库文件是空的");
@@ -359,6 +361,8 @@ void SyncRunnerTest::exitCodes() {
         extra << QStringLiteral("--everything");
     else if (situation == u"once and interval")
         extra << QStringLiteral("--interval") << QStringLiteral("5");
+    else if (situation == u"interval 4")
+        extra = QStringList{QStringLiteral("--interval"), QStringLiteral("4")};
     else if (situation == u"no session")
         UnattendedSessions::forget(kSeller);
     else if (situation.startsWith(u"bad session")) {
@@ -403,6 +407,25 @@ void SyncRunnerTest::exitCodes() {
     QVERIFY(!QFileInfo::exists(QDir(p.program.folder()).filePath(QStringLiteral("elsewhere"))));
     if (situation == u"empty store")
         QCOMPARE(QFileInfo(emptyStore).size(), 0);
+}
+
+// "--help" answers on standard output with exit 0 (it can be paged or piped); a bad command line
+// is an error on standard error with exit 4.
+void SyncRunnerTest::helpIsAnAnswerOnStandardOutput() {
+    QProcess help;
+    help.start(QStringLiteral(ORVELLO_SYNC_PATH), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(10000));
+    QCOMPARE(help.exitCode(), 0);
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY2(usage.contains(QStringLiteral("--sandbox")) && usage.contains(QStringLiteral("5 至 1440")), qPrintable(usage));
+    QCOMPARE(help.readAllStandardError(), QByteArray());
+
+    QProcess wrong;
+    wrong.start(QStringLiteral(ORVELLO_SYNC_PATH), {QStringLiteral("--everything")});
+    QVERIFY(wrong.waitForFinished(10000));
+    QCOMPARE(wrong.exitCode(), 4);
+    QCOMPARE(wrong.readAllStandardOutput(), QByteArray());
+    QVERIFY(QString::fromUtf8(wrong.readAllStandardError()).contains(QStringLiteral("未知参数: --everything")));
 }
 
 void SyncRunnerTest::unreadableGuardSettingPushesNothing_data() {
@@ -566,7 +589,7 @@ void SyncRunnerTest::waitsForTheDesktopsWrite() {
     QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
 }
 
-// Every minute until SIGTERM: stopped while it waits for its next cycle, it ends at once with 0.
+// Every five minutes (the desktop plan's minimum too) until SIGTERM: stopped while it waits for its next cycle, it ends at once with 0.
 // While it waits it holds the session key and the app secret, and writes no core file whatever
 // limit it was started with.
 void SyncRunnerTest::intervalRunsUntilStopped() {
@@ -574,7 +597,7 @@ void SyncRunnerTest::intervalRunsUntilStopped() {
     QVERIFY(p.prepare(*sandbox));
     const CoreLimitRaised startedWithCores;
     QString coreLimits;
-    const RunnerEnd end = p.runRunner({QStringLiteral("--interval"), QStringLiteral("1")},
+    const RunnerEnd end = p.runRunner({QStringLiteral("--interval"), QStringLiteral("5")},
                                       [&](QProcess& runner, const QByteArray& out) {
                                           if (!out.contains("\"event\":\"cycle\""))
                                               return true;
@@ -586,7 +609,7 @@ void SyncRunnerTest::intervalRunsUntilStopped() {
     if (startedWithCores.raised())
         QCOMPARE(coreLimits, QStringLiteral("0 0"));
     QCOMPARE(eventsNamed(end, "cycle").size(), 1);
-    QCOMPARE(eventsNamed(end, "cycle").first()["nextInMinutes"].toInt(), 1);
+    QCOMPARE(eventsNamed(end, "cycle").first()["nextInMinutes"].toInt(), 5);
     QCOMPARE(storedQuantity(sellerId(0), "4312875605763"), 7);
 }
 

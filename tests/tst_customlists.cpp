@@ -143,6 +143,8 @@ class CustomListsTest : public QObject {
 private slots:
     void import_data();
     void import();
+    void importSaysHowTheDownloadWritesSkus_data();
+    void importSaysHowTheDownloadWritesSkus();
     void mergeDuplicateRows();
     void edits_data();
     void edits();
@@ -250,6 +252,46 @@ void CustomListsTest::import() {
     QCOMPARE(part<QLabel>(page, QByteArray(prefix).append("Count").constData())->text(),
              QStringLiteral(" 当前显示共 %1 项").arg(rows.size()));
     QVERIFY(!startedApp().operations().isBusy());
+}
+
+void CustomListsTest::importSaysHowTheDownloadWritesSkus_data() {
+    QTest::addColumn<QStringList>("downloaded"); // the target rows' SKU texts
+    QTest::addColumn<QStringList>("imported");
+    QTest::addColumn<QString>("hint");           // after the count; empty for none
+    const QString none;
+    const QString sizes = QStringLiteral("\r\n注意: 导入的 %1 个不同的SKU(尺码)中只有 %2 个与已下载的目标店铺宝贝相同,"
+                                         "其余的行关联不到宝贝.\r\n已下载的SKU(尺码)写作 \"尺码:S\" 这样的形式,"
+                                         "请按此形式填写后重新导入.");
+    QTest::newRow("written as downloaded") << QStringList{"尺码:S", "尺码:M"} << QStringList{"尺码:S", "尺码:M"} << none;
+    QTest::newRow("sizes without their name") << QStringList{"尺码:S", "尺码:M"} << QStringList{"S", "M"}
+                                              << sizes.arg(2).arg(0);
+    QTest::newRow("one of three as downloaded") << QStringList{"尺码:S", "尺码:M"} << QStringList{"尺码:S", "M", "L"}
+                                                << sizes.arg(3).arg(1);
+    QTest::newRow("half as downloaded") << QStringList{"尺码:S", "尺码:M"} << QStringList{"尺码:S", "M"} << none;
+    QTest::newRow("nothing downloaded yet") << QStringList{} << QStringList{"S"} << none;
+}
+
+// A stock list whose SKU texts are not written as the download stores them pairs with nothing:
+// the import says so and shows the form the list uses.
+void CustomListsTest::importSaysHowTheDownloadWritesSkus() {
+    QFETCH(QStringList, downloaded);
+    QFETCH(QStringList, imported);
+    QFETCH(QString, hint);
+    ScriptedDialogs dialogs;
+    TestProgram program;
+    MainWindow* w = startWith(program, [&] {
+        for (const QString& sku : downloaded)
+            runSql(appDb(), "insert into TB_Object(UserID,outer_id,color,sku,num,num_iid) values(?,'A','黑色',?,1,'1')",
+                   {kUser, sku});
+    });
+    QVERIFY(w);
+    QTemporaryDir dir;
+    QString lines = QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量\r\n");
+    for (const QString& sku : imported)
+        lines += QStringLiteral("A,黑色,%1,,,3\r\n").arg(sku);
+    runImport(dialogs, turnTo(w, CustomListKind::Stock), writeFile(dir, gbk(lines)),
+              kStockImported + QString::number(imported.size()) + QStringLiteral(" 项") + hint, DialogIcon::Information);
+    QCOMPARE(dialogs.problems(), QString());
 }
 
 void CustomListsTest::mergeDuplicateRows() {

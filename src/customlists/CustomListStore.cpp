@@ -127,3 +127,23 @@ void CustomListStore::writeValue(const QSqlDatabase& db, CustomListKind kind, in
                .arg(table(kind), QLatin1String(shape.columns[field].name)),
            {value, uniqid});
 }
+
+SkuOverlap CustomListStore::stockSkuOverlap(const QSqlDatabase& db) {
+    SkuOverlap overlap;
+    overlap.listed = scalarSql(db, QStringLiteral("select count(distinct sku) from TB_Source_Stock where sku<>''")).toInt();
+    overlap.found = scalarSql(db, QStringLiteral("select count(distinct sku) from TB_Source_Stock where sku<>'' and "
+                                                 "sku in (select sku from TB_Object where sku<>'')"))
+                        .toInt();
+    overlap.example = scalarSql(db, QStringLiteral("select sku from TB_Object where sku<>'' order by rowid limit 1")).toString();
+    return overlap;
+}
+
+QString SkuFormHint(const SkuOverlap& overlap) {
+    if (overlap.example.isEmpty() || overlap.listed == 0 || overlap.found * 2 >= overlap.listed)
+        return QString();
+    return QStringLiteral("\r\n注意: 导入的 %1 个不同的SKU(尺码)中只有 %2 个与已下载的目标店铺宝贝相同,其余的行关联不到宝贝."
+                          "\r\n已下载的SKU(尺码)写作 \"%3\" 这样的形式,请按此形式填写后重新导入.")
+        .arg(overlap.listed)
+        .arg(overlap.found)
+        .arg(overlap.example);
+}

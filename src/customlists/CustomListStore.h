@@ -21,6 +21,17 @@ struct CustomListFilter {
     AssociationMode mode = 0;
 };
 
+// How the stock list's SKU texts meet the downloaded target rows'.
+struct SkuOverlap {
+    int listed = 0;  // distinct SKU texts in the stock list
+    int found = 0;   // of them, texts some target row has
+    QString example; // a target row's SKU text ("尺码:S"); empty without downloaded SKUs
+};
+
+// After an import: when fewer than half of the list's SKU texts occur among the downloaded ones,
+// the words that say so and show the form the download stores; else empty.
+QString SkuFormHint(const SkuOverlap& overlap);
+
 class CustomListStore {
 public:
     // Called about ten times a second while rows are read with the rows read so far and the
@@ -36,6 +47,7 @@ public:
     // (new keys). One transaction.
     static void mergeDuplicateStockRows(const QSqlDatabase& db);
     // Writes column `field` of row `uniqid`: a text, the price or the quantity as given.
+    static SkuOverlap stockSkuOverlap(const QSqlDatabase& db);
     static void writeValue(const QSqlDatabase& db, CustomListKind kind, int field, qint64 uniqid,
                            const QVariant& value);
 };

@@ -1,6 +1,7 @@
 // The page itself: its controls, reading the list, search, import, the template and the merge.
 #include "customlists/ui/CustomListPage.h"
 
+#include "common/DebugLog.h"
 #include "common/Dialogs.h"
 #include "common/OperationState.h"
 #include "comparison/ComparisonOptions.h"
@@ -190,10 +191,22 @@ void CustomListPage::importClicked() {
             });
     }
     if (result.ok)
-        showInfo(texts.importedMessage + QString::number(result.imported) + QStringLiteral(" 项"));
+        showInfo(texts.importedMessage + QString::number(result.imported) + QStringLiteral(" 项") + skuFormHint());
     else
         showWarning(kImportFailedStart + QStringLiteral("0 项已被导入.ERROR:") + result.failureText());
     reload(QString());
+}
+
+// A stock list whose SKU texts are not written as the download stores them pairs with nothing.
+QString CustomListPage::skuFormHint() const {
+    if (listKind != CustomListKind::Stock)
+        return QString();
+    try {
+        return SkuFormHint(CustomListStore::stockSkuOverlap(appDb()));
+    } catch (const SqlError& e) {
+        DebugLog::instance().append(e.text()); // a hint is no reason for an error box
+        return QString();
+    }
 }
 
 void CustomListPage::templateClicked() {

@@ -49,6 +49,7 @@ private:
     QList<int> selectedRows() const;
 
     void importClicked();
+    QString skuFormHint() const;
     void templateClicked();
     void mergeClicked();
     void searchClicked();

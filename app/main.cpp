@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     disableCoreDumps();
     preferLargeMemoryPages();
     PrepareEmbeddedBrowser(); // before the application exists
+    setChineseTimeLocale();   // so does the locale the file dialog's dates follow
     QApplication app(argc, argv);
     applyApplicationLook();
     if (!installQtChineseTexts(&app))

@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractFileIconProvider>
 #include <QDialog>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,7 @@ private slots:
     void initTestCase();
     void standardButtonsSpeakChinese_data();
     void standardButtonsSpeakChinese();
+    void fileDialogSpeaksChinese();
     void enterAnswersTheDefault_data();
     void enterAnswersTheDefault();
     void listsSortByTheClickedColumn_data();
@@ -68,6 +72,13 @@ void DialogsTest::standardButtonsSpeakChinese() {
                             DialogButtons(buttons));
     });
     QCOMPARE(shown, expected);
+}
+
+// The file dialog's details: a folder's type, which Qt's own translations leave in English.
+void DialogsTest::fileDialogSpeaksChinese() {
+    QAbstractFileIconProvider icons;
+    QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    QCOMPARE(QFileSystemModel().headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
 }
 
 void DialogsTest::enterAnswersTheDefault_data() {

@@ -187,7 +187,8 @@ void SyncPlanTest::settingsDialog_data() {
     QTest::newRow("cancel keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "cancel" << "30|0|1";
     QTest::newRow("escape keeps the store")              << "30|0|1" << 30 << false << true  << "45" << "1|1" << "esc"    << "30|0|1";
     QTest::newRow("rows missing from an older database") << "missing" << 10 << false << false << ""  << "1|1" << "ok"     << "10|1|1";
-    QTest::newRow("typed below the range stores 5")      << "30|1|1" << 30 << true  << true  << "3"  << "1|1" << "ok"     << "5|1|1";
+    QTest::newRow("typed below the range is refused")    << "30|1|1" << 30 << true  << true  << "3"  << "1|1" << "refused" << "30|1|1";
+    QTest::newRow("typed negative is refused")           << "30|1|1" << 30 << true  << true  << "-3" << "1|1" << "refused" << "30|1|1";
     QTest::newRow("emptied box is refused")              << "30|1|1" << 30 << true  << true  << "clear" << "0|1" << "refused" << "30|1|1";
     // clang-format on
 }

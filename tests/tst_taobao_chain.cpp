@@ -11,6 +11,7 @@
 #include "taobao/ResponseParsing.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -167,6 +168,7 @@ private slots:
     void retryCounterSharedByBothKinds();
     void transportFailureReported_data();
     void transportFailureReported();
+    void refusedConnectionNamesTheAddress();
     void skipPolicy_data();
     void skipPolicy();
     void cancelDuringCountdownEndsWithoutNewRequest();
@@ -438,6 +440,27 @@ void TopChainTest::transportFailureReported() {
     QCOMPARE(sandbox.calls().size(), 1);
     QVERIFY(!run.operations.isBusy()); // both panels hidden
     QVERIFY(run.retryLabels.isEmpty());
+    QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
+}
+
+// Nothing listens where the requests go: no fault of Taobao's servers, so the message names the
+// address and the reason instead.
+void TopChainTest::refusedConnectionNamesTheAddress() {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    ScriptedDialogs dialogs;
+    dialogs.expect(kHintCaption, DialogIcon::Error, kNoConnectionText.arg(address, QStringLiteral("Connection refused")));
+    DownloadRun run(sandbox, rowByRowPush());
+    AppCredentials nowhere = run.session.credentials();
+    nowhere.useRelay = false;
+    nowhere.directGatewayUrl = QStringLiteral("http://%1/router/rest").arg(address);
+    nowhere.directGatewayRoot = QStringLiteral("http://%1").arg(address);
+    run.session.setCredentials(withGatewayRoute(std::move(nowhere)));
+    run.start({kBatch1});
+    QTRY_VERIFY_WITH_TIMEOUT(run.done(), 10000);
+    QCOMPARE(endOf(run), int(ChainEnd::TransportError));
     QVERIFY2(dialogs.problems().isEmpty(), qPrintable(dialogs.problems()));
 }
 

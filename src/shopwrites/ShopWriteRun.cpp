@@ -287,7 +287,7 @@ bool ShopWriteRun::transportError(QNetworkReply::NetworkError error, const QVari
         endWithMessage(kind.unknownOutcomeText(call));
         return true;
     }
-    return lateFailure(kServerFailureText);
+    return lateFailure(chain->transportFailureText());
 }
 
 bool ShopWriteRun::goesOn(int rowsAnswered) {

@@ -172,7 +172,16 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     reply->deleteLater();
     if (inFlight == reply)
         inFlight.clear();
+    lastTransportText.clear();
     if (reply->error() != QNetworkReply::NoError) {
+        // A connection that was never made is no fault of Taobao's servers: name where and why.
+        if (reply->error() == QNetworkReply::ConnectionRefusedError ||
+            reply->error() == QNetworkReply::HostNotFoundError) {
+            const QUrl address = reply->url();
+            lastTransportText = kNoConnectionText.arg(address.host() +
+                                                    (address.port() > 0 ? u':' + QString::number(address.port()) : QString()),
+                                                reply->errorString());
+        }
         transportFailure(reply->error(), context);
         return;
     }
@@ -249,6 +258,10 @@ void ApiRequestChain::reportPlatformError(const QString& errorText) {
     end(ChainEnd::PlatformError);
 }
 
+QString ApiRequestChain::transportFailureText() const {
+    return lastTransportText.isEmpty() ? kServerFailureText : lastTransportText;
+}
+
 void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const QVariant& context) {
     if (on.transportError && on.transportError(error, context)) {
         replaceNetwork();
@@ -259,7 +272,7 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         replaceNetwork();
         if (operations.retryCount() >= kTransportRetryLimit) {
             operations.hideBothPanels();
-            dialogs.showError(kHintCaption, kServerFailureText);
+            dialogs.showError(kHintCaption, transportFailureText());
             end(ChainEnd::RetryLimit);
         } else {
             operations.scheduleRetry(config.retryFlow, QString());
@@ -267,7 +280,7 @@ void ApiRequestChain::transportFailure(QNetworkReply::NetworkError error, const 
         return;
     }
     operations.hideBothPanels();
-    dialogs.showError(kHintCaption, kServerFailureText);
+    dialogs.showError(kHintCaption, transportFailureText());
     replaceNetwork();
     end(ChainEnd::TransportError);
 }

@@ -149,6 +149,9 @@ public:
     const QString& lastResponse() const { return response; }
     // ApiErrorText of the last answer when it was an error response; empty after any other answer.
     const QString& lastApiError() const { return apiError; }
+    // What the seller is told of the last transport failure: kServerFailureText, or for a connection
+    // that was never made (refused, unknown host) kNoConnectionText with the address and the reason.
+    QString transportFailureText() const;
 
     static const QString kUserAgent;
 
@@ -177,4 +180,5 @@ private:
     QString captionBeforeBan;
     QString response;
     QString apiError;
+    QString lastTransportText; // empty: kServerFailureText
 };

@@ -4,6 +4,9 @@
 
 // Shown when the request itself failed (no connection, time-out, broken transfer).
 inline const QString kServerFailureText = QStringLiteral("由于淘宝服务器原因,调用淘宝接口失败,请稍候重试.");
+// %1 the server's address, %2 the reason the system gave.
+inline const QString kNoConnectionText =
+    QStringLiteral("无法连接到服务器 %1 (%2),请求没有发出.\r\n请检查网络连接或代理设置,稍候重试.");
 // Retry label prefix after a platform error; empty after a transport failure.
 inline const QString kPlatformRetryPrefix = QStringLiteral("淘宝错误");
 // Failure texts the flows put before the error text of a platform error.

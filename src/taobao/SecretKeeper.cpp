@@ -1,5 +1,6 @@
 #include "taobao/SecretKeeper.h"
 
+#include "common/DebugLog.h"
 #include "common/OwnerOnlyFiles.h"
 #include "common/ProgramFolder.h"
 
@@ -13,6 +14,22 @@ namespace {
 bool keyringEnabled = qEnvironmentVariableIsEmpty("ORVELLO_NO_KEYRING");
 // A keyring that does not answer must not hold up a login or a run for long.
 constexpr int kKeyringWaitMs = 5000;
+
+// The keyring's failure in the seller's words; the library's own (English) text goes to the debug
+// pane, where it helps whoever looks into it.
+QString keyringFailure(const QKeychain::Job& job) {
+    if (!job.errorString().isEmpty())
+        DebugLog::instance().append(QStringLiteral("keyring: ") + job.errorString());
+    switch (job.error()) {
+    case QKeychain::EntryNotFound: return QStringLiteral("系统钥匙串中没有这项记录");
+    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("无法从系统钥匙串删除这项记录");
+    case QKeychain::AccessDeniedByUser: return QStringLiteral("访问系统钥匙串被拒绝");
+    case QKeychain::AccessDenied: return QStringLiteral("没有访问系统钥匙串的权限");
+    case QKeychain::NoBackendAvailable: return QStringLiteral("系统中没有可用的钥匙串服务");
+    case QKeychain::NotImplemented: return QStringLiteral("本系统不支持钥匙串");
+    default: return QStringLiteral("系统钥匙串不可用");
+    }
+}
 
 // Runs `job` to its end; the keyring's error text, empty when it succeeded.
 QString runJob(QKeychain::Job& job) {
@@ -31,7 +48,7 @@ QString runJob(QKeychain::Job& job) {
         return QStringLiteral("系统钥匙串没有响应");
     if (job.error() == QKeychain::NoError)
         return {};
-    return job.errorString().isEmpty() ? QStringLiteral("系统钥匙串不可用") : job.errorString();
+    return keyringFailure(job);
 }
 
 } // namespace

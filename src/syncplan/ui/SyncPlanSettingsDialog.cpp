@@ -94,19 +94,18 @@ void SyncPlanSettingsDialog::loadFromStore() {
 
 void SyncPlanSettingsDialog::okClicked() {
     // What the box shows counts as entered. The spin box itself would drop a number outside its
-    // range (or an empty box) and keep its previous value, so the text is read here: a number
-    // outside the range is brought into it and shown as stored; no number at all is refused.
+    // range (or an empty box) and silently keep another, so the text is read here: anything but
+    // a number of minutes in the range is refused with the rule.
     bool isNumber = false;
     const qint64 typed = minutesBox->cleanText().trimmed().toLongLong(&isNumber);
-    if (!isNumber) {
+    if (!isNumber || typed != SyncPlanSettings::clampedMinutes(typed)) {
         showWarning(QStringLiteral("设置失败,同步间隔必须是%1-%2之间的分钟数.")
                         .arg(SyncPlanSettings::kFewestMinutes)
                         .arg(SyncPlanSettings::kMostMinutes));
         minutesBox->setFocus();
         return;
     }
-    const int minutes = SyncPlanSettings::clampedMinutes(typed);
-    minutesBox->setValue(minutes);
+    const int minutes = int(typed);
     try {
         SaveSyncPlanSettings(appDb(), minutes, downloadStepBox->isChecked(), uploadStepBox->isChecked());
     } catch (const SqlError& e) {

@@ -96,6 +96,12 @@ void SmallScreenTest::everyWindowOfTheWalkFits() {
     QTest::qWait(50);
     QCOMPARE(misfits(window), QString());
     saveScreenshot(window, QStringLiteral("main-window"));
+    // With the source list shown above the comparison as well.
+    toolbarAction(window, Command::ShowSourceList)->trigger();
+    QTest::qWait(50);
+    QCOMPARE(misfits(window), QString());
+    saveScreenshot(window, QStringLiteral("main-window-with-source-list"));
+    toolbarAction(window, Command::ShowSourceList)->trigger();
 
     const std::pair<Command, QString> linkWindows[] = {{Command::ConfigureTargetLinks, QStringLiteral("target-links")},
                                                        {Command::ConfigureSourceLinks, QStringLiteral("source-links")}};

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +42,35 @@ QString misfits(QWidget* window) {
             problems << QStringLiteral("button \"%1\" at %2 outside the window %3")
                             .arg(button->text(), QDebug::toString(place), QDebug::toString(window->rect()));
     }
+    return problems.join(u'\n');
+}
+
+// A desktop's task bar takes this much of the screen's height; the main window must fit beside it.
+constexpr int kTaskBarHeight = 48;
+
+// The main window made as short as a screen with a task bar leaves: its parts, top to bottom, must
+// not overlap (a layout squeezed below what its parts need lays them over each other).
+QString misfitsBesideATaskBar(QMainWindow* window) {
+    const QSize before = window->size();
+    const int frame = window->frameGeometry().height() - window->height();
+    window->resize(window->width(), window->screen()->availableGeometry().height() - kTaskBarHeight - frame);
+    QTest::qWait(50);
+    QStringList problems;
+    QLayout* column = window->centralWidget()->layout();
+    const QWidget* above = nullptr;
+    for (int i = 0; i < column->count(); ++i) {
+        const QWidget* part = column->itemAt(i)->widget();
+        if (!part || !part->isVisible())
+            continue;
+        if (above && part->geometry().top() <= above->geometry().bottom())
+            problems << QStringLiteral("%1 at %2 overlaps %3 at %4 in a window of height %5")
+                            .arg(part->objectName(), QDebug::toString(part->geometry()), above->objectName(),
+                                 QDebug::toString(above->geometry()))
+                            .arg(window->height());
+        above = part;
+    }
+    window->resize(before);
+    QTest::qWait(50);
     return problems.join(u'\n');
 }
 
@@ -95,11 +126,13 @@ void SmallScreenTest::everyWindowOfTheWalkFits() {
     allowance->show();
     QTest::qWait(50);
     QCOMPARE(misfits(window), QString());
+    QCOMPARE(misfitsBesideATaskBar(window), QString());
     saveScreenshot(window, QStringLiteral("main-window"));
     // With the source list shown above the comparison as well.
     toolbarAction(window, Command::ShowSourceList)->trigger();
     QTest::qWait(50);
     QCOMPARE(misfits(window), QString());
+    QCOMPARE(misfitsBesideATaskBar(window), QString());
     saveScreenshot(window, QStringLiteral("main-window-with-source-list"));
     toolbarAction(window, Command::ShowSourceList)->trigger();
 

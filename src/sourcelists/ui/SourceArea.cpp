@@ -21,6 +21,9 @@
 namespace {
 // The area's height while its pages show.
 constexpr int kExpandedHeight = 319;
+// On a short screen (768 pixels less a task bar) the list gives way down to this, before the
+// comparison below it does.
+constexpr int kShortestExpandedHeight = 200;
 } // namespace
 
 SourceArea::SourceArea(ComparisonOptions& options, OperationState& operations, QWidget* parent)
@@ -90,7 +93,9 @@ void SourceArea::toggleExpanded() {
 void SourceArea::setExpanded(bool expanded) {
     pages->setVisible(expanded);
     if (expanded) {
-        setFixedHeight(kExpandedHeight);
+        setMinimumHeight(kShortestExpandedHeight);
+        setMaximumHeight(kExpandedHeight);
+        updateGeometry();
         emit expandedChanged(true);
         sourceListPage->reload();
         return;
@@ -100,6 +105,10 @@ void SourceArea::setExpanded(bool expanded) {
     setFixedHeight(totalBar->sizeHint().height() + 5);
     showTotals();
     emit expandedChanged(false);
+}
+
+QSize SourceArea::sizeHint() const {
+    return {QWidget::sizeHint().width(), listShown() ? kExpandedHeight : totalBar->sizeHint().height() + 5};
 }
 
 void SourceArea::reloadSourceList() {

@@ -13,6 +13,8 @@ class SourceListPage;
 class SourceArea : public QWidget {
     Q_OBJECT
 public:
+    // The list's full height while it shows, else the totals bar's.
+    QSize sizeHint() const override;
     SourceArea(ComparisonOptions& options, OperationState& operations, QWidget* parent = nullptr);
 
     // The stored options go into the controls and the area collapses. Throws SqlError.

@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     disableCoreDumps();
     preferLargeMemoryPages();
     PrepareEmbeddedBrowser(); // before the application exists
-    setChineseTimeLocale();   // so does the locale the file dialog's dates follow
     QApplication app(argc, argv);
     applyApplicationLook();
+    preferChineseLocale();
     if (!installQtChineseTexts(&app))
         qWarning("Qt's Chinese translations are not installed (qt6-translations-l10n): standard buttons show English");
     WindowsFitScreen::install();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
@@ -46,16 +47,8 @@ bool installQtChineseTexts(QCoreApplication* app) {
     return true;
 }
 
-void setChineseTimeLocale() {
-    // What QLocale::system() reads, in its order: the first one set decides.
-    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const QByteArray value = qgetenv(name);
-        if (value.isEmpty())
-            continue;
-        if (value != "C" && value != "POSIX" && !value.startsWith("C."))
-            return; // the seller's own locale stays
-        break;
-    }
-    qunsetenv("LC_ALL");
-    qputenv("LC_TIME", "zh_CN.UTF-8");
+void preferChineseLocale() {
+    // A machine without a language of its own ("C") would name file types in English.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }

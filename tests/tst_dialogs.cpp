@@ -7,9 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractFileIconProvider>
+#include <QAbstractProxyModel>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -74,11 +77,43 @@ void DialogsTest::standardButtonsSpeakChinese() {
     QCOMPARE(shown, expected);
 }
 
-// The file dialog's details: a folder's type, which Qt's own translations leave in English.
+// The file dialog's details: a folder's type, which Qt's own translations leave in English, and,
+// on a machine without a language of its own, the files' dates.
 void DialogsTest::fileDialogSpeaksChinese() {
     QAbstractFileIconProvider icons;
     QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
     QCOMPARE(QFileSystemModel().headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+    if (QLocale::system().language() != QLocale::C)
+        QSKIP("the machine has a language of its own: its file dialog dates files its way");
+    preferChineseLocale();
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("库存.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QDateTime modified = QFileInfo(file).lastModified();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }, 5000);
+        if (!dialog)
+            return;
+        dialog->setDirectory(folder.path());
+        QAbstractProxyModel* files = dialog->proxyModel();
+        auto* source = files ? qobject_cast<QFileSystemModel*>(files->sourceModel()) : nullptr;
+        if (!source)
+            return;
+        QTest::qWaitFor([&] {
+            const QModelIndex root = files->mapFromSource(source->index(folder.path()));
+            for (int row = 0; row < files->rowCount(root); ++row) {
+                if (files->index(row, 0, root).data().toString() == QStringLiteral("库存.csv"))
+                    shown = files->index(row, 3, root).data().toString();
+            }
+            return !shown.isEmpty();
+        }, 5000);
+        dialog->reject();
+    });
+    QtDialogs().openFileName(QStringLiteral("导入商品库存列表"), QStringLiteral("csv格式(*.csv *.txt)"));
+    QCOMPARE(shown, QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
 }
 
 void DialogsTest::enterAnswersTheDefault_data() {

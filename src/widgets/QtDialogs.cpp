@@ -7,9 +7,45 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+// The file dialog's "修改日期" in the program's locale: Qt's dialog dates files in the machine's
+// time locale, which on a machine without a language of its own ("C") is English.
+class DatesInProgramLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The platform's file dialog where the machine has a language; else Qt's own with Chinese dates.
+QString chooseFile(QWidget* owner, QFileDialog::AcceptMode mode, const QString& caption, const QString& start,
+                   const QString& filter) {
+    const bool save = mode == QFileDialog::AcceptSave;
+    if (QLocale::system().language() != QLocale::C)
+        return save ? QFileDialog::getSaveFileName(owner, caption, start, filter)
+                    : QFileDialog::getOpenFileName(owner, caption, start, filter);
+    QFileDialog dialog(owner, caption, start, filter);
+    dialog.setObjectName(QStringLiteral("fileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setProxyModel(new DatesInProgramLocale(&dialog));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+} // namespace
 
 QWidget* QtDialogs::owner() {
     return QApplication::activeWindow();
@@ -59,11 +95,11 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& p
 }
 
 QString QtDialogs::openFileName(const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(owner(), caption, {}, filter);
+    return chooseFile(owner(), QFileDialog::AcceptOpen, caption, {}, filter);
 }
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& suggestedName, const QString& filter) {
-    return QFileDialog::getSaveFileName(owner(), caption, suggestedName, filter);
+    return chooseFile(owner(), QFileDialog::AcceptSave, caption, suggestedName, filter);
 }
 
 std::optional<QList<int>> QtDialogs::askWithTicks(const QString& caption, const QString& text,

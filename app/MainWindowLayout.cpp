@@ -72,7 +72,7 @@ void MainWindow::buildMenus() {
     delisting->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     addCommand(Command::Delisting, delisting, "delistItemsEntry");
     // The same menu as the toolbar's "价格处理功能" button, enabled with it.
-    priceMenu = ops->addMenu(QStringLiteral("价格处理功能(&R)"));
+    priceMenu = ops->addMenu(QStringLiteral("价格处理功能(&M)"));
     priceMenu->setObjectName(QStringLiteral("priceMenu"));
     QAction* shortAuthorization = priceMenu->addAction(QStringLiteral("获取短授权(更新价格需先获取短授权)"));
     shortAuthorization->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));

@@ -118,11 +118,26 @@ void MainWindowTest::captionsAndInitialStates() {
         "操作(&O)", "  店铺帐号管理(&A)...", "  允许无人值守运行(&R)", "  登录(&L)", "  —", "  配置源下载源(对方店铺)...",
         "  下载源宝贝库存数据", "  —", "  配置目标店铺下载源(我的店铺)...", "  下载目标宝贝库存数据", "  —",
         "  上传库存到目标店铺(&U)", "  预览上传(&P)...", "  —", "  执行商品上架(&S)", "  执行商品下架(&D)",
-        "  价格处理功能(&R)", "  —", "  同步记录(&J)...",
+        "  价格处理功能(&M)", "  —", "  同步记录(&J)...",
         "工具(&T)", "  源与目标宝贝检查统计工具(&C)", "  关联值自动检查工具(&O)", "  —", "  计算器(&C)",
         "  对本机数据库进行优化...", "  —", "  安装 SQLCE 动态库(dll) ...",
         "帮助(&H)", "  联机帮助(&H)", "  官方网站(&K)", "  意见反馈(&F)", "  —", "  在线升级(&U)", "  关于(&A)..."};
     QCOMPARE(menuTree(w->menuBar()), expectedMenus);
+    // In the shop's menu each access key opens one entry (two alike would only move between them).
+    // (工具's two "(&C)" are its captions as sellers know them.)
+    for (QAction* top : w->menuBar()->actions()) {
+        if (top->text() != QStringLiteral("操作(&O)"))
+            continue;
+        QSet<QChar> keys;
+        for (QAction* entry : top->menu()->actions()) {
+            const qsizetype amp = entry->text().indexOf(u'&');
+            if (amp < 0 || amp + 1 >= entry->text().size())
+                continue;
+            const QChar key = entry->text().at(amp + 1).toUpper();
+            QVERIFY2(!keys.contains(key), qPrintable(top->text() + u' ' + entry->text()));
+            keys.insert(key);
+        }
+    }
 
     QCOMPARE(toolbarCaptions(part<QToolBar>(w, "sourceToolBar")),
              (QStringList{"显示源宝贝列表", "配置源下载源(对方店铺)", "下载源宝贝库存数据", "刷新", "简易排查工具", "在线升级"}));

@@ -27,7 +27,7 @@ QString keyringFailure(const QKeychain::Job& job) {
     case QKeychain::AccessDenied: return QStringLiteral("没有访问系统钥匙串的权限");
     case QKeychain::NoBackendAvailable: return QStringLiteral("系统中没有可用的钥匙串服务");
     case QKeychain::NotImplemented: return QStringLiteral("本系统不支持钥匙串");
-    default: return QStringLiteral("系统钥匙串不可用");
+    default: return QStringLiteral("钥匙串服务报告了未知错误");
     }
 }
 

@@ -97,6 +97,7 @@ start_sandbox() {
   done
   return 1
 }
+links="$folder/supplier-links.txt"
 if [ -n "$shared_pid" ]; then
   # One set of shops: a second sandbox on the same state file would overwrite what this one writes.
   host="$(cat "$address_file" 2>/dev/null || true)"
@@ -116,13 +117,11 @@ else
   echo "$host" >"$address_file"
   trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out" "$address_file"' EXIT
   # The supplier's item links, ready to paste into "配置源下载源(对方店铺)" → "搜索添加宝贝链接(源店铺)".
-  links="$folder/supplier-links.txt"
   : >"$links"
   for k in $(seq 0 49); do
     printf 'http://%s/item.htm?id=%s\r\n' "$host" "$((520314786001 + 3 * k))" >>"$links"
   done
 fi
-links="$folder/supplier-links.txt"
 echo "Sandbox platform on $host"
 echo "Supplier item links to paste: $links"
 echo "Custom lists to import: $here/scripts/demo-data/custom-stock.csv (GBK), custom-price.csv (UTF-8)"

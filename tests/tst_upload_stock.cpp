@@ -846,7 +846,7 @@ void PushStockTest::planStartAsksTheGuardOnce() {
     const QString zero = QStringLiteral("将有 1 个SKU的库存变为 0,占已关联SKU的 50%,超过 30% 的限制.");
     p.dialogs.expect(kHintCaption, DialogIcon::Warning, zero + kPlanMassChangeQuestion,
                      answer ? DialogAnswer::Yes : DialogAnswer::No);
-    QCOMPARE(p.upload->approvePlanStart(), answer);
+    QCOMPARE(p.upload->approvePlanStart(PreviewStockPush(p.list(), false, false)), answer);
     QCOMPARE(p.dialogs.messages().last().buttons, DialogButtons::YesNoSafe);
 
     if (firstCycle == u"more")

@@ -93,7 +93,8 @@ bool StockUpload::checksPass(bool unattended) {
     }
     QString reasons;
     try {
-        const MassChangeFigures figures = massChangeFigures();
+        const MassChangeFigures figures =
+            massChangeFigures(PreviewStockPush(list, options.incremental(), options.stockByItem()));
         if (!approved || !MassChangeWithin(figures, *approved))
             reasons = MassChangeReasons(figures, MassChangeLimits::fromSettings());
     } catch (const SqlError& e) {
@@ -131,11 +132,11 @@ QList<OpenDoubt> StockUpload::holdBackOpenDoubts() {
     return doubts;
 }
 
-bool StockUpload::approvePlanStart() {
+bool StockUpload::approvePlanStart(const StockPushPreview& planned) {
     planApproval.reset();
     MassChangeFigures figures;
     try {
-        figures = massChangeFigures();
+        figures = massChangeFigures(planned);
     } catch (const SqlError& e) {
         dialogs.showUnexpectedError(e.text());
         return false;
@@ -149,8 +150,7 @@ bool StockUpload::approvePlanStart() {
     return true;
 }
 
-MassChangeFigures StockUpload::massChangeFigures() const {
-    const StockPushPreview preview = PreviewStockPush(list, options.incremental(), options.stockByItem());
+MassChangeFigures StockUpload::massChangeFigures(const StockPushPreview& preview) const {
     MassChangeFigures figures;
     figures.changing = preview.changing;
     figures.goingToZero = preview.goingToZero;

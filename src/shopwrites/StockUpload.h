@@ -16,6 +16,7 @@
 #include "journal/OpenDoubts.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/ShopWriteRun.h"
+#include "shopwrites/StockPushPreview.h"
 #include "shopwrites/StockWriteKind.h"
 
 #include <QObject>
@@ -39,10 +40,10 @@ public:
     // Every check an unattended start makes, with its signals and messages, and nothing sent: true
     // when a start would send now. What a dry run of the plan asks.
     bool unattendedChecksPass();
-    // Before a sync plan starts: the mass-change check of the rows its first upload pushes. Over a
-    // limit the seller is asked ("否" by default); a Yes lets the plan's next upload through the
+    // Before a sync plan starts: the mass-change check of `planned`, the push of the rows its first
+    // upload pushes (PreviewStockPush of the list). Over a limit the seller is asked ("否" by default); a Yes lets the plan's next upload through the
     // check while it changes no more than was shown. False when the plan must not start.
-    bool approvePlanStart();
+    bool approvePlanStart(const StockPushPreview& planned);
     bool running() const { return run->active(); }
     // In incremental mode: unchecks and marks the list's rows whose SKU has an increment of unknown
     // outcome (OpenDoubts.h), so that no run sends them; the doubts of the account. Throws SqlError.
@@ -67,8 +68,9 @@ private:
     // The checks before a start sends (settings, open doubts, a checked row, the mass-change
     // check) and, attended, the questions. False when the start must not go on.
     bool checksPass(bool unattended);
-    // What the rows about to be pushed would change, for the mass-change check. Throws SqlError.
-    MassChangeFigures massChangeFigures() const;
+    // What `preview` (of the rows about to be pushed) would change, for the mass-change check.
+    // Throws SqlError.
+    MassChangeFigures massChangeFigures(const StockPushPreview& preview) const;
 
     TaobaoSession& session;
     Dialogs& dialogs;

@@ -48,13 +48,13 @@ void UploadController::previewStockUpload(QWidget* window) {
 bool UploadController::previewPlanStart(QWidget* window) {
     if (!guardSettingsReadable())
         return false;
-    StockPushPreview planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());
+    const StockPushPreview planned = PreviewStockPush(rows, options.incremental(), options.stockByItem());
     if (!planned.calls.isEmpty()) {
-        StockPushPreviewDialog preview(std::move(planned), window);
+        StockPushPreviewDialog preview(planned, window); // the calls are shared, not copied
         preview.offerPlanStart();
         if (preview.exec() != QDialog::Accepted)
             return false;
     }
     // Asked now, while the seller looks at the changes, not when the plan's first upload halts.
-    return upload->approvePlanStart();
+    return upload->approvePlanStart(planned);
 }

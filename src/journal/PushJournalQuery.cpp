@@ -72,13 +72,14 @@ std::optional<PushRunSummary> ReadPushRun(const QSqlDatabase& db, qint64 run) {
 
 QString PushRunOutcomeText(const PushRunSummary& run) {
     const bool undo = run.startedBy == u"undo";
+    const auto is = [&run](PushKind kind) { return run.kind == PushJournal::kindText(kind); };
     QString done;
-    if (run.kind == PushJournal::kindText(PushKind::Listing) || run.kind == PushJournal::kindText(PushKind::Delisting)) {
-        const QString verb = run.kind == PushJournal::kindText(PushKind::Listing) ? QStringLiteral("上架") : QStringLiteral("下架");
+    if (is(PushKind::Listing) || is(PushKind::Delisting)) {
+        const QString verb = is(PushKind::Listing) ? QStringLiteral("上架") : QStringLiteral("下架");
         done = (undo ? QStringLiteral("撤销同步: 已") : QStringLiteral("已")) + verb +
                QStringLiteral(" %1 个宝贝").arg(run.ok);
     } else {
-        const QString what = run.kind == PushJournal::kindText(PushKind::Price) ? QStringLiteral("价格") : QStringLiteral("库存");
+        const QString what = is(PushKind::Price) ? QStringLiteral("价格") : QStringLiteral("库存");
         done = (undo ? QStringLiteral("已撤销 %1 个SKU的") : QStringLiteral("已上传 %1 个SKU的")).arg(run.ok) + what;
     }
     if (run.failed > 0)

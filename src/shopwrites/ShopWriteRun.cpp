@@ -12,12 +12,6 @@
 #include <QMetaEnum>
 #include <utility>
 
-namespace {
-// The connection was never made, so the request cannot have reached the shop.
-bool neverSent(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
-}
-} // namespace
 
 ShopWriteRun::ShopWriteRun(ShopWriteKind& kind, TaobaoSession& session, OperationState& operations,
                            Dialogs& dialogs, QSqlDatabase db, ComparisonModel* list, QObject* parent)
@@ -280,8 +274,8 @@ bool ShopWriteRun::transportError(QNetworkReply::NetworkError error, const QVari
     const QString detail = QStringLiteral("网络错误 ") +
                            QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
     for (const RowWrite& row : call.rows)
-        journalOutcome(row, neverSent(error) ? PushOutcome::Error : PushOutcome::Unknown, detail);
-    if (running && call.delivery == Delivery::AtMostOnce && !neverSent(error)) {
+        journalOutcome(row, ApiRequestChain::neverSent(error) ? PushOutcome::Error : PushOutcome::Unknown, detail);
+    if (running && call.delivery == Delivery::AtMostOnce && !ApiRequestChain::neverSent(error)) {
         // The shop may have applied the call before the answer was lost: sending it again could
         // apply it twice, so the seller checks the shop first.
         endWithMessage(kind.unknownOutcomeText(call));

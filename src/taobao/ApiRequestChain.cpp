@@ -175,8 +175,7 @@ void ApiRequestChain::finished(QNetworkReply* reply, const QVariant& context) {
     lastTransportText.clear();
     if (reply->error() != QNetworkReply::NoError) {
         // A connection that was never made is no fault of Taobao's servers: name where and why.
-        if (reply->error() == QNetworkReply::ConnectionRefusedError ||
-            reply->error() == QNetworkReply::HostNotFoundError) {
+        if (neverSent(reply->error())) {
             const QUrl address = reply->url();
             lastTransportText = kNoConnectionText.arg(address.host() +
                                                     (address.port() > 0 ? u':' + QString::number(address.port()) : QString()),

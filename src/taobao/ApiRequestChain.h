@@ -154,6 +154,10 @@ public:
     QString transportFailureText() const;
 
     static const QString kUserAgent;
+    // The connection was never made (refused, unknown host): the request cannot have reached the server.
+    static bool neverSent(QNetworkReply::NetworkError error) {
+        return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
+    }
 
 private:
     void finished(QNetworkReply* reply, const QVariant& context);

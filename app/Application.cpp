@@ -25,6 +25,7 @@
 #include "downloads/TargetDownload.h"
 #include "downloads/ui/DownloadsController.h"
 #include "journal/OpenDoubts.h"
+#include "alerts/ui/AlertDesk.h"
 #include "journal/PushJournal.h"
 #include "journal/PushJournalQuery.h"
 #include "journal/ui/PushJournalDialog.h"
@@ -38,6 +39,7 @@
 #include "sourcelists/ui/SourceArea.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
+#include "syncplan/CycleAlerts.h"
 #include "syncplan/SyncPlan.h"
 #include "syncplan/ui/SyncPlanController.h"
 #include "taobao/Credentials.h"
@@ -74,6 +76,7 @@ Application::Application()
     connectSourceArea();
     connectFlows();
     connectSyncPlan();
+    connectAlerts();
     connect(frame.get(), &MainWindow::firstShown, this, &Application::runFirstShowSteps);
     connect(frame.get(), &MainWindow::deferredFirstLoad, this, &Application::runDeferredLoad);
     ConnectVendorTriggers(*vendor, *this);
@@ -106,6 +109,8 @@ void Application::buildParts() {
         std::make_unique<PlanSteps>(*downloadsController, *uploadController, operationState, taobaoSession);
     planController =
         new SyncPlanController(*planSteps, operationState, window, window.trayIcon(), *window.statusBar());
+    alertDesk = new AlertDesk(window.trayIcon(), &window);
+    cycleAlerts = std::make_unique<CycleAlerts>(alertDesk->center(), appDb());
     QComboBox* accountChoice = accountsController->accountChoice();
     vendor = new VendorDisplays(taobaoSession, [accountChoice] { return accountChoice->currentText(); }, &window);
 }
@@ -299,7 +304,7 @@ void Application::shopWriteEnded(ShopWriteRun* run, bool completed) {
     if (completed)
         comparison->reload(QString());
     if (run == uploadController->stockUpload()->rowRun())
-        planController->plan().uploadFinished(completed);
+        planController->plan().uploadFinished(completed, run->journalRunId());
     vendor->refreshAllowance();
 }
 
@@ -348,6 +353,17 @@ void Application::connectSyncPlan() {
             [this](SyncPlan::State state) { comparison->followSyncPlan(state != SyncPlan::State::Idle); });
 }
 
+// A running plan tells its halts, bans, unknown outcomes and (when asked) its pushes as alerts.
+void Application::connectAlerts() {
+    SyncPlan& plan = planController->plan();
+    plan.setAlerts(cycleAlerts.get());
+    connect(&operationState, &OperationState::callLimitBanned, &plan, &SyncPlan::callLimitBanned);
+    onCommand(*frame, Command::AlertSettings, alertDesk, [this] { alertDesk->openSettings(); });
+    onCommand(*frame, Command::AlertList, alertDesk, [this] { alertDesk->openList(); });
+    connect(alertDesk, &AlertDesk::unreadChanged, this,
+            [this](int unread) { frame->setCommandText(Command::AlertList, AlertDesk::listEntryText(unread)); });
+}
+
 void Application::runCreationSteps() {
     try {
         version = ReadProgramVersion();
@@ -393,6 +409,7 @@ void Application::runDeferredLoad() {
     comparison->reloadInBackground();
     sources->showUpdateTime();
     sources->showTotals();
+    alertDesk->start();
 }
 
 // Increments of unknown outcome left by an earlier run (the program ended under them, or their

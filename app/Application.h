@@ -10,6 +10,8 @@
 #include <memory>
 
 class AccountsController;
+class AlertDesk;
+class CycleAlerts;
 class UnattendedAccessController;
 class CheckStatisticsDialog;
 class AssociationCheckDialog;
@@ -58,6 +60,7 @@ public:
     RunUndo& runUndo() { return *journalUndo; }
     SyncPlanController& syncPlan() { return *planController; }
     VendorDisplays& vendorDisplays() { return *vendor; }
+    AlertDesk& alerts() { return *alertDesk; }
     // Every write to the shop (stock, prices, listing, delisting, undo), and what the program does
     // when one ends, in order: the list read again, a plan's stock step told, the allowance asked.
     QList<ShopWriteRun*> shopWriteRuns() const;
@@ -84,6 +87,7 @@ private:
     void connectFlows();
     void listReadAgain();
     void connectSyncPlan();
+    void connectAlerts();
     void runCreationSteps();
     void runFirstShowSteps();
     void runDeferredLoad();
@@ -105,6 +109,7 @@ private:
     ComparisonOptions options;
     QString version;
     std::unique_ptr<PlanSteps> planSteps;
+    std::unique_ptr<CycleAlerts> cycleAlerts;
     std::unique_ptr<MainWindow> frame;
 
     // Owned by the frame (as Qt children).
@@ -126,6 +131,7 @@ private:
     RunUndo* journalUndo = nullptr;
     SyncPlanController* planController = nullptr;
     VendorDisplays* vendor = nullptr;
+    AlertDesk* alertDesk = nullptr;
     QString updaterProgram;
     AppKeyDialog* appKeyDialog = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
+#include "alerts/AlertSettings.h"
 #include "common/SandboxRoute.h"
 #include "common/Dialogs.h"
 #include "links/LinkGroups.h"
@@ -35,6 +36,19 @@ void addReadyLinks(int mode, const QString& groupName, const QString& file) {
     InsertLinkLines(appDb(), mode, groups.keyOf(groupName), lines,
                     [&](const QString& line) { return ItemIdOfLine(line, prefixes); });
     groups.storeFilter({groupName});
+}
+
+// A ready demo sends its alerts to the sandbox's 钉钉 robot, whose messages the sandbox lists at
+// http://HOST/robot/; a demo whose robots were set up before keeps them.
+void addDemoRobot(const QString& host) {
+    AlertSettings settings = ReadAlertSettings(appDb());
+    for (const RobotSetting& robot : std::as_const(settings.robots))
+        if (!robot.address.isEmpty())
+            return;
+    settings.robot(RobotKind::DingTalk) = {
+        RobotKind::DingTalk, true, QStringLiteral("http://%1/robot/dingtalk/send?access_token=demo").arg(host), {}};
+    if (const QString problem = WriteAlertSettings(appDb(), settings); !problem.isEmpty())
+        showWarning(problem);
 }
 
 QString argumentAfter(const QStringList& args, const QString& name) {
@@ -73,6 +87,8 @@ void DemoSetup::applyToStore() const {
             SetParameter(Parameter::LastAccount, accountName);
         addReadyLinks(LinkMode::Target, QStringLiteral("我的店铺"), readyTargetLinks);
         addReadyLinks(LinkMode::Source, QStringLiteral("织语服饰批发"), readySourceLinks);
+        if (!readyTargetLinks.isEmpty())
+            addDemoRobot(sandboxHost);
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }

@@ -24,6 +24,8 @@ public:
     enum class Command {
         RunSyncPlan,
         SyncPlanSettings,
+        AlertSettings,
+        AlertList,
         AppKeySettings,
         Exit,
         ShowSourceList,

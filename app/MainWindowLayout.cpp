@@ -35,6 +35,8 @@ void MainWindow::buildMenus() {
     addCommand(Command::RunSyncPlan, file->addAction(QStringLiteral("执行同步计划(&G)")), "runSyncPlanEntry");
     addCommand(Command::SyncPlanSettings, file->addAction(QStringLiteral("设置同步计划(&P)...")),
                "syncPlanSettingsEntry");
+    addCommand(Command::AlertSettings, file->addAction(QStringLiteral("提醒设置(&N)...")), "alertSettingsEntry");
+    addCommand(Command::AlertList, file->addAction(QStringLiteral("提醒(&W)...")), "alertListEntry");
     file->addSeparator();
     addCommand(Command::AppKeySettings, file->addAction(QStringLiteral("配置淘宝授权证书(&K)...")),
                "appKeySettingsEntry");

@@ -3,12 +3,15 @@
 // or every few minutes, for one account whose session the desktop program kept for it. What it
 // does goes to RunnerOutput; how it ended is its exit code.
 #include "RunnerOptions.h"
+#include "alerts/AlertCenter.h"
 #include "common/OperationState.h"
+#include "syncplan/CycleAlerts.h"
 #include "syncplan/UnattendedCycle.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class RunnerDialogs;
@@ -36,6 +39,8 @@ public:
     void begin();
     // Ctrl+C / SIGTERM: the request in flight is answered and recorded, then the run ends.
     void stop();
+    // Waits, at most a request's time-out, for the alerts being sent (prepare() may have raised one).
+    void waitForAlerts();
 
 signals:
     void ended(int exitCode);
@@ -47,6 +52,9 @@ private:
     void cycleEnded(UnattendedCycle::End end);
     void reportPreview();
     void finish(int code, const QString& text);
+    void startAlerts(QSqlDatabase db);
+    void raiseCycleAlerts(UnattendedCycle::End end);
+    void reportAlert(const Alert& alert, bool folded);
 
     RunnerOptions options;
     RunnerOutput& output;
@@ -54,6 +62,9 @@ private:
     TaobaoSession session;
     OperationState operations;
     UnattendedCycle* cycle = nullptr;
+    // None in a dry run: it sends nothing, to the shop or to the robots.
+    std::unique_ptr<AlertCenter> alerts;
+    std::unique_ptr<CycleAlerts> cycleAlerts;
     QTimer nextCycle;
     bool stopping = false;
     bool done = false;

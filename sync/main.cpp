@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     RunnerDialogs dialogs(output);
     Dialogs::install(&dialogs);
     SyncRunner runner(*options, output, dialogs);
-    if (const std::optional<int> refused = runner.prepare())
+    if (const std::optional<int> refused = runner.prepare()) {
+        runner.waitForAlerts();
         return *refused;
+    }
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &runner, &SyncRunner::stop);
     QObject::connect(&runner, &SyncRunner::ended, &app, [](int code) { QCoreApplication::exit(code); });

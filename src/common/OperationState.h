@@ -99,6 +99,9 @@ signals:
     void stopTrayAnimation();
     // The platform no longer takes the account's session: the seller must log in again.
     void sessionRefused();
+    // The platform banned the application key for `seconds` (its call limit); the request goes
+    // again once they are over.
+    void callLimitBanned(int seconds);
 
 private:
     void countdownTick();

@@ -25,6 +25,11 @@ enum class Parameter : int {
     StockUploadByItem = 103,      // "1": the stock upload sends an item's checked SKUs together, 20 to a call
     HideNonUnique = 200,          // "1": the comparison list leaves out rows whose association is not unique
     UnattendedFileNotice = 300,   // "1": the seller was told that runner sessions go into a file
+    AlertTray = 400,              // "1": alerts show as the tray icon's balloon message
+    AlertQuietMinutes = 401,      // minutes an alert of one kind and account is not sent again
+    AlertFailuresInRow = 402,     // failed cycles in a row that make an alert
+    AlertPushSummary = 403,       // "1": a cycle that pushed changes sends a summary
+    AlertRobots = 404,            // robots switched on: words joined by "," (wecom,dingtalk,feishu,generic)
     StockMode = 9998,             // stock update mode: 0 full quantity, 1 incremental
     AssociationMode = 9999,       // association mode: which columns pair target rows with source rows (0..8)
 };

@@ -35,6 +35,20 @@ QStringList pushRunColumns() {
             textColumn("Kind", 16), textColumn("Account", 128), textColumn("StartedBy", 16)};
 }
 
+// The alerts, their sends to the chat robots (an outbox that outlives the program), and the
+// cycles in a row each account failed.
+QStringList alertColumns() {
+    return {QStringLiteral("AlertId integer primary key autoincrement"), textColumn("Kind", 16),
+            textColumn("Account", 128), intColumn("RaisedMs"), intColumn("LastMs"), textColumn("Title", 256),
+            textColumn("Details", 4000), intColumn("RunId"), intColumn("Repeats"), intColumn("RepeatsBefore"),
+            bitColumn("IsRead", 0)};
+}
+
+QStringList alertSendColumns() {
+    return {QStringLiteral("SendId integer primary key autoincrement"), intColumn("AlertId"), textColumn("Robot", 16),
+            textColumn("State", 16), intColumn("Attempts"), intColumn("NextMs"), textColumn("LastError", 512)};
+}
+
 QStringList pushEntryColumns() {
     return {identityColumn(),
             intColumn("RunId"),
@@ -221,6 +235,9 @@ UpgradeResult upgradeSchema(const QSqlDatabase& db, const QString& relayDefaultA
         // How the seller settled a request whose outcome nobody knew ("applied", "not applied").
         [&] { addColumnIfMissing(db, "TB_PushEntry", "Settled", textColumn("Settled", 16)); },
         [&] { index("IX_Object_10"); },
+        [&] { createTableIfMissing(db, "TB_Alert", alertColumns()); },
+        [&] { createTableIfMissing(db, "TB_AlertSend", alertSendColumns()); },
+        [&] { createTableIfMissing(db, "TB_CycleFailure", {textColumn("Account", 128), intColumn("InRow")}); },
     };
 
     for (const auto& step : steps) {

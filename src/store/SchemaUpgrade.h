@@ -8,7 +8,7 @@
 // The layout this build brings a store to: the number of upgrade steps, stamped into the file
 // (pragma user_version) once all of them have run. A store stamped higher was written by a newer
 // release whose tables this build does not know, and is not opened. One more with every new step.
-inline constexpr int kStoreLayoutVersion = 39;
+inline constexpr int kStoreLayoutVersion = 42;
 
 struct UpgradeResult {
     bool ok = true;

@@ -4,6 +4,7 @@
 #include "common/Timings.h"
 #include "store/ParameterStore.h"
 #include "store/SqlRun.h"
+#include "syncplan/CycleAlerts.h"
 #include "syncplan/SyncPlanHints.h"
 #include "syncplan/SyncSteps.h"
 #include "taobao/PlatformRefusal.h"
@@ -55,6 +56,7 @@ void SyncPlan::countdownTick() {
     countdown = 0;
     timer.stop();
     setHint(SyncPlanHints::running(steps.accountName()));
+    alertedThisCycle = false;
     setStepRunning(true);
     runStep(downloadStep ? State::Downloading : State::Uploading);
 }
@@ -69,14 +71,18 @@ void SyncPlan::runStep(State step) {
     // A refused start has shown its warning or error, unless the upload already sent the plan
     // back to waiting because nothing was checked.
     if (!began && current == step)
-        halt();
+        halt(step == State::Downloading ? QStringLiteral("源数据下载没有开始.") : QStringLiteral("库存上传没有开始."));
 }
 
 void SyncPlan::downloadFinished(bool completed) {
     if (current != State::Downloading)
         return;
     if (!completed) {
-        halt();
+        if (cycleAlerts && !alertedThisCycle) {
+            cycleAlerts->downloadIncomplete(steps.accountName(), {});
+            alertedThisCycle = true;
+        }
+        halt({});
         return;
     }
     const QString downloadTime = storedTime(Parameter::SourceDownloadTime);
@@ -91,11 +97,13 @@ void SyncPlan::downloadFinished(bool completed) {
         SyncPlanHints::withDownloadTime(SyncPlanHints::waiting(minutes, steps.accountName()), downloadTime));
 }
 
-void SyncPlan::uploadFinished(bool completed) {
+void SyncPlan::uploadFinished(bool completed, qint64 journalRun) {
     if (current != State::Uploading)
         return;
+    if (cycleAlerts && cycleAlerts->uploadEnded(steps.accountName(), journalRun))
+        alertedThisCycle = true;
     if (!completed) {
-        halt();
+        halt(QStringLiteral("库存上传没有完成."));
         return;
     }
     QString hint = SyncPlanHints::waiting(minutes, steps.accountName());
@@ -119,16 +127,32 @@ void SyncPlan::uploadRefused(const QString& reasons) {
     // seller, who may be away for hours.
     if (current == State::Uploading) {
         haltReasons = reasons;
-        halt();
+        if (cycleAlerts) {
+            cycleAlerts->guardHalted(steps.accountName(), reasons);
+            alertedThisCycle = true;
+        }
+        halt(reasons);
     }
 }
 
 void SyncPlan::sessionRefused() {
-    if (current == State::Downloading || current == State::Uploading)
+    if (current == State::Downloading || current == State::Uploading) {
         haltReasons = kSessionRefusedText;
+        if (cycleAlerts && !alertedThisCycle) {
+            cycleAlerts->sessionRefused(steps.accountName());
+            alertedThisCycle = true;
+        }
+    }
+}
+
+void SyncPlan::callLimitBanned(int seconds) {
+    if (cycleAlerts && (current == State::Downloading || current == State::Uploading))
+        cycleAlerts->callLimitBanned(steps.accountName(), seconds);
 }
 
 void SyncPlan::returnToWaiting(const QString& hint) {
+    if (cycleAlerts && stepRunning)
+        cycleAlerts->cycleEnded(steps.accountName(), false, {});
     setHint(hint);
     setStepRunning(false);
     countdown = 0;
@@ -137,8 +161,16 @@ void SyncPlan::returnToWaiting(const QString& hint) {
     emit nextCycleChanged(secondsToNextCycle());
 }
 
-void SyncPlan::halt() {
+void SyncPlan::halt(const QString& why) {
     timer.stop();
+    if (cycleAlerts) {
+        const QString reason = haltReasons.isEmpty() ? why : haltReasons;
+        // A plan that stands still waits for the seller: told even when its cause was not.
+        if (!alertedThisCycle)
+            cycleAlerts->planHalted(steps.accountName(), reason);
+        cycleAlerts->cycleEnded(steps.accountName(), true, reason);
+        alertedThisCycle = true;
+    }
     // The last hint said a step was running; the seller must see that the plan stands still.
     const QString halted = SyncPlanHints::halted(steps.accountName());
     setHint(haltReasons.isEmpty() ? halted : halted + QStringLiteral("\r\n") + haltReasons);

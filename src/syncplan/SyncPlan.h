@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
+class CycleAlerts;
 class SyncSteps;
 
 class SyncPlan : public QObject {
@@ -33,6 +34,8 @@ public:
     void start(const SyncPlanSettings& settings);
     // Back to Idle from any state.
     void stop();
+    // Where the plan's halts, bans, unknown outcomes and pushes are told; none: nowhere.
+    void setAlerts(CycleAlerts* alerts) { cycleAlerts = alerts; }
 
     State state() const { return current; }
     // A plan has started and not been stopped (Halted included).
@@ -52,13 +55,16 @@ public:
 
     // How the steps ended.
     void downloadFinished(bool completed);
-    void uploadFinished(bool completed);
+    // `journalRun`: the push journal's run of the upload (0 when it sent nothing).
+    void uploadFinished(bool completed, qint64 journalRun = 0);
     // The upload found no checked row and did not start.
     void nothingToUpload();
     // The upload did not start because of what it would change: the plan halts with `reasons`.
     void uploadRefused(const QString& reasons);
     // The step underway ends because the platform refused the session: the plan halts with that.
     void sessionRefused();
+    // The platform banned the application key while a step of the plan runs.
+    void callLimitBanned(int seconds);
 
 signals:
     void hintChanged(const QString& hint);
@@ -71,8 +77,9 @@ private:
     void runStep(State step);
     // The step ended well: wait for the next interval with `hint`.
     void returnToWaiting(const QString& hint);
-    // The step ended with an error or did not start.
-    void halt();
+    // The step ended with an error or did not start; `why` is told as an alert unless the cycle
+    // already raised one.
+    void halt(const QString& why);
     void setState(State state);
     void setHint(const QString& hint);
     void setStepRunning(bool running);
@@ -89,4 +96,6 @@ private:
     bool uploadStep = false;
     bool stepRunning = false;
     QString hintText;
+    CycleAlerts* cycleAlerts = nullptr;
+    bool alertedThisCycle = false; // the cycle's trouble was told already
 };

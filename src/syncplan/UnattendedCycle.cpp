@@ -8,6 +8,7 @@
 #include "taobao/SessionCheck.h"
 #include "taobao/TaobaoSession.h"
 #include "shopwrites/MassChangeGuard.h"
+#include "shopwrites/ShopWriteRun.h"
 #include "shopwrites/StockUpload.h"
 
 UnattendedCycle::UnattendedCycle(TaobaoSession& session, OperationState& operations, Dialogs& dialogs,
@@ -34,7 +35,8 @@ void UnattendedCycle::start() {
     reasons.clear();
     doubts.clear();
     planned = {};
-    emit stepStarted(Step::SessionCheck);
+    uploadSent = false;
+    enterStep(Step::SessionCheck);
     sessionCheck->start();
 }
 
@@ -45,7 +47,7 @@ void UnattendedCycle::sessionChecked(bool accepted) {
         end(stopping ? End::Stopped : End::Failed);
         return;
     }
-    emit stepStarted(Step::Download);
+    enterStep(Step::Download);
     if (!download->start(options.downloads.shortSku, true))
         end(End::Failed);
 }
@@ -76,7 +78,7 @@ void UnattendedCycle::downloadFinished(bool completed) {
 }
 
 void UnattendedCycle::compare() {
-    emit stepStarted(Step::Compare);
+    enterStep(Step::Compare);
     try {
         RefreshResult result = ComparisonRefresh::run(db, options.settings(session.accountName(), {}));
         rows.setRows(std::move(result.rows));
@@ -89,7 +91,7 @@ void UnattendedCycle::compare() {
         end(End::Stopped);
         return;
     }
-    emit stepStarted(Step::Upload);
+    enterStep(Step::Upload);
     if (dryRun) {
         // Every check of the real start, so a dry run ends as the real run would, sending nothing.
         if (!upload->unattendedChecksPass()) {
@@ -102,7 +104,8 @@ void UnattendedCycle::compare() {
     }
     // No checked row ends the cycle through nothingToUpload(); a refusal by the mass-change
     // check has given its reasons.
-    if (!upload->start(true) && active)
+    uploadSent = upload->start(true);
+    if (!uploadSent && active)
         end(reasons.isEmpty() ? End::Failed : End::Guarded);
 }
 
@@ -110,6 +113,15 @@ void UnattendedCycle::uploadFinished(bool completed) {
     if (!active)
         return;
     end(completed ? End::Done : stopping ? End::Stopped : End::Failed);
+}
+
+void UnattendedCycle::enterStep(Step next) {
+    step = next;
+    emit stepStarted(next);
+}
+
+qint64 UnattendedCycle::journalRun() const {
+    return uploadSent && upload->rowRun() ? upload->rowRun()->journalRunId() : 0;
 }
 
 void UnattendedCycle::end(End how) {

@@ -49,6 +49,10 @@ public:
     QString guardReasons() const { return reasons; }
     // SKUs left out because their last increment has an unknown outcome, one line each.
     const QStringList& heldBack() const { return doubts; }
+    // The step underway when the cycle ended.
+    Step lastStep() const { return step; }
+    // The push journal's run of this cycle's upload; 0 when nothing was sent.
+    qint64 journalRun() const;
 
 signals:
     void stepStarted(UnattendedCycle::Step step);
@@ -60,6 +64,7 @@ private:
     void compare();
     void uploadFinished(bool completed);
     void end(End how);
+    void enterStep(Step next);
 
     TaobaoSession& session;
     OperationState& operations;
@@ -74,6 +79,8 @@ private:
     StockPushPreview planned;
     QString reasons;
     QStringList doubts;
+    Step step = Step::SessionCheck;
+    bool uploadSent = false;
     bool active = false;
     bool stopping = false;
 };

@@ -141,6 +141,7 @@ void ApiRequestChain::stepTick() {
 // without using up the retry count. A cancel meanwhile ends the run at the next second.
 void ApiRequestChain::waitOutBan(int seconds) {
     banLeft = seconds;
+    emit operations.callLimitBanned(seconds);
     captionBeforeBan = operations.panelCaption(config.panel);
     operations.setCaption(config.panel, CallLimitCaption(banLeft));
     banTimer.start(Timings::current().countdownTickMs);

@@ -90,6 +90,24 @@ HttpResponse ControlApi::handle(const HttpRequest& request, quint16 port) {
         if (verb == "POST")
             return setUpdateFolder(request);
     }
+    if (what == QLatin1String("robots")) {
+        if (verb == "GET")
+            return robots();
+        if (verb == "POST")
+            return configureRobot(request);
+        if (verb == "DELETE") {
+            state.robots.clear();
+            return ok();
+        }
+    }
+    if (what == QLatin1String("robots/messages")) {
+        if (verb == "GET")
+            return robotMessages(request);
+        if (verb == "DELETE") {
+            state.robots.clearMessages();
+            return ok();
+        }
+    }
     return problem(404,
                    QStringLiteral("no such control: ") + QString::fromLatin1(verb) + u' ' + request.path);
 }
@@ -102,6 +120,7 @@ HttpResponse ControlApi::reset() {
     state.limits.clear();
     state.log.clear();
     state.vendorRequests.clear(); // the vendor's texts came back with the catalogue; the update folder stays
+    state.robots.clear();
     return ok();
 }
 
@@ -197,4 +216,23 @@ HttpResponse ControlApi::setUpdateFolder(const HttpRequest& request) {
         return problem(400, QStringLiteral("folder must be text (\"\" or null: no update folder)"));
     state.updateFolder = folder.toString();
     return updateFolder();
+}
+
+HttpResponse ControlApi::robots() const {
+    return ok({{QStringLiteral("robots"), state.robots.settingsJson()}});
+}
+
+HttpResponse ControlApi::configureRobot(const HttpRequest& request) {
+    QJsonObject robot;
+    QString error;
+    if (!jsonBody(request, &robot, &error) || !state.robots.configure(robot, &error))
+        return problem(400, error);
+    return robots();
+}
+
+HttpResponse ControlApi::robotMessages(const HttpRequest& request) const {
+    Params query;
+    addFormParams(request.query, query);
+    const qint64 since = query.value(QStringLiteral("since")).toLongLong();
+    return HttpResponse::json(QJsonDocument(state.robots.messages().toJson(since)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The control interface under "/control/" (sandbox/README.md): reset, faults, the call log, the
-// catalogue state and single items, the vendor's texts and the update folder. Never subject to faults
-// and never logged.
+// catalogue state and single items, the vendor's texts, the update folder and the chat robots. Never subject
+// to faults and never logged.
 #include "HttpTypes.h"
 #include "SandboxState.h"
 
@@ -27,6 +27,9 @@ private:
     HttpResponse changeVendor(const HttpRequest& request);
     HttpResponse updateFolder() const;
     HttpResponse setUpdateFolder(const HttpRequest& request);
+    HttpResponse robots() const;
+    HttpResponse configureRobot(const HttpRequest& request);
+    HttpResponse robotMessages(const HttpRequest& request) const;
 
     SandboxState& state;
     std::function<void()> cancelPending;

@@ -57,6 +57,10 @@ void Sandbox::handle(HttpExchange* exchange) {
         handleVendor(exchange);
         return;
     }
+    if (ChatRobots::handles(request.path)) {
+        handleRobot(exchange); // the robots keep nothing in the state file
+        return;
+    }
     if (request.path.startsWith(ControlApi::Prefix))
         exchange->respond(control.handle(request, server.port()));
     else if (Gateway::isApiPath(request.path))
@@ -244,6 +248,27 @@ void Sandbox::applyVendorFault(HttpExchange* exchange, const Fault& fault) {
         });
         break;
     default: // refused when armed (FaultInjector::add)
+        exchange->cutMidResponse();
+        break;
+    }
+}
+
+void Sandbox::handleRobot(HttpExchange* exchange) {
+    const RobotReply reply = state.robots.receive(exchange->request());
+    if (verbose) {
+        const HttpRequest& request = exchange->request();
+        std::fprintf(stderr, "orvello-sandbox robot %s %s %d\n", request.method.constData(),
+                     qPrintable(request.path),
+                     reply.action == RobotReply::Action::Answer ? reply.response.status : 0);
+    }
+    switch (reply.action) {
+    case RobotReply::Action::Answer:
+        exchange->respond(reply.response);
+        break;
+    case RobotReply::Action::Close:
+        exchange->closeWithoutAnswer();
+        break;
+    case RobotReply::Action::Cut:
         exchange->cutMidResponse();
         break;
     }

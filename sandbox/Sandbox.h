@@ -1,7 +1,7 @@
 #pragma once
 // The sandbox: takes each HTTP request to the control interface, the gateway, the login and shop
-// pages, or the vendor's services and update files, with the armed faults applied to API calls and
-// vendor requests on the way.
+// pages, the vendor's services and update files, or the chat robots, with the armed faults applied to
+// API calls and vendor requests on the way.
 #include "ControlApi.h"
 #include "HttpServer.h"
 #include "LoginPages.h"
@@ -40,6 +40,7 @@ private:
     void stall(HttpExchange* exchange, qint64 seq, const Params& params, const Fault& fault);
     void handleVendor(HttpExchange* exchange);
     void applyVendorFault(HttpExchange* exchange, const Fault& fault);
+    void handleRobot(HttpExchange* exchange);
     // Holds the request for `ms`, then calls `release` with it (null when the client went away).
     void hold(HttpExchange* exchange, int ms, std::function<void(HttpExchange*)> release);
     void endStalls();

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the sandbox remembers during a run.
 #include "Catalogue.h"
+#include "ChatRobots.h"
 #include "FaultInjector.h"
 #include "PlatformLimits.h"
 #include "RequestLog.h"
@@ -14,4 +15,5 @@ struct SandboxState {
     RequestLog log;
     VendorRequestLog vendorRequests;
     QString updateFolder; // where the update files are read; a reset keeps it
+    ChatRobots robots;    // the chat robots' settings and the messages they received
 };

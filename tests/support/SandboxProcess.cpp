@@ -120,6 +120,14 @@ bool SandboxProcess::setUpdateFolder(const QString& folder) {
     return !control("POST", QStringLiteral("/control/update"), QJsonDocument(body).toJson()).isNull();
 }
 
+bool SandboxProcess::setRobot(const QJsonObject& robot) {
+    return !control("POST", QStringLiteral("/control/robots"), QJsonDocument(robot).toJson()).isNull();
+}
+
+QJsonArray SandboxProcess::robotMessages() const {
+    return control("GET", QStringLiteral("/control/robots/messages")).array();
+}
+
 bool SandboxProcess::clearFaults() {
     return !control("DELETE", QStringLiteral("/control/faults")).isNull();
 }

@@ -59,6 +59,10 @@ public:
     QJsonObject vendor() const;
     // The folder the update server serves versioninfo.txt, Orvello and Orvello.sig from.
     bool setUpdateFolder(const QString& folder);
+    // A chat robot's settings: {"kind", "token", "secret", "floodLimit", "mode"} (sandbox/README.md).
+    bool setRobot(const QJsonObject& robot);
+    // What the chat robots received, oldest first, and how they answered.
+    QJsonArray robotMessages() const;
     // Back to the catalogue as loaded; calls, faults and held stalls cleared.
     bool reset();
 

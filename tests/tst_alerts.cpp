@@ -7,10 +7,14 @@
 #include "common/Clock.h"
 #include "store/Database.h"
 #include "store/SqlRun.h"
+#include "support/SandboxProcess.h"
 #include "support/TestProgram.h"
 #include "taobao/SecretKeeper.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +24,30 @@ const QString kShop = QStringLiteral("小鹿家的衣橱");
 
 AlertDraft draft(AlertKind kind, const QString& account = kShop) {
     return {kind, account, QStringLiteral("大量变更检查阻止了上传"), QStringLiteral("142 个SKU变为 0"), 0};
+}
+
+// Switches `kind`'s robot on at the sandbox's address, with `secret` for signing.
+void useRobot(const SandboxProcess& sandbox, RobotKind kind, const QString& token, const QString& secret = {}) {
+    AlertSettings settings = ReadAlertSettings(appDb());
+    settings.robot(kind) = {kind, true, sandbox.robotAddress(RobotWord(kind), token), secret};
+    QCOMPARE(WriteAlertSettings(appDb(), settings), QString());
+}
+
+// The messages the sandbox's robots took.
+QJsonArray taken(const SandboxProcess& sandbox) {
+    QJsonArray messages;
+    for (const QJsonValue& message : sandbox.robotMessages())
+        if (message[QStringLiteral("accepted")].toBool())
+            messages.append(message);
+    return messages;
+}
+
+// Waits for the next send to end; its "delivered" and reason.
+std::pair<bool, QString> nextSend(AlertCenter& center) {
+    QSignalSpy sent(&center.delivery(), &AlertDelivery::sent);
+    if (!sent.wait(15000))
+        return {false, QStringLiteral("no send ended")};
+    return {sent.first().at(2).toBool(), sent.first().at(3).toString()};
 }
 
 int sendCount(const QString& state = {}) {
@@ -41,14 +69,26 @@ private slots:
     void retriesWaitLongerEachTime();
     void aSendIsClaimedByOneProcess();
     void addressesAndSecretsStayOutOfTheStore();
+    void reachesEachRobot_data();
+    void reachesEachRobot();
+    void refusedSignatureIsReported_data();
+    void refusedSignatureIsReported();
+    void robotThatFailsGetsItLater_data();
+    void robotThatFailsGetsItLater();
+
+private:
+    std::unique_ptr<SandboxProcess> sandbox;
 };
 
 void AlertsTest::initTestCase() {
     SecretKeeper::setKeyringEnabled(false);
+    sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(sandbox->start(), qPrintable(sandbox->errorString()));
 }
 
 void AlertsTest::cleanup() {
     Clock::setFixed(std::nullopt);
+    QVERIFY(sandbox->reset());
 }
 
 void AlertsTest::repeatsFoldWithinTheQuietPeriod_data() {
@@ -171,6 +211,137 @@ void AlertsTest::addressesAndSecretsStayOutOfTheStore() {
         QVERIFY2(!bytes.contains("tok3n-abcdef"), qPrintable(file));
         QVERIFY2(!bytes.contains("SECsecret-9876"), qPrintable(file));
     }
+}
+
+void AlertsTest::reachesEachRobot_data() {
+    QTest::addColumn<RobotKind>("kind");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("企业微信") << RobotKind::WeCom << QString();
+    QTest::newRow("钉钉, unsigned") << RobotKind::DingTalk << QString();
+    QTest::newRow("钉钉, signed") << RobotKind::DingTalk << QStringLiteral("SECd1ngsecret");
+    QTest::newRow("飞书, signed") << RobotKind::Feishu << QStringLiteral("fe1shusecret");
+    QTest::newRow("generic JSON") << RobotKind::GenericJson << QString();
+}
+
+// Raised once, the alert reaches the robot with its account, title and details, and its send is
+// kept as delivered.
+void AlertsTest::reachesEachRobot() {
+    QFETCH(RobotKind, kind);
+    QFETCH(QString, secret);
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QVERIFY(sandbox->setRobot({{"kind", RobotWord(kind)}, {"token", "group1"}}));
+    if (!secret.isEmpty())
+        QVERIFY(sandbox->setRobot({{"kind", RobotWord(kind)}, {"token", "group1"}, {"secret", secret}}));
+    useRobot(*sandbox, kind, QStringLiteral("group1"), secret);
+    AlertCenter center(appDb());
+    QSignalSpy raised(&center, &AlertCenter::raised);
+    center.raise(draft(AlertKind::GuardHalted));
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(nextSend(center), std::make_pair(true, QString()));
+    const QJsonArray messages = taken(*sandbox);
+    QCOMPARE(messages.size(), 1);
+    const QJsonObject message = messages.first().toObject();
+    QCOMPARE(message["signed"].toBool(), !secret.isEmpty());
+    const QString text = kind == RobotKind::GenericJson
+                             ? QJsonDocument::fromJson(message["body"].toString().toUtf8())["text"].toString()
+                             : message["text"].toString();
+    for (const QString& part : {kShop, QStringLiteral("大量变更检查阻止了上传"), QStringLiteral("142 个SKU变为 0")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QCOMPARE(sendCount(QStringLiteral("delivered")), 1);
+}
+
+void AlertsTest::refusedSignatureIsReported_data() {
+    QTest::addColumn<RobotKind>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("钉钉") << RobotKind::DingTalk << QStringLiteral("310000 sign not match");
+    QTest::newRow("飞书") << RobotKind::Feishu << QStringLiteral("19021");
+}
+
+// A secret the robot does not share: the robot's refusal is named, kept with the send, and the
+// send is tried again later (a corrected secret then reaches it).
+void AlertsTest::refusedSignatureIsReported() {
+    QFETCH(RobotKind, kind);
+    QFETCH(QString, named);
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QVERIFY(sandbox->setRobot({{"kind", RobotWord(kind)}, {"token", "group1"}, {"secret", "SECtherobots"}}));
+    useRobot(*sandbox, kind, QStringLiteral("group1"), QStringLiteral("SECmistyped"));
+    AlertCenter center(appDb());
+    center.raise(draft(AlertKind::SessionRefused));
+    const auto [delivered, reason] = nextSend(center);
+    QVERIFY(!delivered);
+    QVERIFY2(reason.contains(named) && reason.contains(RobotKindName(kind)), qPrintable(reason));
+    const QList<AlertSendState> sends = AlertStore::sendsOf(appDb(), AlertStore::newest(appDb(), 1).first().id);
+    QCOMPARE(sends.size(), 1);
+    QCOMPARE(sends.first().state, QStringLiteral("pending"));
+    QVERIFY(sends.first().lastError.contains(named));
+    QCOMPARE(taken(*sandbox).size(), 0);
+
+    useRobot(*sandbox, kind, QStringLiteral("group1"), QStringLiteral("SECtherobots"));
+    Clock::setFixed(QDateTime::currentDateTime().addSecs(31));
+    center.delivery().deliverDue();
+    QCOMPARE(nextSend(center).first, true);
+    QCOMPARE(taken(*sandbox).size(), 1);
+}
+
+void AlertsTest::robotThatFailsGetsItLater_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("down (HTTP 503)") << "down";
+    QTest::newRow("connection closed without an answer") << "drop";
+    QTest::newRow("answer broken off") << "cut";
+    QTest::newRow("flood limit") << "flood";
+}
+
+// A robot that does not take the alert gets it once it takes messages again, after the delay and
+// from a program started anew on the same store; once, never twice.
+void AlertsTest::robotThatFailsGetsItLater() {
+    QFETCH(QString, failure);
+    TestProgram program;
+    QVERIFY(program.openStore());
+    for (const QString& kind : {QStringLiteral("wecom"), QStringLiteral("generic")}) {
+        QJsonObject robot{{"kind", kind}, {"token", "group1"}};
+        if (failure == u"flood")
+            robot["floodLimit"] = 1;
+        else
+            robot["mode"] = failure;
+        QVERIFY(sandbox->setRobot(robot));
+        useRobot(*sandbox, *RobotFromWord(kind), QStringLiteral("group1"));
+    }
+    if (failure == u"flood") { // a message of someone else's fills the minute
+        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "group1"}, {"floodLimit", 0}}));
+        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "group1"}, {"floodLimit", 0}}));
+        {
+            AlertCenter earlier(appDb());
+            earlier.raise(draft(AlertKind::Test));
+            QTRY_COMPARE_WITH_TIMEOUT(taken(*sandbox).size(), 2, 15000);
+            QTRY_VERIFY(earlier.delivery().idle());
+        }
+        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "group1"}, {"floodLimit", 1}}));
+        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "group1"}, {"floodLimit", 1}}));
+    }
+    const int takenBefore = int(taken(*sandbox).size());
+    {
+        AlertCenter center(appDb());
+        center.raise(draft(AlertKind::OutcomeUnknown));
+        QSignalSpy sent(&center.delivery(), &AlertDelivery::sent);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 2, 20000);
+        for (const QList<QVariant>& send : sent)
+            QVERIFY2(!send.at(2).toBool(), qPrintable(send.at(3).toString()));
+        QCOMPARE(sendCount(QStringLiteral("pending")), 2);
+    }
+    // Back up; the program starts anew after the delay.
+    for (const QString& kind : {QStringLiteral("wecom"), QStringLiteral("generic")})
+        QVERIFY(sandbox->setRobot({{"kind", kind}, {"token", "group1"}, {"mode", "up"}, {"floodLimit", 0}}));
+    Clock::setFixed(QDateTime::currentDateTime().addSecs(31));
+    AlertCenter restarted(appDb());
+    QSignalSpy sent(&restarted.delivery(), &AlertDelivery::sent);
+    restarted.delivery().deliverDue();
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 2, 20000);
+    for (const QList<QVariant>& send : sent)
+        QVERIFY2(send.at(2).toBool(), qPrintable(send.at(3).toString()));
+    QCOMPARE(sendCount(QStringLiteral("delivered")), failure == u"flood" ? 4 : 2);
+    QCOMPARE(int(taken(*sandbox).size()), takenBefore + 2);
 }
 
 QTEST_MAIN(AlertsTest)

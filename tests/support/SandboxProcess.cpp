@@ -128,6 +128,16 @@ QJsonArray SandboxProcess::robotMessages() const {
     return control("GET", QStringLiteral("/control/robots/messages")).array();
 }
 
+QString SandboxProcess::robotAddress(const QString& kind, const QString& token) const {
+    if (kind == QLatin1String("wecom"))
+        return rootUrl() + QStringLiteral("/robot/wecom/send?key=") + token;
+    if (kind == QLatin1String("dingtalk"))
+        return rootUrl() + QStringLiteral("/robot/dingtalk/send?access_token=") + token;
+    if (kind == QLatin1String("feishu"))
+        return rootUrl() + QStringLiteral("/robot/feishu/hook/") + token;
+    return rootUrl() + QStringLiteral("/robot/generic/") + token;
+}
+
 bool SandboxProcess::clearFaults() {
     return !control("DELETE", QStringLiteral("/control/faults")).isNull();
 }

@@ -63,6 +63,9 @@ public:
     bool setRobot(const QJsonObject& robot);
     // What the chat robots received, oldest first, and how they answered.
     QJsonArray robotMessages() const;
+    // The webhook address a seller would paste for the robot of `kind` ("wecom", "dingtalk",
+    // "feishu", "generic") with `token`.
+    QString robotAddress(const QString& kind, const QString& token) const;
     // Back to the catalogue as loaded; calls, faults and held stalls cleared.
     bool reset();
 

@@ -232,6 +232,7 @@ void SyncRunner::raiseCycleAlerts(UnattendedCycle::End end) {
     const QString& account = options.account;
     if (cycle->journalRun() > 0)
         cycleAlerts->uploadEnded(account, cycle->journalRun());
+    cycleAlerts->heldBack(account, cycle->heldBack());
     switch (end) {
     case UnattendedCycle::End::Guarded:
         cycleAlerts->guardHalted(account, cycle->guardReasons());

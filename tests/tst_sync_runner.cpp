@@ -15,6 +15,8 @@
 #include "common/ProgramFolder.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
+#include "alerts/AlertSettings.h"
+#include "alerts/AlertStore.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "shopwrites/StockPushPreview.h"
 
@@ -219,6 +221,21 @@ QList<JournalEntry> lastRunEntries() {
                         q.value(4).toLongLong()});
     return entries;
 }
+// The program folder's alerts go to the sandbox's 钉钉 robot `token`, signed with `secret`.
+bool alertsToDingTalk(const SandboxProcess& sandbox, const QString& token, const QString& secret) {
+    AlertSettings settings = ReadAlertSettings(appDb());
+    settings.robot(RobotKind::DingTalk) = {RobotKind::DingTalk, true, sandbox.robotAddress("dingtalk", token), secret};
+    return WriteAlertSettings(appDb(), settings).isEmpty();
+}
+
+QStringList robotTexts(const SandboxProcess& sandbox) {
+    QStringList texts;
+    for (const QJsonValue& message : sandbox.robotMessages())
+        if (message["accepted"].toBool())
+            texts << message["text"].toString();
+    return texts;
+}
+
 qint64 storedQuantity(const QString& numIid, const QString& skuId) {
     return scalarSql(appDb(), "select num from TB_Object where num_iid=? and sku_id=?", {numIid, skuId}).toLongLong();
 }
@@ -245,6 +262,9 @@ private slots:
     void disabledCoreDumpsStayOff();
     void desktopKeepsTheSessionForTheRunner();
     void shortAuthorizationLeavesTheRunnersSession();
+    void eventsRaiseAlertsThatReachTheRobot_data();
+    void eventsRaiseAlertsThatReachTheRobot();
+    void alertLeftByARobotThatWasDownGoesWithTheNextRun();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -699,6 +719,89 @@ void SyncRunnerTest::shortAuthorizationLeavesTheRunnersSession() {
     QCOMPARE(UnattendedSessions::read(kSeller), std::optional<QString>(kSellerSession));
     QCOMPARE(p.dialogs.problems(), QString());
     entry->trigger();
+}
+
+void SyncRunnerTest::eventsRaiseAlertsThatReachTheRobot_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("exitCode"); // the runner's, as without alerts
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title"); // a part of it
+    QTest::newRow("mass-change check") << "guard" << 2 << "guard" << QStringLiteral("大量变更检查阻止了上传");
+    QTest::newRow("session refused") << "bad session" << 3 << "session" << QStringLiteral("店铺登录已失效");
+    QTest::newRow("call-limit ban") << "ban" << 0 << "ban" << QStringLiteral("平台限制调用, 需等待");
+    QTest::newRow("download incomplete") << "download error" << 1 << "download" << QStringLiteral("源数据下载未完成");
+    QTest::newRow("write outcome unknown") << "answer lost" << 1 << "unknown" << QStringLiteral("上传结果未知");
+}
+
+// Each event that stops the runner's cycle or leaves the shop in doubt, caused for real against
+// the sandbox, is printed as an alert event, kept in the store and reaches the signed 钉钉 robot;
+// the exit code stays what it was.
+void SyncRunnerTest::eventsRaiseAlertsThatReachTheRobot() {
+    QFETCH(QString, situation);
+    QFETCH(int, exitCode);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    QVERIFY(sandbox->setRobot({{"kind", "dingtalk"}, {"token", "ops"}, {"secret", "SECops-group"}}));
+    QVERIFY(alertsToDingTalk(*sandbox, QStringLiteral("ops"), QStringLiteral("SECops-group")));
+    if (situation == u"guard")
+        RunnerProgram::allowMassChangesInFile(false);
+    else if (situation == u"bad session")
+        QVERIFY(UnattendedSessions::keep(kSeller, QStringLiteral("6100ffff")).place == KeptSecret::Place::File);
+    else if (situation == u"ban")
+        QVERIFY(sandbox->setLimits({{"callsPerSecond", 2}, {"banSeconds", 1}}));
+    else if (situation == u"download error")
+        QVERIFY(sandbox->injectFault(QStringLiteral("taobao.items.list.get"), QStringLiteral("error"), 1));
+    else if (situation == u"answer lost") { // an increment: sending it again could add it twice
+        SetParameter(Parameter::StockMode, QStringLiteral("1"));
+        QVERIFY(sandbox->injectFault(kQuantityMethod, QStringLiteral("apply-then-drop"), 1));
+    }
+
+    const RunnerEnd end = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(end.exitCode == exitCode, qPrintable(end.output));
+    const QList<QJsonObject> alerts = eventsNamed(end, "alert");
+    bool printed = false;
+    for (const QJsonObject& alert : alerts)
+        printed = printed || (alert["kind"].toString() == kind && alert["title"].toString().contains(title));
+    QVERIFY2(printed, qPrintable(end.output));
+    QVERIFY2(!eventsNamed(end, "alert-sent").isEmpty(), qPrintable(end.output));
+    // The last line is still the end, with the exit code.
+    QCOMPARE(end.events.last()["event"].toString(), QStringLiteral("end"));
+    const QString sent = robotTexts(*sandbox).join(u'\n');
+    QVERIFY2(sent.contains(title) && sent.contains(kSeller), qPrintable(sent));
+    if (kind == u"unknown")
+        QVERIFY2(sent.contains(QStringLiteral("同步记录 #")), qPrintable(sent));
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Alert where Kind=?", {kind}).toInt(), 1);
+}
+
+// The robot is down when the runner raises its alert: the run ends as it would (the alert waits in
+// the store), and the next run — after the delay — sends it, once; the same event again within the
+// quiet period is counted, not sent.
+void SyncRunnerTest::alertLeftByARobotThatWasDownGoesWithTheNextRun() {
+    RunnerProgram p;
+    QVERIFY(p.prepare(*sandbox));
+    QVERIFY(sandbox->setRobot({{"kind", "dingtalk"}, {"token", "ops"}, {"mode", "down"}}));
+    QVERIFY(alertsToDingTalk(*sandbox, QStringLiteral("ops"), QString()));
+    RunnerProgram::allowMassChangesInFile(false);
+
+    RunnerEnd first = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(first.exitCode == 2, qPrintable(first.output));
+    QVERIFY2(!eventsNamed(first, "alert-unsent").isEmpty(), qPrintable(first.output));
+    QVERIFY(robotTexts(*sandbox).isEmpty());
+    QCOMPARE(scalarSql(appDb(), "select count(*) from TB_AlertSend where State='pending'").toInt(), 1);
+
+    QVERIFY(sandbox->setRobot({{"kind", "dingtalk"}, {"token", "ops"}, {"mode", "up"}}));
+    runSql(appDb(), "update TB_AlertSend set NextMs=0"); // the delay is over
+    const RunnerEnd second = p.runRunner({QStringLiteral("--once")});
+    QVERIFY2(second.exitCode == 2, qPrintable(second.output));
+    const QList<QJsonObject> again = eventsNamed(second, "alert");
+    QCOMPARE(again.size(), 1);
+    QVERIFY(again.first()["folded"].toBool());
+    QCOMPARE(robotTexts(*sandbox).size(), 1);
+    QVERIFY(robotTexts(*sandbox).first().contains(QStringLiteral("大量变更检查阻止了上传")));
+    QCOMPARE(scalarSql(appDb(), "select State||'|'||(select Repeats from TB_Alert) from TB_AlertSend").toString(),
+             QStringLiteral("delivered|1"));
 }
 
 QTEST_MAIN(SyncRunnerTest)

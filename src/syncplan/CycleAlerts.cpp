@@ -4,6 +4,8 @@
 #include "journal/PushJournalQuery.h"
 #include "store/SqlRun.h"
 
+#include <QHash>
+
 namespace {
 // The quantity a stock entry left in the shop, as far as its values tell.
 std::optional<int> quantityAfter(const PushEntryRow& entry) {
@@ -18,6 +20,33 @@ std::optional<int> quantityAfter(const PushEntryRow& entry) {
     return oldOk ? std::optional<int>(qMax(0, before + sent)) : std::nullopt;
 }
 } // namespace
+
+QStringList DoubtsLeftByRun(const QList<PushEntryRow>& entries) {
+    const QString unknown = PushJournal::outcomeText(PushOutcome::Unknown);
+    const QString pending = PushJournal::outcomeText(PushOutcome::Pending);
+    const QString ok = PushJournal::outcomeText(PushOutcome::Ok);
+    QStringList keys;
+    QHash<QString, QString> lines;
+    for (const PushEntryRow& entry : entries) {
+        const QString key = entry.numIid + u'/' + entry.skuId;
+        if (entry.outcome == unknown || entry.outcome == pending) {
+            if (!lines.contains(key))
+                keys << key;
+            lines[key] = QStringLiteral("商品数字ID %1, SKUID %2 (%3): %4 %5")
+                             .arg(entry.numIid, entry.skuId.isEmpty() ? QStringLiteral("-") : entry.skuId, entry.outerId,
+                                  entry.mode == StockMode::Full ? QStringLiteral("库存") : QStringLiteral("增量"),
+                                  entry.newValue);
+        } else if (entry.outcome == ok && entry.mode == StockMode::Full) {
+            // The same quantity confirmed by a later request: whatever the lost one did, the shop holds it.
+            lines.remove(key);
+            keys.removeAll(key);
+        }
+    }
+    QStringList doubts;
+    for (const QString& key : std::as_const(keys))
+        doubts << lines.value(key);
+    return doubts;
+}
 
 QString PushSummaryTitle(int pushed, int toZero, int failed) {
     QString title = QStringLiteral("推送 %1 个SKU，其中 %2 个变为 0").arg(pushed).arg(toZero);
@@ -68,24 +97,16 @@ bool CycleAlerts::uploadEnded(const QString& account, qint64 run) {
     }
     if (!summary)
         return false;
-    if (summary->unknown > 0) {
-        QStringList lines;
-        for (const PushEntryRow& entry : std::as_const(entries)) {
-            if (entry.outcome == PushJournal::outcomeText(PushOutcome::Unknown) ||
-                entry.outcome == PushJournal::outcomeText(PushOutcome::Pending))
-                lines << QStringLiteral("商品数字ID %1, SKUID %2 (%3): 发送 %4")
-                             .arg(entry.numIid, entry.skuId.isEmpty() ? QStringLiteral("-") : entry.skuId,
-                                  entry.outerId, entry.newValue);
-            if (lines.size() == 10)
-                break;
-        }
-        if (summary->unknown > lines.size())
-            lines << QStringLiteral("…共 %1 个").arg(summary->unknown);
-        raise(AlertKind::OutcomeUnknown, account, QStringLiteral("%1 个SKU的上传结果未知").arg(summary->unknown),
+    const QStringList doubts = DoubtsLeftByRun(entries);
+    if (!doubts.isEmpty()) {
+        QStringList lines = doubts.mid(0, 10);
+        if (doubts.size() > lines.size())
+            lines << QStringLiteral("…共 %1 个").arg(doubts.size());
+        raise(AlertKind::OutcomeUnknown, account, QStringLiteral("%1 个SKU的上传结果未知").arg(doubts.size()),
               lines.join(u'\n') + QStringLiteral("\n这些SKU在核对前不会再次上传. 请在店铺中查看实际库存, 然后在\"同步记录\"中核对."),
               run);
     }
-    const bool trouble = summary->unknown > 0;
+    const bool trouble = !doubts.isEmpty();
     bool summaryWanted = false;
     try {
         summaryWanted = ReadAlertSwitches(db).pushSummary;
@@ -100,6 +121,14 @@ bool CycleAlerts::uploadEnded(const QString& account, qint64 run) {
     raise(AlertKind::PushSummary, account, PushSummaryTitle(summary->ok, toZero, summary->failed),
           QStringLiteral("同步记录 #%1 列出了每个SKU的上传前后库存.").arg(run), run);
     return trouble;
+}
+
+void CycleAlerts::heldBack(const QString& account, const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    raise(AlertKind::OutcomeUnknown, account, QStringLiteral("%1 个SKU的增量结果未知, 暂不上传").arg(lines.size()),
+          lines.mid(0, 10).join(u'\n') +
+              QStringLiteral("\n请在店铺中查看实际库存, 然后在\"同步记录\"→\"核对结果未知\"中逐个确认."));
 }
 
 void CycleAlerts::planHalted(const QString& account, const QString& why) {

@@ -21,6 +21,8 @@ public:
     // The cycle's upload ended with journal run `run`: its writes of unknown outcome raise an
     // alert, and with "推送摘要" on, what it pushed. Whether an alert of trouble was raised.
     bool uploadEnded(const QString& account, qint64 run);
+    // SKUs the cycle left out: their last increment's outcome is still unknown.
+    void heldBack(const QString& account, const QStringList& lines);
     void planHalted(const QString& account, const QString& why);
     void storeNotWritable(const QString& account, const QString& error);
     void cycleEnded(const QString& account, bool failed, const QString& why);
@@ -32,6 +34,11 @@ private:
     AlertCenter& center;
     QSqlDatabase db;
 };
+
+struct PushEntryRow;
+// The SKUs whose writes in a run's entries (in the order sent) end unknown: a line each. A full
+// quantity confirmed by a later request of the same SKU settles an earlier lost answer.
+QStringList DoubtsLeftByRun(const QList<PushEntryRow>& entries);
 
 // "推送 12 个SKU，其中 3 个变为 0", with ", 2 个失败" when some failed.
 QString PushSummaryTitle(int pushed, int toZero, int failed);

@@ -2,6 +2,10 @@
 // plan starts, plans that download, stopping, halting after an error box, a busy window at the
 // end of the interval, and the window staying reachable where the desktop has no tray.
 #include "accounts/ui/AuthorizationController.h"
+#include "alerts/AlertSettings.h"
+#include "alerts/AlertStore.h"
+#include "alerts/ui/AlertDesk.h"
+#include "common/AppSettings.h"
 #include "comparison/ComparisonModel.h"
 #include "comparison/ui/ComparisonPage.h"
 #include "fixtures/DownloadFixture.h"
@@ -154,6 +158,7 @@ private slots:
     void shopStockFollowsTheSupplierEveryCycle();
     void uploadOnlyPlanPushesCheckedRows();
     void runningPlanKeepsItsOwnView();
+    void guardHaltIsAnAlertThatReachesTheRobot();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -435,15 +440,17 @@ void SyncPlanTest::stopDuringCountdown() {
 
 void SyncPlanTest::failedStepHaltsThePlan_data() {
     QTest::addColumn<QString>("cause");
-    QTest::newRow("platform error box") << "error";
-    QTest::newRow("no checked link of the source list") << "target links only";
-    QTest::newRow("upload error box") << "upload error";
+    QTest::addColumn<QString>("alert"); // the kind of the one alert raised
+    QTest::newRow("platform error box") << "error" << "download";
+    QTest::newRow("no checked link of the source list") << "target links only" << "halted";
+    QTest::newRow("upload error box") << "upload error" << "halted";
 }
 
 // A step that ends with its error box leaves the plan halted: the state stays visible, no countdown
 // runs and nothing more is requested until the plan is stopped.
 void SyncPlanTest::failedStepHaltsThePlan() {
     QFETCH(QString, cause);
+    QFETCH(QString, alert);
     PlanProgram p;
     QVERIFY(p.startWith(*sandbox));
     setPlanSettings("5", true, cause == "upload error");
@@ -465,6 +472,8 @@ void SyncPlanTest::failedStepHaltsThePlan() {
         p.dialogs.expect("提示", DialogIcon::Warning, kNoOwnSourceLinks);
     QTRY_COMPARE(p.plan().state(), SyncPlan::State::Halted);
     QCOMPARE(p.dialogs.problems(), QString());
+    // A halted plan waits for the seller: told once, as what halted it.
+    QCOMPARE(scalarSql(appDb(), "select group_concat(Kind) from TB_Alert").toString(), alert);
     // No tray icon here: the window comes back and its status bar names the button, not an icon.
     QVERIFY(!p.window->isMinimized());
     QCOMPARE(part<QLabel>(p.window, "syncPlanState")->text(),
@@ -682,6 +691,48 @@ void SyncPlanTest::runningPlanKeepsItsOwnView() {
         QCOMPARE(list.text(r, ComparisonRow::SourceQuantity), QStringLiteral("60"));
     }
     QVERIFY(found);
+}
+
+// The supplier's stock changes more SKUs than the mass-change limit allows: the plan's first
+// cycle halts, and the alert — kept, counted on the menu entry — reaches the signed 飞书 robot with
+// the figures.
+void SyncPlanTest::guardHaltIsAnAlertThatReachesTheRobot() {
+    PlanProgram p;
+    QVERIFY(p.startWith(*sandbox));
+    QVERIFY(prepareShops(p));
+    setPlanSettings("5", true, true);
+    QVERIFY(sandbox->setRobot({{"kind", "feishu"}, {"token", "shop-group"}, {"secret", "fs-secret"}}));
+    AlertSettings settings = ReadAlertSettings(appDb());
+    settings.robot(RobotKind::Feishu) = {RobotKind::Feishu, true, sandbox->robotAddress("feishu", "shop-group"),
+                                         QStringLiteral("fs-secret")};
+    QCOMPARE(WriteAlertSettings(appDb(), settings), QString());
+    AppSettings::override(Setting::GuardChangePercent, QStringLiteral("10"));
+    const auto restore = qScopeGuard([] {
+        AppSettings::override(Setting::GuardChangePercent, AppSettings::defaultValue(Setting::GuardChangePercent));
+    });
+    QSignalSpy raised(&startedApp().alerts().center(), &AlertCenter::raised);
+    p.startPlan();
+    p.dialogs.expectPrefix("提示", DialogIcon::Error, kMassChangeHalt);
+    QTRY_COMPARE_WITH_TIMEOUT(p.plan().state(), SyncPlan::State::Halted, 20000);
+    QCOMPARE(p.dialogs.problems(), QString());
+    QCOMPARE(raised.size(), 1);
+    const Alert alert = raised.first().first().value<Alert>();
+    QCOMPARE(alert.draft.kind, AlertKind::GuardHalted);
+    QCOMPARE(alert.draft.account, kSeller);
+    QVERIFY2(alert.draft.details.contains(QStringLiteral("超过 10% 的限制")), qPrintable(alert.draft.details));
+    QTRY_COMPARE(part<QAction>(p.window, "alertListEntry")->text(), AlertDesk::listEntryText(1));
+    QString received;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QJsonValue& message : sandbox->robotMessages())
+                if (message["accepted"].toBool())
+                    received = message["text"].toString();
+            return !received.isEmpty();
+        }(),
+        15000);
+    QVERIFY2(received.contains(QStringLiteral("大量变更检查阻止了上传")) && received.contains(QStringLiteral("超过 10% 的限制")),
+             qPrintable(received));
+    part<QAction>(p.window, "trayCancelPlan")->trigger();
 }
 
 QTEST_MAIN(SyncPlanTest)

@@ -2,6 +2,7 @@
 // What the program tells the seller about when nobody may be watching: the events that stop an
 // unattended cycle or leave the shop in doubt. Each is kept in the store before it goes anywhere.
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 enum class AlertKind {
@@ -48,3 +49,5 @@ struct Alert {
 //   details…
 //   时间 2026/12/18 13:05:00 · 同步记录 #12 · 上次提醒后又发生 3 次
 QString AlertMessageText(const Alert& alert);
+
+Q_DECLARE_METATYPE(Alert)

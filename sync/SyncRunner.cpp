@@ -93,11 +93,12 @@ std::optional<int> SyncRunner::prepare() {
     if (!opened.opened || !opened.upgraded) {
         const QString problem = QStringLiteral("无法打开数据库文件: ") + QDir::toNativeSeparators(storeFile) + u' ' +
                                 (opened.opened ? opened.upgradeError : opened.openError);
-        output.event(QStringLiteral("error"), problem);
-        // Told from memory: the robots' addresses are kept outside the store.
+        // Told from memory: the robots' addresses are kept outside the store. The error comes
+        // last, as the line that ends the run.
         startAlerts(QSqlDatabase());
         if (cycleAlerts)
             cycleAlerts->storeNotWritable(options.account, problem);
+        output.event(QStringLiteral("error"), problem);
         return ExitBadStart;
     }
     QSqlDatabase db = appDb();

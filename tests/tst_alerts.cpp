@@ -5,7 +5,9 @@
 #include "alerts/AlertSettings.h"
 #include "alerts/AlertStore.h"
 #include "common/Clock.h"
+#include "common/DebugLog.h"
 #include "store/Database.h"
+#include "syncplan/CycleAlerts.h"
 #include "store/SqlRun.h"
 #include "support/SandboxProcess.h"
 #include "support/TestProgram.h"
@@ -75,6 +77,7 @@ private slots:
     void refusedSignatureIsReported();
     void robotThatFailsGetsItLater_data();
     void robotThatFailsGetsItLater();
+    void storeThatRefusesWritesIsToldFromMemory();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -300,25 +303,25 @@ void AlertsTest::robotThatFailsGetsItLater() {
     TestProgram program;
     QVERIFY(program.openStore());
     for (const QString& kind : {QStringLiteral("wecom"), QStringLiteral("generic")}) {
-        QJsonObject robot{{"kind", kind}, {"token", "group1"}};
+        QJsonObject robot{{"kind", kind}, {"token", "tok-secret-77"}};
         if (failure == u"flood")
             robot["floodLimit"] = 1;
         else
             robot["mode"] = failure;
         QVERIFY(sandbox->setRobot(robot));
-        useRobot(*sandbox, *RobotFromWord(kind), QStringLiteral("group1"));
+        useRobot(*sandbox, *RobotFromWord(kind), QStringLiteral("tok-secret-77"));
     }
     if (failure == u"flood") { // a message of someone else's fills the minute
-        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "group1"}, {"floodLimit", 0}}));
-        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "group1"}, {"floodLimit", 0}}));
+        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "tok-secret-77"}, {"floodLimit", 0}}));
+        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "tok-secret-77"}, {"floodLimit", 0}}));
         {
             AlertCenter earlier(appDb());
             earlier.raise(draft(AlertKind::Test));
             QTRY_COMPARE_WITH_TIMEOUT(taken(*sandbox).size(), 2, 15000);
             QTRY_VERIFY(earlier.delivery().idle());
         }
-        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "group1"}, {"floodLimit", 1}}));
-        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "group1"}, {"floodLimit", 1}}));
+        QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "tok-secret-77"}, {"floodLimit", 1}}));
+        QVERIFY(sandbox->setRobot({{"kind", "generic"}, {"token", "tok-secret-77"}, {"floodLimit", 1}}));
     }
     const int takenBefore = int(taken(*sandbox).size());
     {
@@ -329,10 +332,17 @@ void AlertsTest::robotThatFailsGetsItLater() {
         for (const QList<QVariant>& send : sent)
             QVERIFY2(!send.at(2).toBool(), qPrintable(send.at(3).toString()));
         QCOMPARE(sendCount(QStringLiteral("pending")), 2);
+        // The reasons kept and told name the robot and what happened, never its address's token.
+        for (const QList<QVariant>& send : sent)
+            QVERIFY2(!send.at(3).toString().contains(QStringLiteral("tok-secret-77")), qPrintable(send.at(3).toString()));
+        QCOMPARE(scalarSql(appDb(), QStringLiteral("select count(*) from TB_AlertSend where LastError like '%tok-secret%'"))
+                     .toInt(),
+                 0);
+        QVERIFY(!DebugLog::instance().history().join(u'\n').contains(QStringLiteral("tok-secret-77")));
     }
     // Back up; the program starts anew after the delay.
     for (const QString& kind : {QStringLiteral("wecom"), QStringLiteral("generic")})
-        QVERIFY(sandbox->setRobot({{"kind", kind}, {"token", "group1"}, {"mode", "up"}, {"floodLimit", 0}}));
+        QVERIFY(sandbox->setRobot({{"kind", kind}, {"token", "tok-secret-77"}, {"mode", "up"}, {"floodLimit", 0}}));
     Clock::setFixed(QDateTime::currentDateTime().addSecs(31));
     AlertCenter restarted(appDb());
     QSignalSpy sent(&restarted.delivery(), &AlertDelivery::sent);
@@ -342,6 +352,35 @@ void AlertsTest::robotThatFailsGetsItLater() {
         QVERIFY2(send.at(2).toBool(), qPrintable(send.at(3).toString()));
     QCOMPARE(sendCount(QStringLiteral("delivered")), failure == u"flood" ? 4 : 2);
     QCOMPARE(int(taken(*sandbox).size()), takenBefore + 2);
+}
+
+// The store refuses writes: the cycle's end (a write) raises "数据库无法写入", which the store cannot
+// keep either; it still reaches the robot, from memory, saying it was not kept.
+void AlertsTest::storeThatRefusesWritesIsToldFromMemory() {
+    TestProgram program;
+    QVERIFY(program.openStore());
+    QVERIFY(sandbox->setRobot({{"kind", "wecom"}, {"token", "group1"}}));
+    useRobot(*sandbox, RobotKind::WeCom, QStringLiteral("group1"));
+    {
+        QSqlDatabase readOnly = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("readOnly"));
+        readOnly.setDatabaseName(program.databaseFile());
+        readOnly.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(readOnly.open());
+        AlertCenter center(readOnly);
+        QSignalSpy raised(&center, &AlertCenter::raised);
+        CycleAlerts(center, readOnly).cycleEnded(kShop, false, {});
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(raised.first().first().value<Alert>().draft.kind, AlertKind::StoreNotWritable);
+        QCOMPARE(nextSend(center), std::make_pair(true, QString()));
+        readOnly.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("readOnly"));
+    const QJsonArray messages = taken(*sandbox);
+    QCOMPARE(messages.size(), 1);
+    const QString text = messages.first()[QStringLiteral("text")].toString();
+    QVERIFY2(text.contains(QStringLiteral("数据库无法写入")) && text.contains(QStringLiteral("此提醒未能存入数据库")),
+             qPrintable(text));
+    QCOMPARE(scalarSql(appDb(), QStringLiteral("select count(*) from TB_Alert")).toInt(), 0);
 }
 
 QTEST_MAIN(AlertsTest)

@@ -19,6 +19,22 @@ constexpr qint64 kClaimMs = 60 * 1000;
 qint64 nowMs() {
     return Clock::now().toMSecsSinceEpoch();
 }
+
+// What became of the connection, in words of our own: Qt's texts name the whole address, whose
+// token must not reach the store, a log or the runner's output.
+QString transportText(RobotKind kind, QNetworkReply::NetworkError error) {
+    QString what;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: what = QStringLiteral("连接被拒绝"); break;
+    case QNetworkReply::RemoteHostClosedError: what = QStringLiteral("连接在应答前被关闭"); break;
+    case QNetworkReply::HostNotFoundError: what = QStringLiteral("找不到服务器"); break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: what = QStringLiteral("应答超时"); break;
+    case QNetworkReply::SslHandshakeFailedError: what = QStringLiteral("安全连接(SSL)失败"); break;
+    default: what = QStringLiteral("网络错误 %1").arg(int(error)); break;
+    }
+    return QStringLiteral("%1机器人无法连接: %2").arg(RobotKindName(kind), what);
+}
 } // namespace
 
 QJsonObject AlertJson(const Alert& alert) {
@@ -110,7 +126,7 @@ void AlertDelivery::post(const RobotSetting& robot, const Alert& alert, std::fun
         // An answer broken off after its status line is no answer, whatever the status said.
         const bool broken = reply->error() != QNetworkReply::NoError && (status.isNull() || status.toInt() / 100 == 2);
         const RobotAnswer answer =
-            broken ? RobotAnswer{false, QStringLiteral("%1机器人无法连接: %2").arg(RobotKindName(kind), reply->errorString())}
+            broken ? RobotAnswer{false, transportText(kind, reply->error())}
                    : ReadRobotAnswer(kind, status.toInt(), reply->readAll());
         answered(answer);
         requestEnded();

@@ -731,6 +731,11 @@ void SyncRunnerTest::eventsRaiseAlertsThatReachTheRobot_data() {
     QTest::newRow("call-limit ban") << "ban" << 0 << "ban" << QStringLiteral("平台限制调用, 需等待");
     QTest::newRow("download incomplete") << "download error" << 1 << "download" << QStringLiteral("源数据下载未完成");
     QTest::newRow("write outcome unknown") << "answer lost" << 1 << "unknown" << QStringLiteral("上传结果未知");
+    // Asked for in the settings only.
+    QTest::newRow("a push, summed up") << "pushed" << 0 << "summary" << QStringLiteral("推送 ");
+    // The third failed run in a row.
+    QTest::newRow("failures in a row") << "three download errors" << 1 << "failures"
+                                       << QStringLiteral("连续 3 次同步失败");
 }
 
 // Each event that stops the runner's cycle or leaves the shop in doubt, caused for real against
@@ -756,6 +761,14 @@ void SyncRunnerTest::eventsRaiseAlertsThatReachTheRobot() {
     else if (situation == u"answer lost") { // an increment: sending it again could add it twice
         SetParameter(Parameter::StockMode, QStringLiteral("1"));
         QVERIFY(sandbox->injectFault(kQuantityMethod, QStringLiteral("apply-then-drop"), 1));
+    } else if (situation == u"pushed") {
+        AlertSettings settings = ReadAlertSettings(appDb());
+        settings.pushSummary = true;
+        QVERIFY(WriteAlertSettings(appDb(), settings).isEmpty());
+    } else if (situation == u"three download errors") {
+        QVERIFY(sandbox->injectFault(QStringLiteral("taobao.items.list.get"), QStringLiteral("error"), 3));
+        for (int run = 1; run <= 2; ++run)
+            QCOMPARE(p.runRunner({QStringLiteral("--once")}).exitCode, 1);
     }
 
     const RunnerEnd end = p.runRunner({QStringLiteral("--once")});
@@ -770,7 +783,7 @@ void SyncRunnerTest::eventsRaiseAlertsThatReachTheRobot() {
     QCOMPARE(end.events.last()["event"].toString(), QStringLiteral("end"));
     const QString sent = robotTexts(*sandbox).join(u'\n');
     QVERIFY2(sent.contains(title) && sent.contains(kSeller), qPrintable(sent));
-    if (kind == u"unknown")
+    if (kind == u"unknown" || kind == u"summary")
         QVERIFY2(sent.contains(QStringLiteral("同步记录 #")), qPrintable(sent));
     QCOMPARE(scalarSql(appDb(), "select count(*) from TB_Alert where Kind=?", {kind}).toInt(), 1);
 }

@@ -9,11 +9,18 @@
 #include "store/Database.h"
 #include "syncplan/CycleAlerts.h"
 #include "store/SqlRun.h"
+#include "alerts/ui/AlertSettingsDialog.h"
+#include "common/AppInfo.h"
 #include "support/SandboxProcess.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestProgram.h"
 #include "taobao/SecretKeeper.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +85,7 @@ private slots:
     void robotThatFailsGetsItLater_data();
     void robotThatFailsGetsItLater();
     void storeThatRefusesWritesIsToldFromMemory();
+    void settingsWindowTestsAndKeepsWhatItShows();
 
 private:
     std::unique_ptr<SandboxProcess> sandbox;
@@ -381,6 +389,53 @@ void AlertsTest::storeThatRefusesWritesIsToldFromMemory() {
     QVERIFY2(text.contains(QStringLiteral("数据库无法写入")) && text.contains(QStringLiteral("此提醒未能存入数据库")),
              qPrintable(text));
     QCOMPARE(scalarSql(appDb(), QStringLiteral("select count(*) from TB_Alert")).toInt(), 0);
+}
+
+// "提醒设置": "测试" sends what the row holds now and shows the robot's answer, a refused signature
+// named; an address that is no web address is refused with the rule; "确定" keeps what is shown.
+void AlertsTest::settingsWindowTestsAndKeepsWhatItShows() {
+    TestProgram program;
+    QVERIFY(program.openStore());
+    ScriptedDialogs dialogs;
+    QVERIFY(sandbox->setRobot({{"kind", "dingtalk"}, {"token", "ops"}, {"secret", "SECright"}}));
+    AlertCenter center(appDb());
+    AlertSettingsDialog window(center);
+    const AlertSettingsDialog::RobotRow dingTalk = window.robotRow(RobotKind::DingTalk);
+    dingTalk.on->setChecked(true);
+    dingTalk.address->setText(sandbox->robotAddress("dingtalk", "ops"));
+    dingTalk.secret->setText(QStringLiteral("SECwrong"));
+    dialogs.expectPrefix(kHintCaption, DialogIcon::Warning, QStringLiteral("测试消息未送达: 钉钉机器人拒绝: 310000 sign not match"));
+    dingTalk.test->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.pending(), 0, 15000);
+    QTRY_VERIFY(dingTalk.test->isEnabled());
+    dingTalk.secret->setText(QStringLiteral("SECright"));
+    dialogs.expect(kHintCaption, DialogIcon::Information, QStringLiteral("测试消息已送达钉钉机器人."));
+    dingTalk.test->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.pending(), 0, 15000);
+    QVERIFY(taken(*sandbox).first().toObject()["text"].toString().contains(QStringLiteral("测试消息")));
+
+    const AlertSettingsDialog::RobotRow weCom = window.robotRow(RobotKind::WeCom);
+    weCom.on->setChecked(true);
+    weCom.address->setText(QStringLiteral("qyapi.weixin.qq.com/cgi-bin/webhook/send?key=1"));
+    dialogs.expect(kHintCaption, DialogIcon::Warning,
+                   QStringLiteral("请填写企业微信机器人的 Webhook 地址 (以 https:// 或 http:// 开头)."));
+    window.okButton->click();
+    QCOMPARE(dialogs.problems(), QString());
+    QCOMPARE(window.result(), int(QDialog::Rejected)); // still open
+    weCom.on->setChecked(false);
+    weCom.address->clear();
+    window.quietBox->setValue(10);
+    window.okButton->click();
+    QCOMPARE(dialogs.problems(), QString());
+    const AlertSettings kept = ReadAlertSettings(appDb());
+    QCOMPARE(kept.quietMinutes, 10);
+    QVERIFY(kept.robot(RobotKind::DingTalk).on);
+    QCOMPARE(kept.robot(RobotKind::DingTalk).secret, QStringLiteral("SECright"));
+    QVERIFY(!kept.robot(RobotKind::WeCom).on);
+    // Shown again, the window holds what was kept.
+    AlertSettingsDialog again(center);
+    QCOMPARE(again.robotRow(RobotKind::DingTalk).address->text(), sandbox->robotAddress("dingtalk", "ops"));
+    QCOMPARE(again.quietBox->value(), 10);
 }
 
 QTEST_MAIN(AlertsTest)

@@ -152,7 +152,8 @@ void SmallScreenTest::everyWindowOfTheWalkFits() {
     }
     const std::pair<Command, QString> others[] = {{Command::SyncPlanSettings, QStringLiteral("sync-plan-settings")},
                                                   {Command::AccountAdmin, QStringLiteral("accounts")},
-                                                  {Command::AppKeySettings, QStringLiteral("app-key")}};
+                                                  {Command::AppKeySettings, QStringLiteral("app-key")},
+                                                  {Command::AlertSettings, QStringLiteral("alert-settings")}};
     for (const auto& [command, name] : others) {
         whileShown([&] { menuAction(window, command)->trigger(); },
                    [&](QWidget* shown) {
@@ -160,6 +161,19 @@ void SmallScreenTest::everyWindowOfTheWalkFits() {
                        saveScreenshot(shown, name);
                    });
     }
+    // The alert list is not modal: it stays open beside the main window.
+    menuAction(window, Command::AlertList)->trigger();
+    QWidget* alerts = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("AlertListDialog") && top->isVisible())
+                alerts = top;
+        return alerts != nullptr;
+    }, 5000));
+    QTest::qWait(50);
+    QCOMPARE(misfits(alerts), QString());
+    saveScreenshot(alerts, QStringLiteral("alerts"));
+    alerts->close();
 }
 
 QTEST_MAIN(SmallScreenTest)

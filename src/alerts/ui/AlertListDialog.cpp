@@ -54,6 +54,9 @@ AlertListDialog::AlertListDialog(AlertCenter& alerts, QWidget* parent) : QDialog
     list->setRootIsDecorated(false);
     list->setHeaderLabels({QStringLiteral("时间"), QStringLiteral("店铺"), QStringLiteral("类别"), QStringLiteral("内容"),
                            QStringLiteral("重复"), QStringLiteral("群机器人")});
+    for (const auto& [column, width] : {std::pair{TimeColumn, 140}, {AccountColumn, 120}, {KindColumn, 100},
+                                        {RepeatsColumn, 50}, {SentColumn, 200}})
+        list->setColumnWidth(column, width);
     list->header()->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
     EnableColumnSorting(list);
     layout->addWidget(list, 3);
@@ -107,8 +110,6 @@ void AlertListDialog::reload() {
     } catch (const SqlError& e) {
         showUnexpectedError(e.text());
     }
-    for (int column = 0; column < TitleColumn; ++column)
-        list->resizeColumnToContents(column);
     if (!list->currentItem() && list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
     showDetails();
@@ -117,7 +118,7 @@ void AlertListDialog::reload() {
 void AlertListDialog::showDetails() {
     QTreeWidgetItem* row = list->currentItem();
     if (!row) {
-        detailsView->clear();
+        detailsView->setPlainText(QStringLiteral("还没有提醒. 同步计划或无人值守同步停止、登录失效、上传结果未知时, 提醒会记在这里."));
         return;
     }
     try {

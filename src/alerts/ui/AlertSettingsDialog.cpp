@@ -98,7 +98,8 @@ AlertSettingsDialog::AlertSettingsDialog(AlertCenter& center, QWidget* parent) :
     rulesGrid->addWidget(failuresBox, 1, 1);
     summaryBox = new QCheckBox(QStringLiteral("每次同步推送了库存后发送摘要 (推送了多少SKU, 多少变为 0)"), rules);
     summaryBox->setObjectName(QStringLiteral("summaryBox"));
-    rulesGrid->addWidget(summaryBox, 2, 0, 1, 2);
+    rulesGrid->addWidget(summaryBox, 2, 0, 1, 3);
+    rulesGrid->setColumnStretch(2, 1); // the numbers keep their own width
     layout->addWidget(rules);
 
     auto* buttons = new QHBoxLayout;

@@ -94,9 +94,13 @@ std::optional<RobotSetting> ReadRobotAddress(RobotKind kind, QString* problem) {
 AlertSettings ReadAlertSettings(const QSqlDatabase& db, QString* problem) {
     AlertSettings settings = ReadAlertSwitches(db);
     for (RobotSetting& robot : settings.robots) {
-        if (const std::optional<RobotSetting> kept = ReadRobotAddress(robot.kind, problem)) {
+        QString reason;
+        if (const std::optional<RobotSetting> kept = ReadRobotAddress(robot.kind, &reason)) {
             robot.address = kept->address;
             robot.secret = kept->secret;
+        } else if (robot.on && problem && !reason.isEmpty()) {
+            // Only a robot switched on misses its address: the others may simply have none.
+            *problem = reason;
         }
     }
     return settings;

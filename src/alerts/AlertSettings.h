@@ -37,7 +37,8 @@ QString RobotWord(RobotKind kind);
 std::optional<RobotKind> RobotFromWord(const QString& word);
 
 // The settings with each robot's address and secret; a switch never saved reads as its default.
-// `problem`, when given, receives why a kept address could not be read. Throws SqlError.
+// `problem`, when given, receives why the address of a robot switched on could not be read.
+// Throws SqlError.
 AlertSettings ReadAlertSettings(const QSqlDatabase& db, QString* problem = nullptr);
 // The switches without the secrets (the sends read the addresses when they go). Throws SqlError.
 AlertSettings ReadAlertSwitches(const QSqlDatabase& db);

@@ -1,6 +1,7 @@
 // The sandbox's chat robots against the program's own side: requests built by BuildRobotRequest
 // (signatures included) and answers read by ReadRobotAnswer, so that each is checked by the other.
 // What every robot takes, refuses, floods and logs; its page; its settings and their reset.
+#include "alerts/AlertSettings.h"
 #include "alerts/RobotRequest.h"
 #include "support/SandboxProcess.h"
 
@@ -43,33 +44,9 @@ Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {})
     return answer;
 }
 
-QString kindName(RobotKind kind) {
-    switch (kind) {
-    case RobotKind::WeCom:
-        return QStringLiteral("wecom");
-    case RobotKind::DingTalk:
-        return QStringLiteral("dingtalk");
-    case RobotKind::Feishu:
-        return QStringLiteral("feishu");
-    case RobotKind::GenericJson:
-        return QStringLiteral("generic");
-    }
-    return {};
-}
-
 // The webhook address a seller would paste, on the sandbox.
 QUrl robotAddress(const SandboxProcess& sandbox, RobotKind kind, const QString& token) {
-    switch (kind) {
-    case RobotKind::WeCom:
-        return QUrl(sandbox.rootUrl() + "/robot/wecom/send?key=" + token);
-    case RobotKind::DingTalk:
-        return QUrl(sandbox.rootUrl() + "/robot/dingtalk/send?access_token=" + token);
-    case RobotKind::Feishu:
-        return QUrl(sandbox.rootUrl() + "/robot/feishu/hook/" + token);
-    case RobotKind::GenericJson:
-        return QUrl(sandbox.rootUrl() + "/robot/generic/" + token);
-    }
-    return {};
+    return QUrl(sandbox.robotAddress(RobotWord(kind), token));
 }
 
 // The errcode (企业微信, 钉钉) or code (飞书) of an answer; -1 when it has none.
@@ -81,7 +58,7 @@ int answerCode(RobotKind kind, const QByteArray& body) {
 
 // Settings for the robot under test: `fields` with its kind and token.
 QJsonObject settings(RobotKind kind, QJsonObject fields) {
-    fields.insert(QStringLiteral("kind"), kindName(kind));
+    fields.insert(QStringLiteral("kind"), RobotWord(kind));
     if (!fields.contains(QStringLiteral("token")))
         fields.insert(QStringLiteral("token"), Token);
     return fields;
@@ -274,7 +251,7 @@ void SandboxRobotsTest::robots() {
     QVERIFY(status == 0 ? log.size() >= sends : log.size() == sends);
     int acceptedInLog = 0;
     for (const QJsonValue& message : log) {
-        QCOMPARE(message["kind"].toString(), kindName(robotKind));
+        QCOMPARE(message["kind"].toString(), RobotWord(robotKind));
         QCOMPARE(message["token"].toString(), Token);
         QCOMPARE(message["body"].toString().toUtf8(), request.body);
         acceptedInLog += message["accepted"].toBool();

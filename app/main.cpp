@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     preferLargeMemoryPages();
     PrepareEmbeddedBrowser(); // before the application exists
     QApplication app(argc, argv);
+    // The program ends when its main window closes (Startup::finished). A box a sync plan shows
+    // while the window waits in the tray is the only window then: closing it must not end the plan.
+    QApplication::setQuitOnLastWindowClosed(false);
     applyApplicationLook();
     preferChineseLocale();
     if (!installQtChineseTexts(&app))

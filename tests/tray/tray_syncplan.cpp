@@ -2,6 +2,8 @@
 // with trayer): the icon appears when a plan starts, carries the plan's hint and its one-entry
 // menu, a click on it brings the window back while the plan goes on, and the stop entry ends the
 // plan and the icon.
+#include "alerts/ui/AlertDesk.h"
+#include "app/Application.h"
 #include "common/Timings.h"
 #include "app/MainWindow.h"
 #include "store/Database.h"
@@ -16,6 +18,7 @@
 #include "syncplan/ui/TrayAnimation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QProcess>
@@ -108,6 +111,22 @@ void TraySyncPlanTest::iconFollowsThePlan() {
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("取消执行同步计划"));
+
+    // An alert while the window is away shows as the icon's balloon; the click below still brings
+    // the window back.
+    startedApp().alerts().center().raise({AlertKind::PlanHalted, QStringLiteral("小鹿家的衣橱"),
+                                          QStringLiteral("同步计划已停止"), QStringLiteral("源数据下载没有开始."), 0});
+    QWidget* balloon = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->inherits("QBalloonTip") && top->isVisible())
+                    balloon = top;
+            return balloon != nullptr;
+        }(),
+        5000);
+    if (const QString folder = qEnvironmentVariable("ORVELLO_SCREENSHOTS"); !folder.isEmpty())
+        balloon->grab().save(folder + QStringLiteral("/tray-balloon.png"));
 
     // A click on the icon brings the window back while the plan goes on. The panel resizes itself
     // around a new icon, so on a loaded machine the first click can land where the icon was a

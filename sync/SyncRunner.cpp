@@ -8,7 +8,6 @@
 #include "common/ProgramFolder.h"
 #include "common/ProgramVersion.h"
 #include "common/SandboxRoute.h"
-#include "common/Timings.h"
 #include "comparison/SavedComparisonOptions.h"
 #include "shopwrites/MassChangeGuard.h"
 #include "store/Database.h"
@@ -18,7 +17,6 @@
 #include "taobao/PlatformRefusal.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <stdexcept>
@@ -51,7 +49,8 @@ QString stepText(UnattendedCycle::Step step, bool dryRun) {
 } // namespace
 
 SyncRunner::SyncRunner(RunnerOptions runOptions, RunnerOutput& out, RunnerDialogs& messages, QObject* parent)
-    : QObject(parent), options(std::move(runOptions)), output(out), dialogs(messages) {
+    : QObject(parent), options(std::move(runOptions)), output(out), dialogs(messages),
+      alerts(out, options.account, options.dryRun) {
     nextCycle.setSingleShot(true);
     connect(&nextCycle, &QTimer::timeout, this, &SyncRunner::runCycle);
     connect(&operations, &OperationState::panelShown, this,
@@ -59,10 +58,7 @@ SyncRunner::SyncRunner(RunnerOptions runOptions, RunnerOutput& out, RunnerDialog
     connect(&operations, &OperationState::panelCaptionChanged, this,
             [this](int, const QString& caption) { output.event(QStringLiteral("progress"), caption); });
     connect(&operations, &OperationState::sessionRefused, this, [this] { sessionWasRefused = true; });
-    connect(&operations, &OperationState::callLimitBanned, this, [this](int seconds) {
-        if (cycleAlerts)
-            cycleAlerts->callLimitBanned(options.account, seconds);
-    });
+    connect(&operations, &OperationState::callLimitBanned, &alerts, &RunnerAlerts::callLimitBanned);
     connect(&operations, &OperationState::retryLabelChanged, this,
             [this](int, const QString& text, bool visible) {
                 if (visible)
@@ -95,14 +91,13 @@ std::optional<int> SyncRunner::prepare() {
                                 (opened.opened ? opened.upgradeError : opened.openError);
         // Told from memory: the robots' addresses are kept outside the store. The error comes
         // last, as the line that ends the run.
-        startAlerts(QSqlDatabase());
-        if (cycleAlerts)
-            cycleAlerts->storeNotWritable(options.account, problem);
+        alerts.start(QSqlDatabase());
+        alerts.storeNotWritable(problem);
         output.event(QStringLiteral("error"), problem);
         return ExitBadStart;
     }
     QSqlDatabase db = appDb();
-    startAlerts(db);
+    alerts.start(db);
     const std::optional<bool> known = AccountStore(db).nameTaken(options.account);
     if (!known || !*known) {
         output.event(QStringLiteral("error"), QStringLiteral("店铺账户不存在: ") + options.account);
@@ -131,6 +126,7 @@ std::optional<int> SyncRunner::prepare() {
 bool SyncRunner::refreshSession() {
     const std::optional<QString> key = UnattendedSessions::read(options.account);
     if (!key) {
+        alerts.sessionRefused();
         output.event(QStringLiteral("error"),
                      QStringLiteral("店铺账户 %1 没有可用的会话,请在桌面程序中勾选\"允许无人值守运行\"并重新登录.")
                          .arg(options.account));
@@ -177,81 +173,6 @@ void SyncRunner::runCycle() {
     cycle->start();
 }
 
-void SyncRunner::startAlerts(QSqlDatabase db) {
-    if (options.dryRun)
-        return;
-    alerts = std::make_unique<AlertCenter>(db);
-    cycleAlerts = std::make_unique<CycleAlerts>(*alerts, db);
-    connect(alerts.get(), &AlertCenter::raised, this, &SyncRunner::reportAlert);
-    connect(&alerts->delivery(), &AlertDelivery::sent, this,
-            [this](qint64 alertId, RobotKind robot, bool delivered, const QString& reason) {
-                const QJsonObject fields{{QStringLiteral("alertId"), alertId},
-                                         {QStringLiteral("robot"), RobotWord(robot)}};
-                if (delivered)
-                    output.event(QStringLiteral("alert-sent"), QStringLiteral("提醒已发送到%1机器人").arg(RobotKindName(robot)),
-                                 fields);
-                else
-                    output.event(QStringLiteral("alert-unsent"), QStringLiteral("提醒未能发送 (稍后重试): ") + reason,
-                                 fields);
-            });
-    // What an earlier run could not send.
-    if (db.isValid())
-        alerts->delivery().deliverDue();
-}
-
-void SyncRunner::reportAlert(const Alert& alert, bool folded) {
-    const QString text = (alert.draft.account.isEmpty() ? QString() : QStringLiteral("店铺 %1: ").arg(alert.draft.account)) +
-                         alert.draft.title +
-                         (folded ? QStringLiteral(" (安静期内重复第 %1 次, 不再发送)").arg(alert.repeats) : QString());
-    output.event(QStringLiteral("alert"), text,
-                 {{QStringLiteral("kind"), AlertKindWord(alert.draft.kind)},
-                  {QStringLiteral("account"), alert.draft.account},
-                  {QStringLiteral("title"), alert.draft.title},
-                  {QStringLiteral("details"), alert.draft.details},
-                  {QStringLiteral("journalRun"), alert.draft.journalRun},
-                  {QStringLiteral("alertId"), alert.id},
-                  {QStringLiteral("folded"), folded},
-                  {QStringLiteral("repeats"), alert.repeats}});
-}
-
-void SyncRunner::waitForAlerts() {
-    if (!alerts || alerts->delivery().idle())
-        return;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&alerts->delivery(), &AlertDelivery::becameIdle, &loop, &QEventLoop::quit);
-    limit.start(Timings::current().requestTimeoutMs + 1000);
-    loop.exec();
-}
-
-// The cycle's events as alerts, and its end counted for the account.
-void SyncRunner::raiseCycleAlerts(UnattendedCycle::End end) {
-    if (!cycleAlerts)
-        return;
-    const QString& account = options.account;
-    if (cycle->journalRun() > 0)
-        cycleAlerts->uploadEnded(account, cycle->journalRun());
-    cycleAlerts->heldBack(account, cycle->heldBack());
-    switch (end) {
-    case UnattendedCycle::End::Guarded:
-        cycleAlerts->guardHalted(account, cycle->guardReasons());
-        break;
-    case UnattendedCycle::End::Failed:
-        if (sessionWasRefused)
-            cycleAlerts->sessionRefused(account);
-        else if (cycle->lastStep() == UnattendedCycle::Step::Download)
-            cycleAlerts->downloadIncomplete(account, dialogs.lastProblem());
-        break;
-    default:
-        break;
-    }
-    if (end != UnattendedCycle::End::Stopped)
-        cycleAlerts->cycleEnded(account, end == UnattendedCycle::End::Failed || end == UnattendedCycle::End::Guarded,
-                                end == UnattendedCycle::End::Guarded ? cycle->guardReasons() : dialogs.lastProblem());
-}
-
 void SyncRunner::stepStarted(UnattendedCycle::Step step) {
     output.event(QStringLiteral("step"), stepText(step, options.dryRun), {{QStringLiteral("step"), stepName(step)}});
 }
@@ -282,7 +203,7 @@ void SyncRunner::cycleEnded(UnattendedCycle::End end) {
         output.event(QStringLiteral("unknown"), QStringLiteral("结果未知,未上传: ") + line);
     if (options.dryRun && (end == UnattendedCycle::End::Done || end == UnattendedCycle::End::NothingToUpload))
         reportPreview();
-    raiseCycleAlerts(end);
+    alerts.cycleEnded(*cycle, end, sessionWasRefused, dialogs.lastProblem());
     switch (end) {
     case UnattendedCycle::End::Done:
     case UnattendedCycle::End::NothingToUpload:
@@ -335,7 +256,7 @@ void SyncRunner::finish(int code, const QString& text) {
     nextCycle.stop();
     // An alert of this cycle still on its way goes out before the process ends; one its robot
     // did not take waits in the outbox for the next run.
-    waitForAlerts();
+    alerts.waitForSends();
     output.event(QStringLiteral("end"), text, {{QStringLiteral("exitCode"), code}});
     emit ended(code);
 }

@@ -3,15 +3,13 @@
 // or every few minutes, for one account whose session the desktop program kept for it. What it
 // does goes to RunnerOutput; how it ended is its exit code.
 #include "RunnerOptions.h"
-#include "alerts/AlertCenter.h"
+#include "RunnerAlerts.h"
 #include "common/OperationState.h"
-#include "syncplan/CycleAlerts.h"
 #include "syncplan/UnattendedCycle.h"
 #include "taobao/TaobaoSession.h"
 
 #include <QObject>
 #include <QTimer>
-#include <memory>
 #include <optional>
 
 class RunnerDialogs;
@@ -40,7 +38,7 @@ public:
     // Ctrl+C / SIGTERM: the request in flight is answered and recorded, then the run ends.
     void stop();
     // Waits, at most a request's time-out, for the alerts being sent (prepare() may have raised one).
-    void waitForAlerts();
+    void waitForAlerts() { alerts.waitForSends(); }
 
 signals:
     void ended(int exitCode);
@@ -52,9 +50,6 @@ private:
     void cycleEnded(UnattendedCycle::End end);
     void reportPreview();
     void finish(int code, const QString& text);
-    void startAlerts(QSqlDatabase db);
-    void raiseCycleAlerts(UnattendedCycle::End end);
-    void reportAlert(const Alert& alert, bool folded);
 
     RunnerOptions options;
     RunnerOutput& output;
@@ -62,9 +57,7 @@ private:
     TaobaoSession session;
     OperationState operations;
     UnattendedCycle* cycle = nullptr;
-    // None in a dry run: it sends nothing, to the shop or to the robots.
-    std::unique_ptr<AlertCenter> alerts;
-    std::unique_ptr<CycleAlerts> cycleAlerts;
+    RunnerAlerts alerts;
     QTimer nextCycle;
     bool stopping = false;
     bool done = false;

@@ -25,13 +25,14 @@ SecretPlace robotPlace(RobotKind kind) {
             ProgramFolder::path() + QStringLiteral("secrets/robot-%1.secret").arg(RobotWord(kind))};
 }
 
-AlertSettings emptySettings() {
-    AlertSettings settings;
-    for (RobotKind kind : AllRobotKinds())
-        settings.robots.append(RobotSetting{kind, false, {}, {}});
-    return settings;
-}
 } // namespace
+
+QList<RobotSetting> RobotsSwitchedOff() {
+    QList<RobotSetting> robots;
+    for (RobotKind kind : AllRobotKinds())
+        robots.append(RobotSetting{kind, false, {}, {}});
+    return robots;
+}
 
 const QList<RobotKind>& AllRobotKinds() {
     static const QList<RobotKind> kinds = {RobotKind::WeCom, RobotKind::DingTalk, RobotKind::Feishu,
@@ -65,7 +66,7 @@ RobotSetting& AlertSettings::robot(RobotKind kind) {
 }
 
 AlertSettings ReadAlertSwitches(const QSqlDatabase& db) {
-    AlertSettings settings = emptySettings();
+    AlertSettings settings;
     if (HasParameter(Parameter::AlertTray, db))
         settings.tray = GetParameter(Parameter::AlertTray, db) == QLatin1String("1");
     settings.quietMinutes = wholeNumber(GetParameter(Parameter::AlertQuietMinutes, db), settings.quietMinutes, 0);

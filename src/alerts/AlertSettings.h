@@ -17,6 +17,13 @@ struct RobotSetting {
     QString secret;  // 钉钉 and 飞书 signing; empty: unsigned
 };
 
+// The four robot kinds in their order, and their stored words ("wecom", "dingtalk", ...).
+const QList<RobotKind>& AllRobotKinds();
+QString RobotWord(RobotKind kind);
+std::optional<RobotKind> RobotFromWord(const QString& word);
+// One setting per kind, all switched off and without an address.
+QList<RobotSetting> RobotsSwitchedOff();
+
 struct AlertSettings {
     static constexpr int kDefaultQuietMinutes = 30;
     static constexpr int kDefaultFailuresInRow = 3;
@@ -25,16 +32,11 @@ struct AlertSettings {
     int quietMinutes = kDefaultQuietMinutes;
     int failuresInRow = kDefaultFailuresInRow;
     bool pushSummary = false;
-    QList<RobotSetting> robots; // one per kind, in RobotKind's order
+    QList<RobotSetting> robots = RobotsSwitchedOff(); // one per kind, in RobotKind's order
 
     const RobotSetting& robot(RobotKind kind) const;
     RobotSetting& robot(RobotKind kind);
 };
-
-// The four robot kinds in their order, and their stored words ("wecom", "dingtalk", ...).
-const QList<RobotKind>& AllRobotKinds();
-QString RobotWord(RobotKind kind);
-std::optional<RobotKind> RobotFromWord(const QString& word);
 
 // The settings with each robot's address and secret; a switch never saved reads as its default.
 // `problem`, when given, receives why the address of a robot switched on could not be read.

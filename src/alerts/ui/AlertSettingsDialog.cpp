@@ -147,8 +147,8 @@ AlertSettings AlertSettingsDialog::shown() const {
     settings.pushSummary = summaryBox->isChecked();
     for (RobotKind kind : AllRobotKinds()) {
         const RobotRow row = rows.value(int(kind));
-        settings.robots.append({kind, row.on->isChecked(), row.address->text().trimmed(),
-                                row.secret ? row.secret->text().trimmed() : QString()});
+        settings.robot(kind) = {kind, row.on->isChecked(), row.address->text().trimmed(),
+                                row.secret ? row.secret->text().trimmed() : QString()};
     }
     return settings;
 }

@@ -8,7 +8,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-fuzz"
-targets=(fuzz_item_answer fuzz_shop_page fuzz_link_lines fuzz_stored_password fuzz_csv_import)
+targets=(fuzz_item_answer fuzz_shop_page fuzz_link_lines fuzz_stored_password fuzz_csv_import fuzz_xlsx_sheet)
 [ $# -ge 1 ] && [ -n "$1" ] && targets=("$1")
 seconds="${2:-60}"
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libsqlite3-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-webengine-dev
   libgl-dev libxkbcommon-dev libmimalloc-dev
-  qt6-translations-l10n qtkeychain-qt6-dev
+  qt6-translations-l10n qtkeychain-qt6-dev libquazip1-qt6-dev
   fonts-wqy-microhei
   xvfb xauth trayer x11-utils xdotool procps libssl-dev
 )

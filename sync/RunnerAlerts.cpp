@@ -10,7 +10,7 @@
 RunnerAlerts::RunnerAlerts(RunnerOutput& out, QString accountName, bool preview)
     : output(out), account(std::move(accountName)), dryRun(preview) {}
 
-void RunnerAlerts::start(QSqlDatabase db) {
+void RunnerAlerts::openOn(QSqlDatabase db) {
     if (dryRun)
         return;
     center = std::make_unique<AlertCenter>(db);

@@ -19,8 +19,8 @@ public:
 
     // On `db` (an invalid one when the store could not be opened: alerts then go from memory);
     // sends what an earlier run could not.
-    void start(QSqlDatabase db);
-    // The events outside a cycle's end; nothing before start() or in a dry run.
+    void openOn(QSqlDatabase db);
+    // The events outside a cycle's end; nothing before openOn() or in a dry run.
     void storeNotWritable(const QString& problem);
     void sessionRefused();
     void callLimitBanned(int seconds);

@@ -91,13 +91,13 @@ std::optional<int> SyncRunner::prepare() {
                                 (opened.opened ? opened.upgradeError : opened.openError);
         // Told from memory: the robots' addresses are kept outside the store. The error comes
         // last, as the line that ends the run.
-        alerts.start(QSqlDatabase());
+        alerts.openOn(QSqlDatabase());
         alerts.storeNotWritable(problem);
         output.event(QStringLiteral("error"), problem);
         return ExitBadStart;
     }
     QSqlDatabase db = appDb();
-    alerts.start(db);
+    alerts.openOn(db);
     const std::optional<bool> known = AccountStore(db).nameTaken(options.account);
     if (!known || !*known) {
         output.event(QStringLiteral("error"), QStringLiteral("店铺账户不存在: ") + options.account);

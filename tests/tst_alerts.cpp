@@ -42,13 +42,8 @@ void useRobot(const SandboxProcess& sandbox, RobotKind kind, const QString& toke
     QCOMPARE(WriteAlertSettings(appDb(), settings), QString());
 }
 
-// The messages the sandbox's robots took.
 QJsonArray taken(const SandboxProcess& sandbox) {
-    QJsonArray messages;
-    for (const QJsonValue& message : sandbox.robotMessages())
-        if (message[QStringLiteral("accepted")].toBool())
-            messages.append(message);
-    return messages;
+    return sandbox.robotMessagesTaken();
 }
 
 // Waits for the next send to end; its "delivered" and reason.

@@ -230,9 +230,8 @@ bool alertsToDingTalk(const SandboxProcess& sandbox, const QString& token, const
 
 QStringList robotTexts(const SandboxProcess& sandbox) {
     QStringList texts;
-    for (const QJsonValue& message : sandbox.robotMessages())
-        if (message["accepted"].toBool())
-            texts << message["text"].toString();
+    for (const QJsonValue& message : sandbox.robotMessagesTaken())
+        texts << message["text"].toString();
     return texts;
 }
 

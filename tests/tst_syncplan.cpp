@@ -724,9 +724,8 @@ void SyncPlanTest::guardHaltIsAnAlertThatReachesTheRobot() {
     QString received;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (const QJsonValue& message : sandbox->robotMessages())
-                if (message["accepted"].toBool())
-                    received = message["text"].toString();
+            for (const QJsonValue& message : sandbox->robotMessagesTaken())
+                received = message["text"].toString();
             return !received.isEmpty();
         }(),
         15000);

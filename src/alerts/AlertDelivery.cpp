@@ -6,6 +6,7 @@
 #include "store/SqlRun.h"
 #include "taobao/SingleSendBody.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,13 +57,22 @@ AlertDelivery::AlertDelivery(QSqlDatabase store, QObject* parent) : QObject(pare
 void AlertDelivery::deliverDue() {
     nextDue.stop();
     const qint64 now = nowMs();
+    // Each robot's address is read from the keeper once a round (a keyring read is a D-Bus call),
+    // however many sends wait for it.
+    QHash<int, std::optional<RobotSetting>> addresses;
+    auto addressOf = [&addresses](RobotKind kind) -> std::optional<RobotSetting> {
+        auto found = addresses.find(int(kind));
+        if (found == addresses.end())
+            found = addresses.insert(int(kind), ReadRobotAddress(kind));
+        return *found;
+    };
     QList<MemorySend> waiting;
     for (const MemorySend& send : std::as_const(unstored)) {
         if (send.dueMs > now) {
             waiting.append(send);
             continue;
         }
-        const std::optional<RobotSetting> robot = ReadRobotAddress(send.robot);
+        const std::optional<RobotSetting> robot = addressOf(send.robot);
         if (!robot)
             continue;
         MemorySend next = send;
@@ -82,7 +92,7 @@ void AlertDelivery::deliverDue() {
     for (const AlertSend& send : std::as_const(claimed)) {
         try {
             const std::optional<Alert> alert = AlertStore::alert(db, send.alertId);
-            const std::optional<RobotSetting> robot = ReadRobotAddress(send.robot);
+            const std::optional<RobotSetting> robot = addressOf(send.robot);
             if (!alert || !robot || !switches.robot(send.robot).on) {
                 AlertStore::switchedOff(db, send.id);
                 continue;

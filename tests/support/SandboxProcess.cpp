@@ -128,6 +128,14 @@ QJsonArray SandboxProcess::robotMessages() const {
     return control("GET", QStringLiteral("/control/robots/messages")).array();
 }
 
+QJsonArray SandboxProcess::robotMessagesTaken() const {
+    QJsonArray taken;
+    for (const QJsonValue& message : robotMessages())
+        if (message[QStringLiteral("accepted")].toBool())
+            taken.append(message);
+    return taken;
+}
+
 QString SandboxProcess::robotAddress(const QString& kind, const QString& token) const {
     if (kind == QLatin1String("wecom"))
         return rootUrl() + QStringLiteral("/robot/wecom/send?key=") + token;

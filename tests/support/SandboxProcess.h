@@ -63,6 +63,8 @@ public:
     bool setRobot(const QJsonObject& robot);
     // What the chat robots received, oldest first, and how they answered.
     QJsonArray robotMessages() const;
+    // The messages the robots took (answered as delivered), oldest first.
+    QJsonArray robotMessagesTaken() const;
     // The webhook address a seller would paste for the robot of `kind` ("wecom", "dingtalk",
     // "feishu", "generic") with `token`.
     QString robotAddress(const QString& kind, const QString& token) const;
